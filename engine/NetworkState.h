@@ -1,0 +1,129 @@
+#pragma once
+// The network state: everything about the current problem and network.
+//
+// How data flows: the pattern-file reader fills the sizes and pattern arrays;
+// the setup page and the training run fill the settings, dimension the layers
+// and weights and train them through the procedures of PublicStuff.h; every
+// other page reads the record. One record exists per process, created by main
+// and passed by reference to whoever needs it; tests create their own.
+//
+// Arrays keep index 0 in every position and never use it, so units, patterns
+// and history rows count from 1 as in the rules.
+
+#include "Array2D.h"
+#include "RandomGenerator.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+// Every size is counted by 16-bit loops elsewhere in the program.
+inline constexpr int MaxSize = 32767;
+inline constexpr int SSEHistoryRows = 2000;
+
+// Unit-type keys. A unit whose type is None (empty, as before the first run)
+// is left unchanged by activation and learning.
+enum class UnitKind : std::uint8_t { None, IntDev, Value };
+
+std::string_view UnitTypeKey(UnitKind kind);      // "", "IntDev" or "Value"
+UnitKind UnitKindFromKey(std::string_view key);   // None for any other key
+
+struct UnitRecord {
+    UnitKind UnitType = UnitKind::None;
+    double NetInput = 0;   // weighted sum of the sending activities, without the threshold
+    double Threshold = 0;  // bias of an IntDev unit, mean mu of a Value unit
+    double Activity = 0;
+    double Target = 0;     // output units: desired output of the pattern last presented
+    double ErrorTerm = 0;  // outputs: t - a, or a Value unit's delta after learning; hidden: back-propagated sum
+    bool operator==(const UnitRecord&) const = default;
+};
+
+// Units 1..n of one layer; element 0 exists and is never used.
+using Layer = std::vector<UnitRecord>;
+
+struct SSEHistoryRow {
+    double Epoch = 0;
+    double SSE = 0;
+};
+
+// Buffers the engine reuses between calls so that no training step allocates.
+// Not part of the network: nothing outside the engine reads them.
+struct EngineWorkspace {
+    std::vector<double> sending;
+    std::vector<double> receiving;
+    std::vector<double> gain;
+};
+
+struct NetworkState {
+    // Sizes
+    std::int32_t NumOutputs = 0;
+    std::int32_t NumHidden = 0;
+    std::int32_t NumInputs = 0;
+    std::int32_t NumPatterns = 0;
+    std::int32_t NumTargets = 0;
+
+    // Patterns: (pattern, unit)
+    Array2D<double> InputPatterns;
+    Array2D<double> DesiredOutputs;
+    Array2D<double> OutputResponses;
+    Array2D<double> HiddenResponses;
+    std::vector<std::int16_t> PatternOrder = std::vector<std::int16_t>(1, 0);
+
+    // Layers
+    Layer InputUnits = Layer(1);
+    Layer HiddenUnits = Layer(1);
+    Layer OutputUnits = Layer(1);
+
+    // Weights: (sending unit, receiving unit)
+    Array2D<double> InputHiddenWeights;
+    Array2D<double> HiddenOutputWeights;
+    Array2D<double> InputOutputWeights;
+
+    // Settings
+    std::string NetworkType = "IntDev";
+    double LearningRate = 0.5;
+    double MinStartWeight = 0;
+    double MaxStartWeight = 0.1;
+    std::string WeightSign = "Both";
+    double MinStartBias = 0;
+    double MaxStartBias = 0;
+    std::string BiasSign = "Both";
+    bool RandomizeOrder = true;
+    bool FreezeThresholds = false;
+    bool DirectConnections = false;
+    bool StopAtMaxEpochs = true;
+    bool StopOnAllHits = true;
+    std::int32_t MaxEpochs = 0;
+    std::int32_t PrintInterval = 0;
+    double HitCriterion = 0;
+
+    // Run state
+    std::int32_t EpochCount = 0;
+    std::int16_t HitCount = 0;
+    double TotalSSE = 0;
+    bool FreshStart = false;
+    bool KeepHiddenCount = false;
+    bool NewFileMismatch = false;
+    std::string PatternFileName;
+    std::string ResultsFileName;
+
+    // Total SSE by epoch; rows 1..SSEHistoryCount are in use, row 1 is epoch 0.
+    std::array<SSEHistoryRow, SSEHistoryRows + 1> SSEHistory{};
+    std::int16_t SSEHistoryCount = 0;
+
+    RandomGenerator Random;
+    EngineWorkspace Workspace;
+};
+
+// Dimensioning: each re-creates its arrays from the sizes in the state and
+// discards their previous contents.
+void DimensionLayers(NetworkState& state);         // all three layers, input-hidden and hidden-output weights
+void DimensionHiddenLayer(NetworkState& state);    // hidden layer, its weights and HiddenResponses
+void DimensionDirectConnections(NetworkState& state);
+void DimensionLayer(Layer& layer, int units);
+
+} // namespace tolvane

@@ -1,0 +1,636 @@
+#include "PublicStuff.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <algorithm>
+#include <numbers>
+#include <utility>
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::uint64_t ExponentBits = 0x7ff0000000000000ull;
+
+// True for infinities and NaNs. Written on the bit pattern so the compiler can
+// fold it into vectorised loops as integer work.
+inline bool NotFinite(double x)
+{
+    return (std::bit_cast<std::uint64_t>(x) & ExponentBits) == ExponentBits;
+}
+
+ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer layer, int unit)
+{
+    const FaultKind kind = std::isnan(badValue) ? FaultKind::InvalidOperation : FaultKind::Overflow;
+    return ArithmeticFault{kind, operation, layer, unit, 0};
+}
+
+inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastIndex) + 1; }
+
+// ---------------------------------------------------------------- activation
+
+MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
+{
+    switch (unit.UnitType) {
+    case UnitKind::IntDev: {
+        const double x = unit.Threshold + unit.NetInput;
+        if (NotFinite(x))
+            return MakeFault(x, "ActivateUnit", layer, n);
+        const double e = std::exp(-x);
+        if (NotFinite(e))   // x below about -709.78
+            return MakeFault(e, "Logistic", layer, n);
+        unit.Activity = 1.0 / (1.0 + e);
+        return {};
+    }
+    case UnitKind::Value: {
+        const double x = unit.NetInput - unit.Threshold;
+        if (NotFinite(x))
+            return MakeFault(x, "ActivateUnit", layer, n);
+        const double exponent = -Pi() * x * x;
+        if (NotFinite(exponent))
+            return MakeFault(exponent, "Gaussian", layer, n);
+        unit.Activity = std::exp(exponent);
+        return {};
+    }
+    case UnitKind::None:
+        break;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- learning
+//
+// The learning step of one unit is a gain G, formed exactly as the rules form
+// the leading product (eta x d x E for an integration device, eta x delta for a
+// value unit), so that every weight into the unit becomes w + G x a and its
+// threshold theta + G or theta - G. Forming G once per unit changes no bit and
+// lets the weight loops run over whole rows.
+
+struct UnitGain {
+    double Gain = 0;
+    double ThresholdStep = 0;  // +G or -G
+};
+
+// Also replaces a Value output unit's ErrorTerm by its delta.
+UnitGain OutputGain(UnitRecord& unit, double eta)
+{
+    const double a = unit.Activity;
+    if (unit.UnitType == UnitKind::IntDev) {
+        const double d = (1 - a) * a;
+        const double g = eta * d * unit.ErrorTerm;
+        return {g, g};
+    }
+    const double x = unit.NetInput - unit.Threshold;
+    const double d = x * (-2 * Pi()) * a;
+    const double delta = d * unit.ErrorTerm - x * unit.Target;
+    unit.ErrorTerm = delta;
+    const double g = eta * delta;
+    return {g, -g};
+}
+
+UnitGain HiddenGain(const UnitRecord& unit, double eta)
+{
+    const double a = unit.Activity;
+    if (unit.UnitType == UnitKind::IntDev) {
+        const double d = (1 - a) * a;
+        const double g = eta * d * unit.ErrorTerm;
+        return {g, g};
+    }
+    const double x = unit.NetInput - unit.Threshold;
+    const double d = x * (-2 * Pi()) * a;
+    const double delta = d * unit.ErrorTerm;
+    const double g = eta * delta;
+    return {g, -g};
+}
+
+// Adds G x a to every weight of column `unit` (the weights into one unit),
+// sending units 1..senders; returns the first sender whose weight is no longer
+// finite, 0 when all are.
+int TrainColumn(Array2D<double>& weights, int unit, int senders, double gain,
+                const Layer& sendingLayer)
+{
+    int firstBad = 0;
+    for (int s = 1; s <= senders; ++s) {
+        double& w = weights(s, unit);
+        w += gain * sendingLayer[s].Activity;
+        if (firstBad == 0 && NotFinite(w))
+            firstBad = s;
+    }
+    return firstBad;
+}
+
+MaybeFault StepThreshold(UnitRecord& unit, const UnitGain& step, bool frozen, const char* operation,
+                         FaultLayer layer, int n)
+{
+    if (frozen)
+        return {};
+    unit.Threshold += step.ThresholdStep;
+    if (NotFinite(unit.Threshold))
+        return MakeFault(unit.Threshold, operation, layer, n);
+    return {};
+}
+
+bool AllTyped(const Layer& layer, int units)
+{
+    for (int n = 1; n <= units; ++n)
+        if (layer[n].UnitType == UnitKind::None)
+            return false;
+    return true;
+}
+
+// Row-wise update of a whole weight array: w(s, r) += G(r) x a(s) for every
+// sending unit s and receiving unit r. Each weight gets exactly the value the
+// unit-by-unit rules give it; only the order in which independent weights are
+// visited differs. Returns true when every weight is still finite.
+bool TrainRows(Array2D<double>& weights, int senders, int receivers, const double* __restrict gain,
+               const double* __restrict sendingActivity)
+{
+    std::uint64_t notFinite = 0;
+    for (int s = 1; s <= senders; ++s) {
+        double* __restrict row = weights.Row(s);
+        const double a = sendingActivity[s];
+        for (int r = 1; r <= receivers; ++r) {
+            const double w = row[r] + gain[r] * a;
+            row[r] = w;
+            notFinite |= static_cast<std::uint64_t>(NotFinite(w));
+        }
+    }
+    return notFinite == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- faults
+
+std::string ArithmeticFault::Describe() const
+{
+    std::string text;
+    switch (Kind) {
+    case FaultKind::Overflow: text = "Overflow"; break;
+    case FaultKind::DivisionByZero: text = "Division by zero"; break;
+    case FaultKind::InvalidOperation: text = "Invalid floating-point operation"; break;
+    }
+    text += " in " + Operation;
+    switch (Layer) {
+    case FaultLayer::Input: text += " at input unit " + std::to_string(Unit); break;
+    case FaultLayer::Hidden: text += " at hidden unit " + std::to_string(Unit); break;
+    case FaultLayer::Output: text += " at output unit " + std::to_string(Unit); break;
+    case FaultLayer::None: break;
+    }
+    if (Pattern > 0)
+        text += " (pattern " + std::to_string(Pattern) + ")";
+    return text + ".";
+}
+
+// ---------------------------------------------------------------- activation functions
+
+double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
+
+double Logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+
+double Gaussian(double x) { return std::exp(-Pi() * x * x); }
+
+MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
+{
+    if (layer == "Out")
+        return ActivateRecord(state.OutputUnits[unit], FaultLayer::Output, unit);
+    if (layer == "Hid")
+        return ActivateRecord(state.HiddenUnits[unit], FaultLayer::Hidden, unit);
+    return {};
+}
+
+// ---------------------------------------------------------------- forward pass
+
+MaybeFault PresentPattern(NetworkState& state, int p)
+{
+    const int numInputs = state.NumInputs;
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    const double* __restrict input = state.InputPatterns.Row(p);
+
+    for (int i = 1; i <= numInputs; ++i)
+        state.InputUnits[i].Activity = input[i];
+    for (int k = 1; k <= numOutputs; ++k)
+        state.OutputUnits[k].NetInput = 0;
+
+    // Net inputs are accumulated in contiguous buffers, sending unit by sending
+    // unit, so the loop runs across receiving units and each sum keeps its order.
+    auto& hiddenNet = state.Workspace.receiving;
+    hiddenNet.assign(Size(numHidden), 0.0);
+    double* __restrict hnet = hiddenNet.data();
+    for (int i = 1; i <= numInputs; ++i) {
+        const double a = input[i];
+        const double* __restrict w = state.InputHiddenWeights.Row(i);
+        for (int j = 1; j <= numHidden; ++j)
+            hnet[j] += a * w[j];
+    }
+
+    auto& hiddenActivity = state.Workspace.sending;
+    hiddenActivity.resize(Size(numHidden));
+    for (int j = 1; j <= numHidden; ++j) {
+        UnitRecord& unit = state.HiddenUnits[j];
+        unit.NetInput = hnet[j];
+        if (NotFinite(hnet[j]))
+            return MakeFault(hnet[j], "PresentPattern", FaultLayer::Hidden, j);
+        if (auto fault = ActivateRecord(unit, FaultLayer::Hidden, j))
+            return fault;
+        hiddenActivity[j] = unit.Activity;
+    }
+
+    auto& outputNet = state.Workspace.receiving;
+    outputNet.assign(Size(numOutputs), 0.0);
+    double* __restrict onet = outputNet.data();
+    const double* __restrict ha = hiddenActivity.data();
+    for (int j = 1; j <= numHidden; ++j) {
+        const double a = ha[j];
+        const double* __restrict w = state.HiddenOutputWeights.Row(j);
+        for (int k = 1; k <= numOutputs; ++k)
+            onet[k] += a * w[k];
+    }
+    if (state.DirectConnections) {
+        for (int i = 1; i <= numInputs; ++i) {
+            const double a = input[i];
+            const double* __restrict w = state.InputOutputWeights.Row(i);
+            for (int k = 1; k <= numOutputs; ++k)
+                onet[k] += a * w[k];
+        }
+    }
+
+    const double* __restrict desired = state.DesiredOutputs.Row(p);
+    for (int k = 1; k <= numOutputs; ++k) {
+        UnitRecord& unit = state.OutputUnits[k];
+        unit.NetInput = onet[k];
+        if (NotFinite(onet[k]))
+            return MakeFault(onet[k], "PresentPattern", FaultLayer::Output, k);
+        if (auto fault = ActivateRecord(unit, FaultLayer::Output, k))
+            return fault;
+        unit.Target = desired[k];
+        unit.ErrorTerm = unit.Target - unit.Activity;
+    }
+    return {};
+}
+
+double PatternSSE(const NetworkState& state)
+{
+    double sum = 0;
+    for (int k = 1; k <= state.NumOutputs; ++k) {
+        const double e = state.OutputUnits[k].ErrorTerm;
+        sum += e * e;
+    }
+    return sum;
+}
+
+int PatternHits(const NetworkState& state)
+{
+    int hits = 0;
+    for (int k = 1; k <= state.NumOutputs; ++k) {
+        const double e = state.OutputUnits[k].ErrorTerm;
+        if (e * e < state.HitCriterion)
+            ++hits;
+    }
+    return hits;
+}
+
+// ---------------------------------------------------------------- learning, unit by unit
+
+MaybeFault TrainOutputUnit(NetworkState& state, int k)
+{
+    UnitRecord& unit = state.OutputUnits[k];
+    if (unit.UnitType == UnitKind::None)
+        return {};
+    const UnitGain step = OutputGain(unit, state.LearningRate);
+    const char* operation = "TrainOutputUnit";
+    if (NotFinite(unit.ErrorTerm))
+        return MakeFault(unit.ErrorTerm, operation, FaultLayer::Output, k);
+    if (NotFinite(step.Gain))
+        return MakeFault(step.Gain, operation, FaultLayer::Output, k);
+    if (TrainColumn(state.HiddenOutputWeights, k, state.NumHidden, step.Gain, state.HiddenUnits) != 0)
+        return ArithmeticFault{FaultKind::Overflow, operation, FaultLayer::Output, k, 0};
+    if (state.DirectConnections
+        && TrainColumn(state.InputOutputWeights, k, state.NumInputs, step.Gain, state.InputUnits) != 0)
+        return ArithmeticFault{FaultKind::Overflow, operation, FaultLayer::Output, k, 0};
+    return StepThreshold(unit, step, state.FreezeThresholds, operation, FaultLayer::Output, k);
+}
+
+void ClearHiddenErrors(NetworkState& state)
+{
+    for (int j = 1; j <= state.NumHidden; ++j)
+        state.HiddenUnits[j].ErrorTerm = 0;
+}
+
+MaybeFault BackpropagateErrors(NetworkState& state)
+{
+    for (int j = 1; j <= state.NumHidden; ++j) {
+        UnitRecord& hidden = state.HiddenUnits[j];
+        const double* w = state.HiddenOutputWeights.Row(j);
+        for (int k = 1; k <= state.NumOutputs; ++k)
+            hidden.ErrorTerm += w[k] * state.OutputUnits[k].ErrorTerm;
+        if (NotFinite(hidden.ErrorTerm))
+            return MakeFault(hidden.ErrorTerm, "BackpropagateErrors", FaultLayer::Hidden, j);
+    }
+    return {};
+}
+
+MaybeFault TrainHiddenUnit(NetworkState& state, int j)
+{
+    UnitRecord& unit = state.HiddenUnits[j];
+    if (unit.UnitType == UnitKind::None)
+        return {};
+    const UnitGain step = HiddenGain(unit, state.LearningRate);
+    const char* operation = "TrainHiddenUnit";
+    if (NotFinite(step.Gain))
+        return MakeFault(step.Gain, operation, FaultLayer::Hidden, j);
+    if (TrainColumn(state.InputHiddenWeights, j, state.NumInputs, step.Gain, state.InputUnits) != 0)
+        return ArithmeticFault{FaultKind::Overflow, operation, FaultLayer::Hidden, j, 0};
+    return StepThreshold(unit, step, state.FreezeThresholds, operation, FaultLayer::Hidden, j);
+}
+
+namespace {
+
+MaybeFault TrainPatternUnitByUnit(NetworkState& state)
+{
+    for (int k = 1; k <= state.NumOutputs; ++k)
+        if (auto fault = TrainOutputUnit(state, k))
+            return fault;
+    ClearHiddenErrors(state);
+    if (auto fault = BackpropagateErrors(state))
+        return fault;
+    for (int j = 1; j <= state.NumHidden; ++j)
+        if (auto fault = TrainHiddenUnit(state, j))
+            return fault;
+    return {};
+}
+
+// First receiving unit (in increasing order) with a weight from any sending
+// unit that is no longer finite; 0 when there is none.
+int FirstUnitWithBadWeight(const Array2D<double>& weights, int senders, int receivers)
+{
+    for (int r = 1; r <= receivers; ++r)
+        for (int s = 1; s <= senders; ++s)
+            if (NotFinite(weights(s, r)))
+                return r;
+    return 0;
+}
+
+// Names the unit where a row-wise learning step met a value that is no longer
+// finite, looking in the order in which the rules visit the units.
+ArithmeticFault LocateOutputFault(const NetworkState& state)
+{
+    const int fromHidden = FirstUnitWithBadWeight(state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
+    const int direct = state.DirectConnections
+        ? FirstUnitWithBadWeight(state.InputOutputWeights, state.NumInputs, state.NumOutputs)
+        : 0;
+    int k = fromHidden == 0 ? direct : direct == 0 ? fromHidden : std::min(fromHidden, direct);
+    if (k != 0)
+        return {FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, k, 0};
+    for (int j = 1; j <= state.NumHidden; ++j)
+        if (NotFinite(state.HiddenUnits[j].ErrorTerm))
+            return MakeFault(state.HiddenUnits[j].ErrorTerm, "BackpropagateErrors", FaultLayer::Hidden, j);
+    for (k = 1; k <= state.NumOutputs; ++k)
+        if (NotFinite(state.OutputUnits[k].Threshold))
+            return MakeFault(state.OutputUnits[k].Threshold, "TrainOutputUnit", FaultLayer::Output, k);
+    return {FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, 0, 0};
+}
+
+ArithmeticFault LocateHiddenFault(const NetworkState& state)
+{
+    if (const int j = FirstUnitWithBadWeight(state.InputHiddenWeights, state.NumInputs, state.NumHidden))
+        return {FaultKind::Overflow, "TrainHiddenUnit", FaultLayer::Hidden, j, 0};
+    for (int j = 1; j <= state.NumHidden; ++j)
+        if (NotFinite(state.HiddenUnits[j].Threshold))
+            return MakeFault(state.HiddenUnits[j].Threshold, "TrainHiddenUnit", FaultLayer::Hidden, j);
+    return {FaultKind::Overflow, "TrainHiddenUnit", FaultLayer::Hidden, 0, 0};
+}
+
+// The same step as TrainPatternUnitByUnit, whole weight arrays at a time: every
+// weight and threshold gets exactly the value the unit-by-unit rules give it,
+// only independent weights are visited in another order. Should a value stop
+// being finite, the fault names the unit where the rules would meet it; the
+// other weights of the same array may then already have been changed.
+MaybeFault TrainPatternByRows(NetworkState& state)
+{
+    const int numInputs = state.NumInputs;
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    const double eta = state.LearningRate;
+    EngineWorkspace& work = state.Workspace;
+
+    work.gain.resize(Size(std::max(numOutputs, numHidden)));
+    work.sending.resize(Size(std::max(numInputs, numHidden)));
+    work.receiving.resize(Size(numOutputs));
+    double* __restrict gain = work.gain.data();
+    double* __restrict sending = work.sending.data();
+    double* __restrict outputError = work.receiving.data();
+
+    // Output units: gains and the deltas of Value units.
+    for (int k = 1; k <= numOutputs; ++k) {
+        UnitRecord& unit = state.OutputUnits[k];
+        const UnitGain step = OutputGain(unit, eta);
+        if (NotFinite(unit.ErrorTerm))
+            return MakeFault(unit.ErrorTerm, "TrainOutputUnit", FaultLayer::Output, k);
+        if (NotFinite(step.Gain))
+            return MakeFault(step.Gain, "TrainOutputUnit", FaultLayer::Output, k);
+        gain[k] = step.Gain;
+        outputError[k] = unit.ErrorTerm;
+    }
+
+    // Hidden-to-output weights, and each hidden unit's back-propagated sum over
+    // the weights just changed, output units in increasing order.
+    std::uint64_t notFinite = 0;
+    for (int j = 1; j <= numHidden; ++j) {
+        double* __restrict row = state.HiddenOutputWeights.Row(j);
+        const double a = state.HiddenUnits[j].Activity;
+        for (int k = 1; k <= numOutputs; ++k) {
+            const double w = row[k] + gain[k] * a;
+            row[k] = w;
+            notFinite |= static_cast<std::uint64_t>(NotFinite(w));
+        }
+        double error = 0;
+        for (int k = 1; k <= numOutputs; ++k)
+            error += row[k] * outputError[k];
+        state.HiddenUnits[j].ErrorTerm = error;
+        notFinite |= static_cast<std::uint64_t>(NotFinite(error));
+    }
+    bool finite = notFinite == 0;
+    if (state.DirectConnections) {
+        for (int i = 1; i <= numInputs; ++i)
+            sending[i] = state.InputUnits[i].Activity;
+        finite = TrainRows(state.InputOutputWeights, numInputs, numOutputs, gain, sending) && finite;
+    }
+    if (!state.FreezeThresholds)
+        for (int k = 1; k <= numOutputs; ++k) {
+            UnitRecord& unit = state.OutputUnits[k];
+            unit.Threshold += unit.UnitType == UnitKind::IntDev ? gain[k] : -gain[k];
+            finite = finite && !NotFinite(unit.Threshold);
+        }
+    if (!finite)
+        return LocateOutputFault(state);
+
+    // Hidden units.
+    for (int j = 1; j <= numHidden; ++j) {
+        const UnitGain step = HiddenGain(state.HiddenUnits[j], eta);
+        if (NotFinite(step.Gain))
+            return MakeFault(step.Gain, "TrainHiddenUnit", FaultLayer::Hidden, j);
+        gain[j] = step.Gain;
+    }
+    for (int i = 1; i <= numInputs; ++i)
+        sending[i] = state.InputUnits[i].Activity;
+    finite = TrainRows(state.InputHiddenWeights, numInputs, numHidden, gain, sending);
+    if (!state.FreezeThresholds)
+        for (int j = 1; j <= numHidden; ++j) {
+            UnitRecord& unit = state.HiddenUnits[j];
+            unit.Threshold += unit.UnitType == UnitKind::IntDev ? gain[j] : -gain[j];
+            finite = finite && !NotFinite(unit.Threshold);
+        }
+    if (!finite)
+        return LocateHiddenFault(state);
+    return {};
+}
+
+} // namespace
+
+MaybeFault TrainPattern(NetworkState& state)
+{
+    // Units without a type learn nothing; the row-wise step assumes every unit has one.
+    if (!AllTyped(state.OutputUnits, state.NumOutputs) || !AllTyped(state.HiddenUnits, state.NumHidden))
+        return TrainPatternUnitByUnit(state);
+    return TrainPatternByRows(state);
+}
+
+// ---------------------------------------------------------------- starting weights and order
+
+void SetLayerUnitType(NetworkState& state, std::string_view unitTypeKey, std::string_view layer)
+{
+    Layer* units = layer == "Out" ? &state.OutputUnits : layer == "Hidden" ? &state.HiddenUnits : nullptr;
+    if (units == nullptr)
+        return;
+    const UnitKind kind = UnitKindFromKey(unitTypeKey);
+    for (std::size_t n = 1; n < units->size(); ++n)
+        (*units)[n].UnitType = kind;
+}
+
+double RandomStart(NetworkState& state, double upper, double lower, std::string_view signRule)
+{
+    const double r = state.Random.Next();
+    double v = (upper - lower) * r + lower;
+    if (signRule == "Both") {
+        const double r1 = state.Random.Next();
+        const double r2 = state.Random.Next();
+        const auto a = static_cast<int>(std::floor(r1 * 1000 + 1));
+        const auto b = static_cast<int>(std::floor(r2 * 1000 + 1));
+        if (a > b)
+            v = -v;
+    } else if (signRule == "Neg") {
+        if (v > 0)
+            v = -v;
+    } else if (signRule == "Pos") {
+        if (v < 0)
+            v = -v;
+    }
+    return v;
+}
+
+namespace {
+
+void RandomizeArray(NetworkState& state, Array2D<double>& weights, int senders, int receivers)
+{
+    for (int s = 1; s <= senders; ++s)
+        for (int r = 1; r <= receivers; ++r)
+            weights(s, r) = RandomStart(state, state.MaxStartWeight, state.MinStartWeight, state.WeightSign);
+}
+
+void RandomizeLayerThresholds(NetworkState& state, Layer& units, int count)
+{
+    for (int n = 1; n <= count; ++n)
+        units[n].Threshold = RandomStart(state, state.MaxStartBias, state.MinStartBias, state.BiasSign);
+}
+
+} // namespace
+
+void RandomizeWeights(NetworkState& state)
+{
+    state.Random.SeedFromClock();
+    RandomizeArray(state, state.InputHiddenWeights, state.NumInputs, state.NumHidden);
+    RandomizeArray(state, state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
+    if (state.DirectConnections)
+        RandomizeArray(state, state.InputOutputWeights, state.NumInputs, state.NumOutputs);
+}
+
+void RandomizeThresholds(NetworkState& state)
+{
+    RandomizeLayerThresholds(state, state.OutputUnits, state.NumOutputs);
+    RandomizeLayerThresholds(state, state.HiddenUnits, state.NumHidden);
+}
+
+void SetPatternOrder(NetworkState& state)
+{
+    // The sequence continues from the last seed instead of re-seeding from the
+    // clock every epoch (see RandomGenerator.h).
+    const int n = state.NumPatterns;
+    auto& order = state.PatternOrder;
+    for (int i = 1; i <= n; ++i)
+        order[i] = static_cast<std::int16_t>(i);
+    if (!state.RandomizeOrder)
+        return;
+    for (int j = 1; j <= n - 1; ++j) {
+        const double r = state.Random.Next();
+        const auto m = static_cast<int>(std::floor(r * (n - j + 1) + j));
+        std::swap(order[m], order[j]);
+    }
+}
+
+LayerKeys UnitTypesOfNetwork(std::string_view networkType)
+{
+    if (networkType == "IntDev")
+        return {"IntDev", "IntDev"};
+    if (networkType == "Value")
+        return {"Value", "Value"};
+    if (networkType == "Hybrid1")
+        return {"Value", "IntDev"};
+    if (networkType == "Hybrid2")
+        return {"IntDev", "Value"};
+    return {};
+}
+
+// ---------------------------------------------------------------- epochs
+
+MaybeFault TrainEpoch(NetworkState& state)
+{
+    SetPatternOrder(state);
+    for (int slot = 1; slot <= state.NumPatterns; ++slot) {
+        const int p = state.PatternOrder[slot];
+        MaybeFault fault = PresentPattern(state, p);
+        if (!fault)
+            fault = TrainPattern(state);
+        if (fault) {
+            fault->Pattern = p;
+            return fault;
+        }
+    }
+    return {};
+}
+
+MaybeFault MeasureNetwork(NetworkState& state)
+{
+    int hits = 0;
+    double sse = 0;
+    for (int p = 1; p <= state.NumPatterns; ++p) {
+        if (auto fault = PresentPattern(state, p)) {
+            fault->Pattern = p;
+            return fault;
+        }
+        hits += PatternHits(state);
+        sse += PatternSSE(state);
+        if (NotFinite(sse)) {
+            MaybeFault fault = MakeFault(sse, "MeasureNetwork", FaultLayer::None, 0);
+            fault->Pattern = p;
+            return fault;
+        }
+    }
+    state.HitCount = static_cast<std::int16_t>(hits);
+    state.TotalSSE = sse;
+    return {};
+}
+
+} // namespace tolvane

@@ -1,0 +1,82 @@
+#pragma once
+// The engine's procedures over the network state: activation, the forward pass
+// and its scoring, the learning rules, starting weights and the pattern order.
+//
+// Sums are accumulated exactly in the order the rules give (sending units in
+// increasing order, each net input starting from 0) and products are formed
+// left to right, so a network trained twice from the same start and order is
+// identical to the last bit, whatever the compiler's vector width.
+//
+// Floating-point overflow, division by zero and invalid operations are faults,
+// never silent infinities: an operation that meets one stops at once (the units
+// and weights updated so far keep their new values) and returns the fault.
+
+#include "NetworkState.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+enum class FaultKind { Overflow, DivisionByZero, InvalidOperation };
+enum class FaultLayer { None, Input, Hidden, Output };
+
+struct ArithmeticFault {
+    FaultKind Kind = FaultKind::Overflow;
+    std::string Operation;   // the engine procedure that met it, e.g. "PresentPattern"
+    FaultLayer Layer = FaultLayer::None;
+    int Unit = 0;            // unit of that layer, 0 when none applies
+    int Pattern = 0;         // pattern being presented or learned, 0 when unknown
+
+    // One sentence a page can show, e.g. "Overflow in Logistic at hidden unit 3 (pattern 2)."
+    std::string Describe() const;
+    bool operator==(const ArithmeticFault&) const = default;
+};
+
+// Empty when the operation completed.
+using MaybeFault = std::optional<ArithmeticFault>;
+
+// 1 / (1 + e^(-x)). Below about -709.78, e^(-x) leaves the double range: the
+// activation of a unit reports that as an overflow in "Logistic".
+double Logistic(double x);
+double Gaussian(double x);   // e^(-pi * x * x)
+double Pi();                 // 4 * arctan(1)
+
+// Forward pass and scoring. layer is "Out" or "Hid"; any other selector does nothing.
+[[nodiscard]] MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit);
+[[nodiscard]] MaybeFault PresentPattern(NetworkState& state, int pattern);
+double PatternSSE(const NetworkState& state);
+int PatternHits(const NetworkState& state);
+
+// Learning, for the pattern last presented.
+[[nodiscard]] MaybeFault TrainPattern(NetworkState& state);
+[[nodiscard]] MaybeFault TrainOutputUnit(NetworkState& state, int unit);
+void ClearHiddenErrors(NetworkState& state);
+[[nodiscard]] MaybeFault BackpropagateErrors(NetworkState& state);
+[[nodiscard]] MaybeFault TrainHiddenUnit(NetworkState& state, int unit);
+
+// Starting weights and pattern order. layer is "Out" or "Hidden".
+void SetLayerUnitType(NetworkState& state, std::string_view unitTypeKey, std::string_view layer);
+double RandomStart(NetworkState& state, double upper, double lower, std::string_view signRule);
+void RandomizeWeights(NetworkState& state);
+void RandomizeThresholds(NetworkState& state);
+void SetPatternOrder(NetworkState& state);
+
+// Unit-type keys of the output and hidden layers for a network-type key
+// ("IntDev", "Value", "Hybrid1", "Hybrid2"); empty keys for any other.
+struct LayerKeys {
+    std::string_view Output;
+    std::string_view Hidden;
+};
+LayerKeys UnitTypesOfNetwork(std::string_view networkType);
+
+// One epoch of online learning: SetPatternOrder, then every pattern in that
+// order presented and learned at once.
+[[nodiscard]] MaybeFault TrainEpoch(NetworkState& state);
+
+// Presents every pattern in file order with the weights as they stand and
+// sets HitCount and TotalSSE.
+[[nodiscard]] MaybeFault MeasureNetwork(NetworkState& state);
+
+} // namespace tolvane

@@ -1,0 +1,207 @@
+// Activation functions, the forward pass, scoring and arithmetic faults.
+
+#include "NetworkBuilder.h"
+#include "PublicStuff.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tolvane {
+namespace {
+
+using testing::MakeNetwork;
+using testing::SetWeights;
+
+TEST(ActivationFunctions, KnownPoints)
+{
+    EXPECT_EQ(Pi(), 4 * std::atan(1.0));
+    EXPECT_EQ(Logistic(0), 0.5);
+    EXPECT_DOUBLE_EQ(Logistic(std::log(3.0)), 0.75);   // 1 / (1 + 1/3)
+    EXPECT_EQ(Logistic(800), 1.0);                      // underflow of e^-x is no fault
+    EXPECT_EQ(Gaussian(0), 1.0);
+    EXPECT_DOUBLE_EQ(Gaussian(1), std::exp(-Pi()));
+    EXPECT_EQ(Gaussian(-2), Gaussian(2));
+    EXPECT_EQ(Gaussian(100), 0.0);
+}
+
+TEST(ActivateUnit, ByUnitTypeAndLayer)
+{
+    NetworkState state = MakeNetwork(1, 1, 1, {{0}}, {{0}});
+    state.HiddenUnits[1] = {UnitKind::IntDev, 0.25, -0.25, 0, 0, 0};
+    state.OutputUnits[1] = {UnitKind::Value, 0.7, 0.7, 0, 0, 0};
+    ASSERT_FALSE(ActivateUnit(state, "Hid", 1));
+    ASSERT_FALSE(ActivateUnit(state, "Out", 1));
+    EXPECT_EQ(state.HiddenUnits[1].Activity, 0.5);   // net input plus bias is 0
+    EXPECT_EQ(state.OutputUnits[1].Activity, 1.0);   // net input equals the mean
+
+    state.OutputUnits[1].NetInput = 1.7;             // one unit from the mean
+    ASSERT_FALSE(ActivateUnit(state, "Hidden", 1));  // not a selector of this operation
+    ASSERT_FALSE(ActivateUnit(state, "Output", 1));
+    EXPECT_EQ(state.OutputUnits[1].Activity, 1.0);
+    ASSERT_FALSE(ActivateUnit(state, "Out", 1));
+    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, std::exp(-Pi()));
+
+    state.HiddenUnits[1].UnitType = UnitKind::None;   // untyped: keeps its activity
+    state.HiddenUnits[1].Activity = 0.123;
+    ASSERT_FALSE(ActivateUnit(state, "Hid", 1));
+    EXPECT_EQ(state.HiddenUnits[1].Activity, 0.123);
+}
+
+// 2-2-1 with direct connections, worked by hand:
+// hidden nets: 1*0.5 + 2*(-0.25) = 0 and 1*1 + 2*0.5 = 2, with thresholds 0 and -2
+// give activities 0.5 and 0.5; output net = 0.5*2 + 0.5*(-2) + 1*0.25 + 2*0.375 = 1,
+// threshold -1 gives 0.5; target 0.75 leaves an error of 0.25.
+TEST(PresentPattern, SumsInOrderAndScores)
+{
+    NetworkState state = MakeNetwork(2, 2, 1, {{9, 9}, {1, 2}}, {{0}, {0.75}}, "IntDev", true);
+    SetWeights(state.InputHiddenWeights, {0.5, 1, -0.25, 0.5});
+    SetWeights(state.HiddenOutputWeights, {2, -2});
+    SetWeights(state.InputOutputWeights, {0.25, 0.375});
+    state.HiddenUnits[2].Threshold = -2;
+    state.OutputUnits[1].Threshold = -1;
+
+    ASSERT_FALSE(PresentPattern(state, 2));
+    EXPECT_EQ(state.InputUnits[1].Activity, 1);
+    EXPECT_EQ(state.InputUnits[2].Activity, 2);
+    EXPECT_EQ(state.HiddenUnits[1].NetInput, 0);
+    EXPECT_EQ(state.HiddenUnits[2].NetInput, 2);
+    EXPECT_EQ(state.HiddenUnits[1].Activity, 0.5);
+    EXPECT_EQ(state.HiddenUnits[2].Activity, 0.5);
+    EXPECT_EQ(state.OutputUnits[1].NetInput, 1);
+    EXPECT_EQ(state.OutputUnits[1].Activity, 0.5);
+    EXPECT_EQ(state.OutputUnits[1].Target, 0.75);
+    EXPECT_EQ(state.OutputUnits[1].ErrorTerm, 0.25);
+    EXPECT_EQ(PatternSSE(state), 0.0625);
+
+    state.DirectConnections = false;   // the direct part of the net input (1) goes
+    ASSERT_FALSE(PresentPattern(state, 2));
+    EXPECT_EQ(state.OutputUnits[1].NetInput, 0);
+    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, Logistic(-1));
+}
+
+TEST(PresentPattern, NoHiddenUnits)
+{
+    NetworkState direct = MakeNetwork(2, 0, 1, {{1, 3}}, {{1}}, "IntDev", true);
+    SetWeights(direct.InputOutputWeights, {0.5, 0.5});
+    ASSERT_FALSE(PresentPattern(direct, 1));
+    EXPECT_EQ(direct.OutputUnits[1].NetInput, 2);
+
+    NetworkState thresholdOnly = MakeNetwork(2, 0, 1, {{1, 3}}, {{1}}, "Value");
+    thresholdOnly.OutputUnits[1].Threshold = 0.5;
+    ASSERT_FALSE(PresentPattern(thresholdOnly, 1));
+    EXPECT_EQ(thresholdOnly.OutputUnits[1].NetInput, 0);
+    EXPECT_DOUBLE_EQ(thresholdOnly.OutputUnits[1].Activity, Gaussian(-0.5));
+}
+
+struct HitCase {
+    double Error;
+    double Criterion;
+    int Hits;
+};
+
+class PatternHitsTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(PatternHitsTest, StrictlyBelowCriterion)
+{
+    const HitCase& c = GetParam();
+    NetworkState state = MakeNetwork(1, 0, 2, {{0}}, {{0, 0}});
+    state.OutputUnits[1].ErrorTerm = c.Error;
+    state.OutputUnits[2].ErrorTerm = -c.Error;
+    state.HitCriterion = c.Criterion;
+    EXPECT_EQ(PatternHits(state), c.Hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatternHitsTest,
+                         ::testing::Values(HitCase{0.0, 0.0, 0},     // criterion 0: never a hit
+                                           HitCase{0.5, 0.25, 0},    // squared error equals criterion
+                                           HitCase{0.5, 0.2500001, 2},
+                                           HitCase{0.09, 0.01, 2},   // within 0.1 of the target
+                                           HitCase{0.11, 0.01, 0}));
+
+TEST(MeasureNetwork, TotalsOverPatternsInFileOrder)
+{
+    // Untrained network with zero weights: every output is 0.5.
+    NetworkState state = MakeNetwork(1, 1, 1, {{0}, {1}, {2}}, {{0.5}, {0.75}, {0.5}});
+    state.HitCriterion = 0.01;
+    ASSERT_FALSE(MeasureNetwork(state));
+    EXPECT_EQ(state.HitCount, 2);
+    EXPECT_EQ(state.TotalSSE, 0.0625);
+    EXPECT_EQ(state.OutputUnits[1].Target, 0.5);   // the last pattern was presented last
+}
+
+struct ActivationFault {
+    const char* Name;
+    UnitKind Kind;
+    double NetInput;
+    double Threshold;
+    const char* Operation;
+    FaultKind Expected;
+};
+
+class ActivationFaults : public ::testing::TestWithParam<ActivationFault> {};
+
+TEST_P(ActivationFaults, AreReportedNotSilent)
+{
+    const ActivationFault& c = GetParam();
+    NetworkState state = MakeNetwork(1, 3, 1, {{0}}, {{0}});
+    state.HiddenUnits[2] = {c.Kind, c.NetInput, c.Threshold, 0.25, 0, 0};
+    const MaybeFault fault = ActivateUnit(state, "Hid", 2);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Operation, c.Operation);
+    EXPECT_EQ(fault->Kind, c.Expected);
+    EXPECT_EQ(fault->Layer, FaultLayer::Hidden);
+    EXPECT_EQ(fault->Unit, 2);
+    EXPECT_EQ(state.HiddenUnits[2].Activity, 0.25);
+    EXPECT_FALSE(fault->Describe().empty());
+}
+
+constexpr double Huge = std::numeric_limits<double>::max();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActivationFaults,
+    ::testing::Values(
+        ActivationFault{"LogisticBelowRange", UnitKind::IntDev, -710, 0, "Logistic", FaultKind::Overflow},
+        ActivationFault{"LogisticBiasPushesBelow", UnitKind::IntDev, -700, -10, "Logistic", FaultKind::Overflow},
+        ActivationFault{"BiasSumOverflows", UnitKind::IntDev, Huge, Huge, "ActivateUnit", FaultKind::Overflow},
+        ActivationFault{"NaNNetInput", UnitKind::IntDev, NaN, 0, "ActivateUnit", FaultKind::InvalidOperation},
+        ActivationFault{"GaussianSquareOverflows", UnitKind::Value, 1e200, 0, "Gaussian", FaultKind::Overflow},
+        ActivationFault{"MeanDifferenceOverflows", UnitKind::Value, Huge, -Huge, "ActivateUnit",
+                        FaultKind::Overflow}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ActivationFaults, LogisticJustInsideRangeIsFine)
+{
+    NetworkState state = MakeNetwork(1, 1, 1, {{0}}, {{0}});
+    state.HiddenUnits[1] = {UnitKind::IntDev, -709.78, 0, 0, 0, 0};
+    EXPECT_FALSE(ActivateUnit(state, "Hid", 1));
+    EXPECT_GT(state.HiddenUnits[1].Activity, 0.0);
+}
+
+TEST(PresentPatternFaults, NetInputOverflowNamesTheUnit)
+{
+    NetworkState state = MakeNetwork(2, 2, 1, {{1e300, 1e300}}, {{0}});
+    SetWeights(state.InputHiddenWeights, {0, 1e10, 0, 1e10});
+    const MaybeFault fault = PresentPattern(state, 1);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Operation, "PresentPattern");
+    EXPECT_EQ(fault->Kind, FaultKind::Overflow);
+    EXPECT_EQ(fault->Layer, FaultLayer::Hidden);
+    EXPECT_EQ(fault->Unit, 2);
+}
+
+TEST(PresentPatternFaults, MeasurementNamesThePattern)
+{
+    NetworkState state = MakeNetwork(1, 0, 1, {{1}, {-1e6}}, {{0}, {0}}, "IntDev", true);
+    SetWeights(state.InputOutputWeights, {1});
+    const MaybeFault fault = MeasureNetwork(state);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Operation, "Logistic");
+    EXPECT_EQ(fault->Pattern, 2);
+    EXPECT_EQ(fault->Describe(), "Overflow in Logistic at output unit 1 (pattern 2).");
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,352 @@
+// One learning step checked against values worked out independently, the
+// row-wise step checked bit for bit against the unit-by-unit procedures, and
+// the edge cases of the learning rules.
+
+#include "NetworkBuilder.h"
+#include "PublicStuff.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace tolvane {
+namespace {
+
+using testing::MakeNetwork;
+using testing::Scramble;
+using testing::SetWeights;
+
+// A 2-2-2 network with direct connections, presented with inputs (1, 0.5) and
+// desired outputs (1, 0), learning rate 0.5.
+NetworkState SmallNetwork(const std::string& networkType)
+{
+    NetworkState state = MakeNetwork(2, 2, 2, {{1.0, 0.5}}, {{1.0, 0.0}}, networkType, true);
+    SetWeights(state.InputHiddenWeights, {0.3, -0.2, 0.1, 0.4});
+    SetWeights(state.HiddenOutputWeights, {0.5, -0.3, 0.2, 0.6});
+    SetWeights(state.InputOutputWeights, {0.05, -0.1, 0.15, 0.02});
+    state.HiddenUnits[1].Threshold = 0.1;
+    state.HiddenUnits[2].Threshold = -0.2;
+    state.OutputUnits[1].Threshold = 0.05;
+    state.OutputUnits[2].Threshold = 0.3;
+    state.LearningRate = 0.5;
+    return state;
+}
+
+struct StepCase {
+    std::string NetworkType;
+    std::array<double, 4> InputHidden;   // (1,1) (1,2) (2,1) (2,2)
+    std::array<double, 4> HiddenOutput;
+    std::array<double, 4> InputOutput;
+    std::array<double, 2> HiddenThresholds;
+    std::array<double, 2> OutputThresholds;
+    std::array<double, 2> OutputErrors;  // t - a, or the delta of a Value unit
+    std::array<double, 2> HiddenErrors;
+};
+
+// Expected values from tests/reference/train_step.py, an independent Python
+// implementation of the same rules in their written order.
+const StepCase StepCases[] = {
+    {"IntDev",
+     {0.3459406988500386, -0.23057940752795977, 0.12297034942501932, 0.38471029623602016},
+     {0.5254412352492492, -0.3428383784923453, 0.2187553935922496, 0.5684193537929176},
+     {0.09166328305620283, -0.17015333458889334, 0.1708316415281014, -0.015076667294446667},
+     {0.14594069885003863, -0.23057940752795977},
+     {0.09166328305620283, 0.22984666541110665},
+     {0.361155418037879, -0.5736864370643632},
+     {0.3864476768169793, -0.24708977821503697}},
+    {"Value",
+     {-0.014098254903497531, -0.4387405829592511, -0.057049127451748755, 0.2806297085203745},
+     {-0.09445649012399404, -0.5578123170640852, -0.4379968594332682, 0.3233044783886676},
+     {-0.6734251367347253, -0.41374526785817356, -0.21171256836736266, -0.1368726339290868},
+     {0.4140982549034975, 0.03874058295925109},
+     {0.7734251367347253, 0.6137452678581736},
+     {-1.4468502734694506, -0.6274905357163472},
+     {0.48668634823058493, 0.4308453755061854}},
+    {"Hybrid1",
+     {0.36082650415927436, -0.23675029389227292, 0.1304132520796372, 0.38162485305386357},
+     {0.13081401980921176, -0.626462122271009, -0.07216557291269937, 0.3593306482107799},
+     {-0.5545893543445131, -0.6346235618691936, -0.15229467717225656, -0.2473117809345968},
+     {0.16082650415927435, -0.23675029389227292},
+     {0.6545893543445132, 0.8346235618691935},
+     {-1.2091787086890262, -1.0692471237383872},
+     {0.5116652948179987, -0.2969521878040451}},
+    {"Hybrid2",
+     {0.04727607821552343, -0.05641516211354322, -0.026361960892238273, 0.47179241894322843},
+     {0.5283575194490604, -0.36004119628268366, 0.23043453751517567, 0.5355611465239809},
+     {0.08450974583625985, -0.17306726623752905, 0.1672548729181299, -0.016533633118764515},
+     {0.35272392178447654, -0.3435848378864568},
+     {0.08450974583625985, 0.22693273376247097},
+     {0.3181591042007784, -0.6207256416490707},
+     {0.39158855766832623, -0.25912169028566107}},
+};
+
+class OneStep : public ::testing::TestWithParam<StepCase> {};
+
+void ExpectMatrix(const Array2D<double>& actual, const std::array<double, 4>& expected, const char* what)
+{
+    EXPECT_DOUBLE_EQ(actual(1, 1), expected[0]) << what << "(1,1)";
+    EXPECT_DOUBLE_EQ(actual(1, 2), expected[1]) << what << "(1,2)";
+    EXPECT_DOUBLE_EQ(actual(2, 1), expected[2]) << what << "(2,1)";
+    EXPECT_DOUBLE_EQ(actual(2, 2), expected[3]) << what << "(2,2)";
+}
+
+TEST_P(OneStep, MatchesIndependentCalculation)
+{
+    const StepCase& c = GetParam();
+    NetworkState state = SmallNetwork(c.NetworkType);
+    ASSERT_FALSE(PresentPattern(state, 1));
+    ASSERT_FALSE(TrainPattern(state));
+
+    ExpectMatrix(state.InputHiddenWeights, c.InputHidden, "InputHiddenWeights");
+    ExpectMatrix(state.HiddenOutputWeights, c.HiddenOutput, "HiddenOutputWeights");
+    ExpectMatrix(state.InputOutputWeights, c.InputOutput, "InputOutputWeights");
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_DOUBLE_EQ(state.HiddenUnits[n].Threshold, c.HiddenThresholds[n - 1]) << "hidden " << n;
+        EXPECT_DOUBLE_EQ(state.OutputUnits[n].Threshold, c.OutputThresholds[n - 1]) << "output " << n;
+        EXPECT_DOUBLE_EQ(state.OutputUnits[n].ErrorTerm, c.OutputErrors[n - 1]) << "output " << n;
+        EXPECT_DOUBLE_EQ(state.HiddenUnits[n].ErrorTerm, c.HiddenErrors[n - 1]) << "hidden " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkTypes, OneStep, ::testing::ValuesIn(StepCases),
+                         [](const auto& info) { return info.param.NetworkType; });
+
+// The unit-by-unit procedures, in the order TrainPattern documents.
+MaybeFault TrainUnitByUnit(NetworkState& state)
+{
+    for (int k = 1; k <= state.NumOutputs; ++k)
+        if (auto fault = TrainOutputUnit(state, k))
+            return fault;
+    ClearHiddenErrors(state);
+    if (auto fault = BackpropagateErrors(state))
+        return fault;
+    for (int j = 1; j <= state.NumHidden; ++j)
+        if (auto fault = TrainHiddenUnit(state, j))
+            return fault;
+    return {};
+}
+
+void ExpectIdentical(const NetworkState& a, const NetworkState& b)
+{
+    EXPECT_TRUE(a.InputHiddenWeights == b.InputHiddenWeights);
+    EXPECT_TRUE(a.HiddenOutputWeights == b.HiddenOutputWeights);
+    EXPECT_TRUE(a.InputOutputWeights == b.InputOutputWeights);
+    EXPECT_TRUE(a.HiddenUnits == b.HiddenUnits);
+    EXPECT_TRUE(a.OutputUnits == b.OutputUnits);
+    EXPECT_TRUE(a.InputUnits == b.InputUnits);
+}
+
+struct Shape {
+    int Inputs, Hidden, Outputs;
+    bool Direct, Frozen;
+};
+
+class WholeStep : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
+
+// TrainPattern works a whole weight array at a time; every weight and
+// threshold must still come out exactly as the unit-by-unit rules give it.
+TEST_P(WholeStep, IsBitIdenticalToUnitByUnitRules)
+{
+    const auto& [networkType, shape] = GetParam();
+    std::vector<std::vector<double>> inputs(3), targets(3);
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < shape.Inputs; ++i)
+            inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k)
+            targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+    }
+    NetworkState rows = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets,
+                                    networkType, shape.Direct);
+    Scramble(rows, 5, 1.5);
+    rows.FreezeThresholds = shape.Frozen;
+    rows.LearningRate = 0.7;
+    NetworkState units = rows;
+
+    for (int epoch = 0; epoch < 5; ++epoch)
+        for (int p = 1; p <= 3; ++p) {
+            ASSERT_FALSE(PresentPattern(rows, p));
+            ASSERT_FALSE(TrainPattern(rows));
+            ASSERT_FALSE(PresentPattern(units, p));
+            ASSERT_FALSE(TrainUnitByUnit(units));
+        }
+    ExpectIdentical(rows, units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WholeStep,
+    ::testing::Combine(::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"),
+                       ::testing::Values(Shape{3, 5, 2, false, false}, Shape{7, 4, 9, true, false},
+                                         Shape{5, 0, 3, true, false}, Shape{4, 6, 1, true, true},
+                                         Shape{17, 11, 13, false, false})),
+    [](const auto& info) {
+        const Shape& s = std::get<1>(info.param);
+        return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_" + std::to_string(s.Hidden)
+             + "_" + std::to_string(s.Outputs) + (s.Direct ? "_direct" : "") + (s.Frozen ? "_frozen" : "");
+    });
+
+class EdgeCases : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EdgeCases, FrozenThresholdsStayWhileWeightsLearn)
+{
+    NetworkState state = SmallNetwork(GetParam());
+    state.FreezeThresholds = true;
+    const NetworkState before = state;
+    ASSERT_FALSE(PresentPattern(state, 1));
+    ASSERT_FALSE(TrainPattern(state));
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(state.HiddenUnits[n].Threshold, before.HiddenUnits[n].Threshold);
+        EXPECT_EQ(state.OutputUnits[n].Threshold, before.OutputUnits[n].Threshold);
+    }
+    EXPECT_FALSE(state.InputHiddenWeights == before.InputHiddenWeights);
+    EXPECT_FALSE(state.HiddenOutputWeights == before.HiddenOutputWeights);
+}
+
+TEST_P(EdgeCases, LearningRateZeroChangesNoWeight)
+{
+    NetworkState state = SmallNetwork(GetParam());
+    state.LearningRate = 0;
+    ASSERT_FALSE(PresentPattern(state, 1));
+    const NetworkState presented = state;
+    ASSERT_FALSE(TrainPattern(state));
+    EXPECT_TRUE(state.InputHiddenWeights == presented.InputHiddenWeights);
+    EXPECT_TRUE(state.HiddenOutputWeights == presented.HiddenOutputWeights);
+    EXPECT_TRUE(state.InputOutputWeights == presented.InputOutputWeights);
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(state.HiddenUnits[n].Threshold, presented.HiddenUnits[n].Threshold);
+        EXPECT_EQ(state.OutputUnits[n].Threshold, presented.OutputUnits[n].Threshold);
+        // Only a Value output unit replaces its error by its delta.
+        const UnitRecord& out = presented.OutputUnits[n];
+        if (out.UnitType == UnitKind::IntDev) {
+            EXPECT_EQ(state.OutputUnits[n].ErrorTerm, out.ErrorTerm);
+        } else {
+            const double x = out.NetInput - out.Threshold;
+            const double d = x * (-2 * Pi()) * out.Activity;
+            EXPECT_EQ(state.OutputUnits[n].ErrorTerm, d * out.ErrorTerm - x * out.Target);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkTypes, EdgeCases,
+                         ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"));
+
+TEST(ValueOutput, TargetZeroHasNoCorrectionTerm)
+{
+    NetworkState state = MakeNetwork(1, 0, 1, {{1.0}}, {{0.0}}, "Value", true);
+    SetWeights(state.InputOutputWeights, {0.4});
+    state.OutputUnits[1].Threshold = 0.1;
+    state.LearningRate = 0.25;
+    ASSERT_FALSE(PresentPattern(state, 1));
+    ASSERT_FALSE(TrainPattern(state));
+    const double x = 0.4 - 0.1;
+    const double a = std::exp(-Pi() * x * x);
+    const double delta = x * (-2 * Pi()) * a * (0.0 - a);
+    EXPECT_DOUBLE_EQ(state.OutputUnits[1].ErrorTerm, delta);
+    EXPECT_DOUBLE_EQ(state.InputOutputWeights(1, 1), 0.4 + 0.25 * delta * 1.0);
+    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Threshold, 0.1 - 0.25 * delta);
+}
+
+TEST(ValueOutput, OnTargetAtItsMeanLearnsNothing)
+{
+    NetworkState state = MakeNetwork(1, 0, 1, {{1.0}}, {{1.0}}, "Value", true);
+    SetWeights(state.InputOutputWeights, {0.4});
+    state.OutputUnits[1].Threshold = 0.4;
+    ASSERT_FALSE(PresentPattern(state, 1));
+    EXPECT_EQ(state.OutputUnits[1].Activity, 1.0);
+    ASSERT_FALSE(TrainPattern(state));
+    EXPECT_EQ(state.OutputUnits[1].ErrorTerm, 0.0);
+    EXPECT_EQ(state.InputOutputWeights(1, 1), 0.4);
+    EXPECT_EQ(state.OutputUnits[1].Threshold, 0.4);
+}
+
+TEST(NoHiddenUnits, OnlyDirectWeightsAndOutputThresholdsLearn)
+{
+    NetworkState state = MakeNetwork(2, 0, 1, {{1.0, 0.0}}, {{1.0}}, "IntDev", true);
+    ASSERT_FALSE(PresentPattern(state, 1));
+    EXPECT_EQ(state.OutputUnits[1].Activity, 0.5);
+    ASSERT_FALSE(TrainPattern(state));
+    // eta x d x E = 0.5 x 0.25 x 0.5
+    EXPECT_EQ(state.InputOutputWeights(1, 1), 0.0625);
+    EXPECT_EQ(state.InputOutputWeights(2, 1), 0.0);
+    EXPECT_EQ(state.OutputUnits[1].Threshold, 0.0625);
+}
+
+TEST(UntypedUnits, LearnNothing)
+{
+    NetworkState state = SmallNetwork("IntDev");
+    ASSERT_FALSE(PresentPattern(state, 1));
+    SetLayerUnitType(state, "", "Out");
+    SetLayerUnitType(state, "", "Hidden");
+    const NetworkState before = state;
+    ASSERT_FALSE(TrainPattern(state));
+    EXPECT_TRUE(state.HiddenOutputWeights == before.HiddenOutputWeights);
+    EXPECT_TRUE(state.InputHiddenWeights == before.InputHiddenWeights);
+    EXPECT_TRUE(state.OutputUnits == before.OutputUnits);
+}
+
+// A learning rate far too large drives the weights out of the double range;
+// the step reports where instead of leaving infinities behind silently.
+TEST(Faults, HugeLearningRateIsReportedNotSilent)
+{
+    NetworkState state = SmallNetwork("IntDev");
+    state.LearningRate = 1e308;
+    MaybeFault fault;
+    for (int n = 0; n < 10 && !fault; ++n) {
+        fault = PresentPattern(state, 1);
+        if (!fault)
+            fault = TrainPattern(state);
+    }
+    ASSERT_TRUE(fault);
+    EXPECT_FALSE(fault->Operation.empty());
+    EXPECT_NE(fault->Layer, FaultLayer::None);
+    EXPECT_GT(fault->Unit, 0);
+}
+
+struct FaultCase {
+    std::string Name;
+    std::string NetworkType;
+    double LearningRate;
+    double InputValue;
+    std::string Operation;
+    FaultLayer Layer;
+    int Unit;
+};
+
+class TrainingFault : public ::testing::TestWithParam<FaultCase> {};
+
+// Both the row-wise step and the unit-by-unit procedures name the same place.
+TEST_P(TrainingFault, NamesOperationAndUnit)
+{
+    const FaultCase& c = GetParam();
+    for (bool rowWise : {true, false}) {
+        NetworkState state = MakeNetwork(2, 1, 2, {{c.InputValue, 1.0}}, {{1.0, 0.0}}, c.NetworkType, true);
+        SetWeights(state.InputHiddenWeights, {0.5, 0.5});
+        SetWeights(state.HiddenOutputWeights, {0.5, 0.5});
+        SetWeights(state.InputOutputWeights, {0.0, 0.0, 0.0, 0.0});
+        state.LearningRate = c.LearningRate;
+        ASSERT_FALSE(PresentPattern(state, 1));
+        const MaybeFault fault = rowWise ? TrainPattern(state) : TrainUnitByUnit(state);
+        ASSERT_TRUE(fault) << (rowWise ? "row-wise" : "unit by unit");
+        EXPECT_EQ(fault->Operation, c.Operation);
+        EXPECT_EQ(fault->Layer, c.Layer);
+        EXPECT_EQ(fault->Unit, c.Unit);
+        EXPECT_EQ(fault->Kind, FaultKind::Overflow);
+    }
+}
+
+// Output 1 (target 1) has a positive error, so its weights grow first; with an
+// input of 1e300 the direct weight from it overflows at output unit 1.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrainingFault,
+    ::testing::Values(FaultCase{"GainOverflows", "IntDev", 1e308 * 10, 1.0, "TrainOutputUnit",
+                                FaultLayer::Output, 1},
+                      FaultCase{"DirectWeightOverflows", "IntDev", 1e10, 1e300, "TrainOutputUnit",
+                                FaultLayer::Output, 1}),
+    [](const auto& info) { return info.param.Name; });
+
+} // namespace
+} // namespace tolvane
