@@ -30,10 +30,11 @@ std::string FormatSigned2(double value, std::string_view decimalSeparator = ".")
 // The shortest text that reads back as the same value, at most 15 significant digits:
 // 0.5 -> "0.5", 100 -> "100". It takes the fewest significant digits whose rounding
 // reads back as the value; a value that needs more shows its 15-digit rounding
-// (1.0 / 3 -> "0.333333333333333", 0.1 + 0.2 -> "0.3"). No grouping. From a decimal
-// exponent of 15 up and below -5 it shows one digit, the others without trailing
-// zeros and an exponent of at least two digits: 1e15 -> "1E+15", 1.5e20 -> "1.5E+20",
-// 1e-7 -> "1E-07", while 1e14 -> "100000000000000" and 1e-5 -> "0.00001".
+// (1.0 / 3 -> "0.333333333333333", 0.1 + 0.2 -> "0.3"). No grouping. Where the
+// rounded value's decimal exponent is 15 or more, or below -5, the same digits are
+// shown as d.ddd with a signed exponent of at least two digits (the separator is
+// left out after a lone digit): 1e15 -> "1E+15", 1.5e20 -> "1.5E+20", 1e-7 -> "1E-07",
+// while 1e14 -> "100000000000000" and 1e-5 -> "0.00001".
 std::string FormatGeneral(double value, std::string_view decimalSeparator = ".");
 
 } // namespace tolvane
