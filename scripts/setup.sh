@@ -1,0 +1,32 @@
+# Shared set-up of scripts/run, scripts/test and scripts/bench (sourced, not run).
+# Installs the Debian packages that are missing, then configures and builds.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Packages every build needs.
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev)
+
+install_missing_packages() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+      || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build BUILD_DIR [cmake options...]
+configure_and_build() {
+  local build_dir=$1; shift
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+  else
+    cmake "$build_dir" "$@" > /dev/null
+  fi
+  cmake --build "$build_dir" -j "$(nproc)"
+}
