@@ -1,0 +1,563 @@
+// Speed of the network engine against FANN, the library it has to beat.
+//
+// Every shape is trained three ways on the same patterns: a Tolvane network of
+// integration devices ("IntDev"), one of value units ("Value"), and a FANN
+// network of logistic units trained pattern by pattern (FANN's incremental
+// backpropagation, the same kind of online rule as ours). Two speeds are measured:
+//   Presentations - forward pass and learning step for every pattern in file
+//                   order (items = pattern presentations);
+//   Epochs        - an epoch as the training run does it: order the patterns,
+//                   present and learn each, then measure the whole set
+//                   (items = epochs).
+// After the run a table gives our speed relative to FANN's, from the medians
+// over repetitions, next to the speed-up the engine aims for.
+
+#include "NetworkState.h"
+#include "PublicStuff.h"
+
+#include <benchmark/benchmark.h>
+#include <doublefann.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace tolvane;
+
+// ---------------------------------------------------------------- data
+
+enum class DataKind { ExclusiveOr, Encoder, Synthetic };
+
+struct Shape {
+    std::string Layers;  // inputs-hidden-outputs
+    int Inputs;
+    int Hidden;
+    int Outputs;
+    int Patterns;
+    DataKind Data;
+    double Goal;         // smallest acceptable speed of the IntDev network relative to FANN
+
+    std::string Name() const { return Layers + "x" + std::to_string(Patterns); }    // in benchmark names
+    std::string Label() const { return Layers + " x" + std::to_string(Patterns); }  // in the table
+};
+
+const std::vector<Shape>& Shapes()
+{
+    static const std::vector<Shape> shapes = {
+        {"2-2-1", 2, 2, 1, 4, DataKind::ExclusiveOr, 1.3},
+        {"8-3-8", 8, 3, 8, 8, DataKind::Encoder, 2.0},
+        {"30-10-1", 30, 10, 1, 569, DataKind::Synthetic, 2.0},
+        {"64-32-10", 64, 32, 10, 1797, DataKind::Synthetic, 5.0},
+        {"256-128-32", 256, 128, 32, 1000, DataKind::Synthetic, 5.0},
+    };
+    return shapes;
+}
+
+// Patterns stored pattern by pattern, units counted from 0.
+struct TrainingSet {
+    int Inputs = 0;
+    int Hidden = 0;
+    int Outputs = 0;
+    int Patterns = 0;
+    std::vector<double> InputValues;
+    std::vector<double> Targets;
+
+    double& Input(int pattern, int unit) { return InputValues[Offset(pattern, unit, Inputs)]; }
+    double Input(int pattern, int unit) const { return InputValues[Offset(pattern, unit, Inputs)]; }
+    double& Target(int pattern, int unit) { return Targets[Offset(pattern, unit, Outputs)]; }
+    double Target(int pattern, int unit) const { return Targets[Offset(pattern, unit, Outputs)]; }
+
+private:
+    static std::size_t Offset(int pattern, int unit, int width)
+    {
+        return static_cast<std::size_t>(pattern) * static_cast<std::size_t>(width)
+               + static_cast<std::size_t>(unit);
+    }
+};
+
+TrainingSet EmptySet(const Shape& shape)
+{
+    TrainingSet set;
+    set.Inputs = shape.Inputs;
+    set.Hidden = shape.Hidden;
+    set.Outputs = shape.Outputs;
+    set.Patterns = shape.Patterns;
+    set.InputValues.assign(static_cast<std::size_t>(shape.Patterns) * shape.Inputs, 0.0);
+    set.Targets.assign(static_cast<std::size_t>(shape.Patterns) * shape.Outputs, 0.0);
+    return set;
+}
+
+// The four patterns of exclusive or, inputs 0/1 in binary order.
+void FillExclusiveOr(TrainingSet& set)
+{
+    for (int p = 0; p < set.Patterns; ++p) {
+        const int a = p / 2;
+        const int b = p % 2;
+        set.Input(p, 0) = a;
+        set.Input(p, 1) = b;
+        set.Target(p, 0) = a != b ? 1.0 : 0.0;
+    }
+}
+
+// One-hot patterns that the network must reproduce through its narrow hidden layer.
+void FillEncoder(TrainingSet& set)
+{
+    for (int p = 0; p < set.Patterns; ++p) {
+        set.Input(p, p) = 1.0;
+        set.Target(p, p) = 1.0;
+    }
+}
+
+// The same numbers on every machine and every run: std::mt19937_64 is fully
+// specified, and 53 of its bits make the double directly.
+class UniformSource {
+public:
+    explicit UniformSource(std::uint64_t seed) : engine_(seed) {}
+    double Next() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// Inputs uniform in [0, 1); a single output is on or off at random, several
+// outputs hold one class in one-hot form.
+void FillSynthetic(TrainingSet& set)
+{
+    UniformSource source(20240601u + static_cast<std::uint64_t>(set.Inputs));
+    for (int p = 0; p < set.Patterns; ++p) {
+        for (int i = 0; i < set.Inputs; ++i)
+            set.Input(p, i) = source.Next();
+        if (set.Outputs == 1) {
+            set.Target(p, 0) = source.Next() < 0.5 ? 0.0 : 1.0;
+        } else {
+            const int chosen = std::min(static_cast<int>(source.Next() * set.Outputs), set.Outputs - 1);
+            set.Target(p, chosen) = 1.0;
+        }
+    }
+}
+
+TrainingSet MakeTrainingSet(const Shape& shape)
+{
+    TrainingSet set = EmptySet(shape);
+    switch (shape.Data) {
+    case DataKind::ExclusiveOr: FillExclusiveOr(set); break;
+    case DataKind::Encoder: FillEncoder(set); break;
+    case DataKind::Synthetic: FillSynthetic(set); break;
+    }
+    return set;
+}
+
+// ---------------------------------------------------------------- Tolvane side
+
+// What the pattern-file reader leaves behind: sizes and pattern arrays.
+void LoadPatterns(NetworkState& state, const TrainingSet& set)
+{
+    state.NumInputs = set.Inputs;
+    state.NumHidden = set.Hidden;
+    state.NumOutputs = set.Outputs;
+    state.NumPatterns = set.Patterns;
+    state.NumTargets = set.Outputs * set.Patterns;
+    state.InputPatterns.Dimension(set.Patterns, set.Inputs);
+    state.DesiredOutputs.Dimension(set.Patterns, set.Outputs);
+    state.OutputResponses.Dimension(set.Patterns, set.Outputs);
+    state.HiddenResponses.Dimension(set.Patterns, set.Hidden);
+    state.PatternOrder.assign(static_cast<std::size_t>(set.Patterns) + 1, 0);
+    for (int p = 1; p <= set.Patterns; ++p) {
+        for (int i = 1; i <= set.Inputs; ++i)
+            state.InputPatterns(p, i) = set.Input(p - 1, i - 1);
+        for (int k = 1; k <= set.Outputs; ++k)
+            state.DesiredOutputs(p, k) = set.Target(p - 1, k - 1);
+    }
+}
+
+// A fresh network set up as the start button does it, on a pinned seed so
+// every repetition trains the same network.
+void StartNetwork(NetworkState& state, const TrainingSet& set, std::string_view networkType)
+{
+    LoadPatterns(state, set);
+    DimensionLayers(state);
+    state.NetworkType = std::string(networkType);
+    state.LearningRate = networkType == "Value" ? 0.01 : 0.5;
+    state.HitCriterion = 0.01;
+    state.RandomizeOrder = true;
+    state.DirectConnections = false;
+    state.Random.PinSeed(1);
+    RandomizeWeights(state);
+    RandomizeThresholds(state);
+    const LayerKeys keys = UnitTypesOfNetwork(state.NetworkType);
+    SetLayerUnitType(state, keys.Output, "Out");
+    SetLayerUnitType(state, keys.Hidden, "Hidden");
+}
+
+MaybeFault PresentAndLearnEveryPattern(NetworkState& state)
+{
+    for (int p = 1; p <= state.NumPatterns; ++p) {
+        if (MaybeFault fault = PresentPattern(state, p))
+            return fault;
+        if (MaybeFault fault = TrainPattern(state))
+            return fault;
+    }
+    return std::nullopt;
+}
+
+MaybeFault TrainAndMeasureEpoch(NetworkState& state)
+{
+    if (MaybeFault fault = TrainEpoch(state))
+        return fault;
+    return MeasureNetwork(state);
+}
+
+void TolvanePresentations(benchmark::State& run, const TrainingSet& set, std::string_view networkType)
+{
+    auto state = std::make_unique<NetworkState>();
+    StartNetwork(*state, set, networkType);
+    for (auto _ : run) {
+        if (MaybeFault fault = PresentAndLearnEveryPattern(*state)) {
+            run.SkipWithError(fault->Describe().c_str());
+            break;
+        }
+    }
+    run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()) * set.Patterns);
+}
+
+void TolvaneEpochs(benchmark::State& run, const TrainingSet& set, std::string_view networkType)
+{
+    auto state = std::make_unique<NetworkState>();
+    StartNetwork(*state, set, networkType);
+    for (auto _ : run) {
+        if (MaybeFault fault = TrainAndMeasureEpoch(*state)) {
+            run.SkipWithError(fault->Describe().c_str());
+            break;
+        }
+    }
+    run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
+}
+
+// ---------------------------------------------------------------- FANN side
+
+struct FannRelease {
+    void operator()(fann* network) const { fann_destroy(network); }
+    void operator()(fann_train_data* data) const { fann_destroy_train(data); }
+};
+using FannNetwork = std::unique_ptr<fann, FannRelease>;
+using FannData = std::unique_ptr<fann_train_data, FannRelease>;
+
+FannData MakeFannData(const TrainingSet& set)
+{
+    FannData data(fann_create_train(static_cast<unsigned>(set.Patterns), static_cast<unsigned>(set.Inputs),
+                                    static_cast<unsigned>(set.Outputs)));
+    if (!data)
+        return data;
+    for (int p = 0; p < set.Patterns; ++p) {
+        for (int i = 0; i < set.Inputs; ++i)
+            data->input[p][i] = set.Input(p, i);
+        for (int k = 0; k < set.Outputs; ++k)
+            data->output[p][k] = set.Target(p, k);
+    }
+    return data;
+}
+
+// The closest FANN comes to our IntDev network: logistic units, plain online
+// backpropagation, no momentum, the same starting range.
+FannNetwork MakeFannNetwork(const TrainingSet& set)
+{
+    FannNetwork network(fann_create_standard(3, static_cast<unsigned>(set.Inputs), static_cast<unsigned>(set.Hidden),
+                                             static_cast<unsigned>(set.Outputs)));
+    if (!network)
+        return network;
+    fann* ann = network.get();
+    // FANN's sigmoid is 1 / (1 + e^(-2sx)): steepness 0.5 makes it the logistic.
+    fann_set_activation_function_hidden(ann, FANN_SIGMOID);
+    fann_set_activation_function_output(ann, FANN_SIGMOID);
+    fann_set_activation_steepness_hidden(ann, 0.5);
+    fann_set_activation_steepness_output(ann, 0.5);
+    fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
+    fann_set_learning_rate(ann, 0.5f);
+    fann_set_learning_momentum(ann, 0.0f);
+    // The default error function stretches each output error by a logarithm;
+    // the linear one learns from t - a as our rule does (and is FANN's faster path).
+    fann_set_train_error_function(ann, FANN_ERRORFUNC_LINEAR);
+    // FANN draws its weights and shuffles from rand(): pin it so repetitions agree.
+    std::srand(1);
+    fann_randomize_weights(ann, -0.1, 0.1);
+    return network;
+}
+
+bool StartFann(benchmark::State& run, const TrainingSet& set, FannNetwork& network, FannData& data)
+{
+    data = MakeFannData(set);
+    network = MakeFannNetwork(set);
+    if (!data || !network) {
+        run.SkipWithError("FANN could not create the network or its training data");
+        return false;
+    }
+    return true;
+}
+
+void FannPresentations(benchmark::State& run, const TrainingSet& set)
+{
+    FannNetwork network;
+    FannData data;
+    if (!StartFann(run, set, network, data))
+        return;
+    for (auto _ : run) {
+        for (unsigned p = 0; p < data->num_data; ++p)
+            fann_train(network.get(), data->input[p], data->output[p]);
+    }
+    run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()) * set.Patterns);
+}
+
+void FannEpochs(benchmark::State& run, const TrainingSet& set)
+{
+    FannNetwork network;
+    FannData data;
+    if (!StartFann(run, set, network, data))
+        return;
+    for (auto _ : run) {
+        fann_shuffle_train_data(data.get());
+        float trainingError = fann_train_epoch(network.get(), data.get());
+        float measuredError = fann_test_data(network.get(), data.get());
+        benchmark::DoNotOptimize(trainingError);
+        benchmark::DoNotOptimize(measuredError);
+    }
+    run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
+}
+
+// ---------------------------------------------------------------- registration
+
+constexpr std::string_view Measures[] = {"Presentations", "Epochs"};
+constexpr std::string_view Systems[] = {"IntDev", "Value", "FANN"};
+
+std::string BenchmarkName(std::string_view measure, std::string_view system, const Shape& shape)
+{
+    return std::string(measure) + "/" + std::string(system) + "/" + shape.Name();
+}
+
+void RunMeasure(benchmark::State& run, std::string_view measure, std::string_view system, const TrainingSet& set)
+{
+    const bool epochs = measure == "Epochs";
+    if (system == "FANN")
+        epochs ? FannEpochs(run, set) : FannPresentations(run, set);
+    else
+        epochs ? TolvaneEpochs(run, set, system) : TolvanePresentations(run, set, system);
+}
+
+void RegisterOne(std::string_view measure, std::string_view system, const Shape& shape, const TrainingSet& set)
+{
+    const TrainingSet* patterns = &set;
+    benchmark::RegisterBenchmark(BenchmarkName(measure, system, shape).c_str(),
+                                 [measure, system, patterns](benchmark::State& run) {
+                                     RunMeasure(run, measure, system, *patterns);
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// Registers every benchmark, grouped by shape so that the three systems of one
+// measurement sit next to each other in the output.
+void RegisterAll(const std::vector<TrainingSet>& sets)
+{
+    for (std::size_t s = 0; s < Shapes().size(); ++s)
+        for (std::string_view measure : Measures)
+            for (std::string_view system : Systems)
+                RegisterOne(measure, system, Shapes()[s], sets[s]);
+}
+
+// ---------------------------------------------------------------- results
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Shows everything on the console as usual and keeps each benchmark's rate
+// (items per second) for the closing table: the median of the repetitions
+// when the run had them, else the single measurement.
+class RateKeeper final : public benchmark::BenchmarkReporter {
+public:
+    explicit RateKeeper(benchmark::ConsoleReporter::OutputOptions options) : console_(options) {}
+
+    bool ReportContext(const Context& context) override { return console_.ReportContext(context); }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            Keep(run);
+        console_.ReportRuns(runs);
+    }
+
+    void Finalize() override { console_.Finalize(); }
+
+    std::optional<double> MedianRate(const std::string& name) const
+    {
+        if (auto median = medians_.find(name); median != medians_.end())
+            return median->second;
+        if (auto rates = rates_.find(name); rates != rates_.end() && !rates->second.empty())
+            return Median(rates->second);
+        return std::nullopt;
+    }
+
+    bool Failed(const std::string& name) const { return failures_.contains(name); }
+    bool AnyFailed() const { return !failures_.empty(); }
+
+private:
+    void Keep(const Run& run)
+    {
+        const std::string& name = run.run_name.function_name;
+        if (run.error_occurred) {
+            failures_.insert(name);
+            return;
+        }
+        auto rate = run.counters.find("items_per_second");
+        if (rate == run.counters.end())
+            return;
+        if (run.run_type == Run::RT_Aggregate) {
+            if (run.aggregate_name == "median")
+                medians_[name] = rate->second.value;
+        } else {
+            rates_[name].push_back(rate->second.value);
+        }
+    }
+
+    benchmark::ConsoleReporter console_;
+    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> rates_;
+    std::set<std::string> failures_;
+};
+
+std::string RateText(std::optional<double> rate)
+{
+    if (!rate)
+        return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", *rate);
+    return text;
+}
+
+std::optional<double> Ratio(std::optional<double> ours, std::optional<double> theirs)
+{
+    if (!ours || !theirs || *theirs <= 0)
+        return std::nullopt;
+    return *ours / *theirs;
+}
+
+std::string RatioText(std::optional<double> ratio)
+{
+    if (!ratio)
+        return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", *ratio);
+    return text;
+}
+
+struct GoalCount {
+    int Met = 0;
+    int Missed = 0;
+    int Unknown = 0;
+};
+
+void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view measure, GoalCount& goals)
+{
+    const auto fann = rates.MedianRate(BenchmarkName(measure, "FANN", shape));
+    const auto intDev = rates.MedianRate(BenchmarkName(measure, "IntDev", shape));
+    const auto value = rates.MedianRate(BenchmarkName(measure, "Value", shape));
+    if (!fann && !intDev && !value)
+        return;   // left out by a filter
+    const auto intDevRatio = Ratio(intDev, fann);
+    const auto valueRatio = Ratio(value, fann);
+
+    const char* verdict = "n/a";
+    if (!intDevRatio) {
+        ++goals.Unknown;
+    } else if (*intDevRatio >= shape.Goal) {
+        verdict = "yes";
+        ++goals.Met;
+    } else {
+        verdict = "NO";
+        ++goals.Missed;
+    }
+
+    char goal[16];
+    std::snprintf(goal, sizeof goal, "%.1fx", shape.Goal);
+    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s\n", shape.Label().c_str(),
+                std::string(measure).c_str(), RateText(fann).c_str(), RateText(intDev).c_str(),
+                RatioText(intDevRatio).c_str(), goal, verdict, RateText(value).c_str(),
+                RatioText(valueRatio).c_str());
+}
+
+void PrintRatioTable(const RateKeeper& rates)
+{
+    std::printf("\nTolvane speed relative to FANN (medians of items per second; presentations/s or epochs/s)\n");
+    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s\n", "shape", "measure", "FANN/s", "IntDev/s",
+                "IntDev", "goal", "met", "Value/s", "Value");
+    GoalCount goals;
+    for (const Shape& shape : Shapes())
+        for (std::string_view measure : Measures)
+            PrintRatioRow(rates, shape, measure, goals);
+    std::printf("IntDev goals: %d met, %d missed, %d not measured (Value ratios are for information).\n",
+                goals.Met, goals.Missed, goals.Unknown);
+}
+
+// ---------------------------------------------------------------- main
+
+// Many short repetitions, interleaved at random across the benchmarks, so a
+// burst of other work on the machine slows all three systems alike instead of
+// one of them; the medians then keep the ratios steady, and the whole run
+// takes about a minute. Given first, so the same flags on the command line win.
+std::vector<std::string> ArgumentsWithDefaults(int argc, char** argv)
+{
+    std::vector<std::string> arguments = {argv[0],
+                                          "--benchmark_repetitions=9",
+                                          "--benchmark_min_time=0.1",
+                                          "--benchmark_enable_random_interleaving=true",
+                                          "--benchmark_display_aggregates_only=true"};
+    for (int a = 1; a < argc; ++a)
+        arguments.emplace_back(argv[a]);
+    return arguments;
+}
+
+benchmark::ConsoleReporter::OutputOptions ConsoleOptions()
+{
+    return isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                 : benchmark::ConsoleReporter::OO_Tabular;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments = ArgumentsWithDefaults(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    int count = static_cast<int>(pointers.size());
+    pointers.push_back(nullptr);
+    benchmark::Initialize(&count, pointers.data());
+    if (benchmark::ReportUnrecognizedArguments(count, pointers.data()))
+        return 1;
+
+    std::vector<TrainingSet> sets;
+    for (const Shape& shape : Shapes())
+        sets.push_back(MakeTrainingSet(shape));
+    RegisterAll(sets);
+
+    RateKeeper rates(ConsoleOptions());
+    benchmark::RunSpecifiedBenchmarks(&rates);
+    benchmark::Shutdown();
+    PrintRatioTable(rates);
+    return rates.AnyFailed() ? 1 : 0;
+}
