@@ -3,11 +3,41 @@
 // The network keeps index 0 unused so code reads like the rules (units and
 // patterns count from 1). Rows are the sending unit or the pattern, columns the
 // receiving unit, so every loop over receiving units runs over contiguous memory.
+//
+// For the engine's vector loops each row is laid out so that element 1 starts
+// on a 64-byte boundary and is followed by whole blocks of VectorWidth
+// elements: columns past the last one exist, are zero and stay zero.
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 namespace tolvane {
+
+inline constexpr int VectorWidth = 8;          // doubles in one 64-byte block
+inline constexpr std::size_t BlockBytes = 64;
+
+// Whole blocks needed to hold columns 1..lastColumn.
+constexpr int BlocksFor(int lastColumn) { return (lastColumn + VectorWidth - 1) / VectorWidth; }
+
+template <typename T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <typename U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{BlockBytes}));
+    }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{BlockBytes}); }
+    template <typename U>
+    bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+
+// A zero-filled buffer whose element 1 starts a 64-byte block, with whole
+// blocks after it; used for the engine's working rows.
+using BlockVector = std::vector<double, BlockAllocator<double>>;
 
 template <typename T>
 class Array2D {
@@ -18,32 +48,36 @@ public:
     // element starts at zero and the previous contents are discarded.
     void Dimension(int lastRow, int lastColumn)
     {
-        rows_ = static_cast<std::size_t>(lastRow) + 1;
-        columns_ = static_cast<std::size_t>(lastColumn) + 1;
-        data_.assign(rows_ * columns_, T{});
+        lastRow_ = lastRow;
+        lastColumn_ = lastColumn;
+        // Element 0 sits just before the row's first block, after a gap that
+        // keeps every row's element 1 aligned.
+        stride_ = static_cast<std::size_t>(BlocksFor(lastColumn) + 1) * VectorWidth;
+        data_.assign((static_cast<std::size_t>(lastRow) + 1) * stride_, T{});
     }
 
-    T& operator()(int row, int column) { return data_[Offset(row, column)]; }
-    const T& operator()(int row, int column) const { return data_[Offset(row, column)]; }
+    T& operator()(int row, int column) { return Row(row)[column]; }
+    const T& operator()(int row, int column) const { return Row(row)[column]; }
 
     // Pointer to element (row, 0); element (row, c) is Row(row)[c].
-    T* Row(int row) { return data_.data() + static_cast<std::size_t>(row) * columns_; }
-    const T* Row(int row) const { return data_.data() + static_cast<std::size_t>(row) * columns_; }
+    T* Row(int row) { return data_.data() + Offset(row); }
+    const T* Row(int row) const { return data_.data() + Offset(row); }
 
-    int LastRow() const { return static_cast<int>(rows_) - 1; }
-    int LastColumn() const { return static_cast<int>(columns_) - 1; }
+    int LastRow() const { return lastRow_; }
+    int LastColumn() const { return lastColumn_; }
 
     bool operator==(const Array2D&) const = default;
 
 private:
-    std::size_t Offset(int row, int column) const
+    std::size_t Offset(int row) const
     {
-        return static_cast<std::size_t>(row) * columns_ + static_cast<std::size_t>(column);
+        return static_cast<std::size_t>(row) * stride_ + (VectorWidth - 1);
     }
 
-    std::size_t rows_ = 1;
-    std::size_t columns_ = 1;
-    std::vector<T> data_;
+    int lastRow_ = 0;
+    int lastColumn_ = 0;
+    std::size_t stride_ = 0;
+    std::vector<T, BlockAllocator<T>> data_;
 };
 
 } // namespace tolvane

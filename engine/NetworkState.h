@@ -50,12 +50,18 @@ struct SSEHistoryRow {
     double SSE = 0;
 };
 
-// Buffers the engine reuses between calls so that no training step allocates.
+// Rows the engine reuses between calls so that no training step allocates:
+// each is an Array2D with the single row 0, laid out for the vector loops.
 // Not part of the network: nothing outside the engine reads them.
 struct EngineWorkspace {
-    std::vector<double> sending;
-    std::vector<double> receiving;
-    std::vector<double> gain;
+    Array2D<double> InputActivity;
+    Array2D<double> HiddenNet;
+    Array2D<double> HiddenActivity;
+    Array2D<double> HiddenGain;
+    Array2D<double> OutputNet;
+    Array2D<double> OutputError;
+    Array2D<double> OutputGain;
+    Array2D<double> NextHiddenNet;
 };
 
 struct NetworkState {

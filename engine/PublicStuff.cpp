@@ -1,6 +1,9 @@
 #include "PublicStuff.h"
 
+#include "RowKernels.h"
+
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
@@ -30,7 +33,7 @@ inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastInd
 
 // ---------------------------------------------------------------- activation
 
-MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
+[[gnu::always_inline]] inline MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
 {
     switch (unit.UnitType) {
     case UnitKind::IntDev: {
@@ -139,24 +142,22 @@ bool AllTyped(const Layer& layer, int units)
     return true;
 }
 
-// Row-wise update of a whole weight array: w(s, r) += G(r) x a(s) for every
-// sending unit s and receiving unit r. Each weight gets exactly the value the
-// unit-by-unit rules give it; only the order in which independent weights are
-// visited differs. Returns true when every weight is still finite.
-bool TrainRows(Array2D<double>& weights, int senders, int receivers, const double* __restrict gain,
-               const double* __restrict sendingActivity)
+// One of the engine's working rows, sized for units 1..units; its contents
+// persist between calls and its lanes past the last unit stay zero.
+double* WorkRow(Array2D<double>& row, int units)
 {
-    std::uint64_t notFinite = 0;
-    for (int s = 1; s <= senders; ++s) {
-        double* __restrict row = weights.Row(s);
-        const double a = sendingActivity[s];
-        for (int r = 1; r <= receivers; ++r) {
-            const double w = row[r] + gain[r] * a;
-            row[r] = w;
-            notFinite |= static_cast<std::uint64_t>(NotFinite(w));
-        }
-    }
-    return notFinite == 0;
+    if (row.LastColumn() != units)
+        row.Dimension(0, units);
+    return row.Row(0);
+}
+
+// Copies the activities of units 1..count into a working row.
+double* GatherActivities(Array2D<double>& row, const Layer& units, int count)
+{
+    double* a = WorkRow(row, count);
+    for (int n = 1; n <= count; ++n)
+        a[n] = units[n].Activity;
+    return a;
 }
 
 } // namespace
@@ -202,32 +203,19 @@ MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 
 // ---------------------------------------------------------------- forward pass
 
-MaybeFault PresentPattern(NetworkState& state, int p)
+namespace {
+
+// Steps after the hidden net inputs of pattern p have been summed into hnet:
+// the hidden activities, the output net inputs (hidden contributions, then the
+// direct ones), the output activities and their errors.
+MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
     const int numOutputs = state.NumOutputs;
-    const double* __restrict input = state.InputPatterns.Row(p);
+    EngineWorkspace& work = state.Workspace;
 
-    for (int i = 1; i <= numInputs; ++i)
-        state.InputUnits[i].Activity = input[i];
-    for (int k = 1; k <= numOutputs; ++k)
-        state.OutputUnits[k].NetInput = 0;
-
-    // Net inputs are accumulated in contiguous buffers, sending unit by sending
-    // unit, so the loop runs across receiving units and each sum keeps its order.
-    auto& hiddenNet = state.Workspace.receiving;
-    hiddenNet.assign(Size(numHidden), 0.0);
-    double* __restrict hnet = hiddenNet.data();
-    for (int i = 1; i <= numInputs; ++i) {
-        const double a = input[i];
-        const double* __restrict w = state.InputHiddenWeights.Row(i);
-        for (int j = 1; j <= numHidden; ++j)
-            hnet[j] += a * w[j];
-    }
-
-    auto& hiddenActivity = state.Workspace.sending;
-    hiddenActivity.resize(Size(numHidden));
+    double* hiddenActivity = WorkRow(work.HiddenActivity, numHidden);
     for (int j = 1; j <= numHidden; ++j) {
         UnitRecord& unit = state.HiddenUnits[j];
         unit.NetInput = hnet[j];
@@ -238,26 +226,13 @@ MaybeFault PresentPattern(NetworkState& state, int p)
         hiddenActivity[j] = unit.Activity;
     }
 
-    auto& outputNet = state.Workspace.receiving;
-    outputNet.assign(Size(numOutputs), 0.0);
-    double* __restrict onet = outputNet.data();
-    const double* __restrict ha = hiddenActivity.data();
-    for (int j = 1; j <= numHidden; ++j) {
-        const double a = ha[j];
-        const double* __restrict w = state.HiddenOutputWeights.Row(j);
-        for (int k = 1; k <= numOutputs; ++k)
-            onet[k] += a * w[k];
-    }
-    if (state.DirectConnections) {
-        for (int i = 1; i <= numInputs; ++i) {
-            const double a = input[i];
-            const double* __restrict w = state.InputOutputWeights.Row(i);
-            for (int k = 1; k <= numOutputs; ++k)
-                onet[k] += a * w[k];
-        }
-    }
+    double* onet = WorkRow(work.OutputNet, numOutputs);
+    kernels::ZeroBlocks(onet + 1, BlocksFor(numOutputs));
+    kernels::AccumulateNetInputs(onet, hiddenActivity, numHidden, state.HiddenOutputWeights);
+    if (state.DirectConnections)
+        kernels::AccumulateNetInputs(onet, state.InputPatterns.Row(p), numInputs, state.InputOutputWeights);
 
-    const double* __restrict desired = state.DesiredOutputs.Row(p);
+    const double* desired = state.DesiredOutputs.Row(p);
     for (int k = 1; k <= numOutputs; ++k) {
         UnitRecord& unit = state.OutputUnits[k];
         unit.NetInput = onet[k];
@@ -269,6 +244,40 @@ MaybeFault PresentPattern(NetworkState& state, int p)
         unit.ErrorTerm = unit.Target - unit.Activity;
     }
     return {};
+}
+
+void SetInputActivities(NetworkState& state, int p)
+{
+    const double* input = state.InputPatterns.Row(p);
+    for (int i = 1; i <= state.NumInputs; ++i)
+        state.InputUnits[i].Activity = input[i];
+    for (int k = 1; k <= state.NumOutputs; ++k)
+        state.OutputUnits[k].NetInput = 0;
+}
+
+void CheckShapes(const NetworkState& state)
+{
+    assert(state.InputHiddenWeights.LastRow() == state.NumInputs);
+    assert(state.InputHiddenWeights.LastColumn() == state.NumHidden);
+    assert(state.HiddenOutputWeights.LastRow() == state.NumHidden);
+    assert(state.HiddenOutputWeights.LastColumn() == state.NumOutputs);
+    assert(!state.DirectConnections || (state.InputOutputWeights.LastRow() == state.NumInputs
+                                        && state.InputOutputWeights.LastColumn() == state.NumOutputs));
+    (void)state;
+}
+
+} // namespace
+
+MaybeFault PresentPattern(NetworkState& state, int p)
+{
+    CheckShapes(state);
+    SetInputActivities(state, p);
+    // Net inputs are summed sending unit by sending unit across whole blocks of
+    // receiving units, so each sum keeps the rules' order.
+    double* hnet = WorkRow(state.Workspace.HiddenNet, state.NumHidden);
+    kernels::ZeroBlocks(hnet + 1, BlocksFor(state.NumHidden));
+    kernels::AccumulateNetInputs(hnet, state.InputPatterns.Row(p), state.NumInputs, state.InputHiddenWeights);
+    return FinishPresentation(state, p, hnet);
 }
 
 double PatternSSE(const NetworkState& state)
@@ -408,7 +417,10 @@ ArithmeticFault LocateHiddenFault(const NetworkState& state)
 // only independent weights are visited in another order. Should a value stop
 // being finite, the fault names the unit where the rules would meet it; the
 // other weights of the same array may then already have been changed.
-MaybeFault TrainPatternByRows(NetworkState& state)
+//
+// With nextInput given, the change of the input-to-hidden weights also sums
+// the next pattern's hidden net inputs into nextNet from the changed weights.
+MaybeFault TrainPatternByRows(NetworkState& state, const double* nextInput = nullptr, double* nextNet = nullptr)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
@@ -416,14 +428,9 @@ MaybeFault TrainPatternByRows(NetworkState& state)
     const double eta = state.LearningRate;
     EngineWorkspace& work = state.Workspace;
 
-    work.gain.resize(Size(std::max(numOutputs, numHidden)));
-    work.sending.resize(Size(std::max(numInputs, numHidden)));
-    work.receiving.resize(Size(numOutputs));
-    double* __restrict gain = work.gain.data();
-    double* __restrict sending = work.sending.data();
-    double* __restrict outputError = work.receiving.data();
-
     // Output units: gains and the deltas of Value units.
+    double* gain = WorkRow(work.OutputGain, numOutputs);
+    double* outputError = WorkRow(work.OutputError, numOutputs);
     for (int k = 1; k <= numOutputs; ++k) {
         UnitRecord& unit = state.OutputUnits[k];
         const UnitGain step = OutputGain(unit, eta);
@@ -435,28 +442,20 @@ MaybeFault TrainPatternByRows(NetworkState& state)
         outputError[k] = unit.ErrorTerm;
     }
 
-    // Hidden-to-output weights, and each hidden unit's back-propagated sum over
-    // the weights just changed, output units in increasing order.
-    std::uint64_t notFinite = 0;
-    for (int j = 1; j <= numHidden; ++j) {
-        double* __restrict row = state.HiddenOutputWeights.Row(j);
-        const double a = state.HiddenUnits[j].Activity;
-        for (int k = 1; k <= numOutputs; ++k) {
-            const double w = row[k] + gain[k] * a;
-            row[k] = w;
-            notFinite |= static_cast<std::uint64_t>(NotFinite(w));
+    // Weights into the output units, then each hidden unit's back-propagated
+    // sum over the changed weights, output units in increasing order.
+    const double* hiddenActivity = GatherActivities(work.HiddenActivity, state.HiddenUnits, numHidden);
+    const double* inputActivity = GatherActivities(work.InputActivity, state.InputUnits, numInputs);
+    bool finite = kernels::TrainWeightRows(state.HiddenOutputWeights, numHidden, hiddenActivity, gain);
+    if (state.DirectConnections)
+        finite = kernels::TrainWeightRows(state.InputOutputWeights, numInputs, inputActivity, gain) && finite;
+    for (int first = 1; first <= numHidden; first += VectorWidth) {
+        const int rows = std::min(VectorWidth, numHidden - first + 1);
+        const kernels::Vec sums = kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError);
+        for (int t = 0; t < rows; ++t) {
+            state.HiddenUnits[first + t].ErrorTerm = sums[t];
+            finite = finite && !NotFinite(sums[t]);
         }
-        double error = 0;
-        for (int k = 1; k <= numOutputs; ++k)
-            error += row[k] * outputError[k];
-        state.HiddenUnits[j].ErrorTerm = error;
-        notFinite |= static_cast<std::uint64_t>(NotFinite(error));
-    }
-    bool finite = notFinite == 0;
-    if (state.DirectConnections) {
-        for (int i = 1; i <= numInputs; ++i)
-            sending[i] = state.InputUnits[i].Activity;
-        finite = TrainRows(state.InputOutputWeights, numInputs, numOutputs, gain, sending) && finite;
     }
     if (!state.FreezeThresholds)
         for (int k = 1; k <= numOutputs; ++k) {
@@ -468,19 +467,21 @@ MaybeFault TrainPatternByRows(NetworkState& state)
         return LocateOutputFault(state);
 
     // Hidden units.
+    double* hiddenGain = WorkRow(work.HiddenGain, numHidden);
     for (int j = 1; j <= numHidden; ++j) {
         const UnitGain step = HiddenGain(state.HiddenUnits[j], eta);
         if (NotFinite(step.Gain))
             return MakeFault(step.Gain, "TrainHiddenUnit", FaultLayer::Hidden, j);
-        gain[j] = step.Gain;
+        hiddenGain[j] = step.Gain;
     }
-    for (int i = 1; i <= numInputs; ++i)
-        sending[i] = state.InputUnits[i].Activity;
-    finite = TrainRows(state.InputHiddenWeights, numInputs, numHidden, gain, sending);
+    finite = nextInput != nullptr
+        ? kernels::TrainWeightRowsAndAccumulate(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain,
+                                                nextInput, nextNet)
+        : kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain);
     if (!state.FreezeThresholds)
         for (int j = 1; j <= numHidden; ++j) {
             UnitRecord& unit = state.HiddenUnits[j];
-            unit.Threshold += unit.UnitType == UnitKind::IntDev ? gain[j] : -gain[j];
+            unit.Threshold += unit.UnitType == UnitKind::IntDev ? hiddenGain[j] : -hiddenGain[j];
             finite = finite && !NotFinite(unit.Threshold);
         }
     if (!finite)
@@ -488,12 +489,18 @@ MaybeFault TrainPatternByRows(NetworkState& state)
     return {};
 }
 
+bool AllUnitsTyped(const NetworkState& state)
+{
+    return AllTyped(state.OutputUnits, state.NumOutputs) && AllTyped(state.HiddenUnits, state.NumHidden);
+}
+
 } // namespace
 
 MaybeFault TrainPattern(NetworkState& state)
 {
+    CheckShapes(state);
     // Units without a type learn nothing; the row-wise step assumes every unit has one.
-    if (!AllTyped(state.OutputUnits, state.NumOutputs) || !AllTyped(state.HiddenUnits, state.NumHidden))
+    if (!AllUnitsTyped(state))
         return TrainPatternUnitByUnit(state);
     return TrainPatternByRows(state);
 }
@@ -598,17 +605,40 @@ LayerKeys UnitTypesOfNetwork(std::string_view networkType)
 MaybeFault TrainEpoch(NetworkState& state)
 {
     SetPatternOrder(state);
-    for (int slot = 1; slot <= state.NumPatterns; ++slot) {
-        const int p = state.PatternOrder[slot];
-        MaybeFault fault = PresentPattern(state, p);
-        if (!fault)
-            fault = TrainPattern(state);
-        if (fault) {
-            fault->Pattern = p;
-            return fault;
+    const int numPatterns = state.NumPatterns;
+    if (numPatterns == 0)
+        return {};
+    CheckShapes(state);
+    // Learning a pattern and presenting the next one share the sweep over the
+    // input-to-hidden weights when every unit learns by rows.
+    const bool fused = state.NumHidden > 0 && AllUnitsTyped(state);
+    const auto& order = state.PatternOrder;
+
+    int p = order[1];
+    MaybeFault fault = PresentPattern(state, p);
+    for (int slot = 1; !fault; ++slot) {
+        const bool last = slot == numPatterns;
+        if (fused && !last) {
+            const int next = order[slot + 1];
+            double* nextNet = WorkRow(state.Workspace.NextHiddenNet, state.NumHidden);
+            kernels::ZeroBlocks(nextNet + 1, BlocksFor(state.NumHidden));
+            fault = TrainPatternByRows(state, state.InputPatterns.Row(next), nextNet);
+            if (fault)
+                break;
+            p = next;
+            SetInputActivities(state, p);
+            fault = FinishPresentation(state, p, nextNet);
+            continue;
         }
+        fault = TrainPattern(state);
+        if (fault || last)
+            break;
+        p = order[slot + 1];
+        fault = PresentPattern(state, p);
     }
-    return {};
+    if (fault)
+        fault->Pattern = p;
+    return fault;
 }
 
 MaybeFault MeasureNetwork(NetworkState& state)

@@ -182,12 +182,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"),
                        ::testing::Values(Shape{3, 5, 2, false, false}, Shape{7, 4, 9, true, false},
                                          Shape{5, 0, 3, true, false}, Shape{4, 6, 1, true, true},
-                                         Shape{17, 11, 13, false, false})),
+                                         Shape{17, 11, 13, false, false}, Shape{9, 40, 35, true, false})),
     [](const auto& info) {
         const Shape& s = std::get<1>(info.param);
         return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_" + std::to_string(s.Hidden)
              + "_" + std::to_string(s.Outputs) + (s.Direct ? "_direct" : "") + (s.Frozen ? "_frozen" : "");
     });
+
+// TrainEpoch shares one sweep over the weights between learning a pattern and
+// presenting the next; it must leave exactly what the plain loop leaves.
+TEST_P(WholeStep, EpochIsBitIdenticalToPlainLoop)
+{
+    const auto& [networkType, shape] = GetParam();
+    std::vector<std::vector<double>> inputs(7), targets(7);
+    std::mt19937 generator(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < 7; ++p) {
+        for (int i = 0; i < shape.Inputs; ++i)
+            inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k)
+            targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+    }
+    NetworkState epoch = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets,
+                                     networkType, shape.Direct);
+    Scramble(epoch, 8, 1.0);
+    epoch.FreezeThresholds = shape.Frozen;
+    epoch.Random.PinSeed(77);
+    NetworkState loop = epoch;
+
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_FALSE(TrainEpoch(epoch));
+        SetPatternOrder(loop);
+        for (int slot = 1; slot <= loop.NumPatterns; ++slot) {
+            ASSERT_FALSE(PresentPattern(loop, loop.PatternOrder[slot]));
+            ASSERT_FALSE(TrainPattern(loop));
+        }
+    }
+    ExpectIdentical(epoch, loop);
+}
 
 class EdgeCases : public ::testing::TestWithParam<std::string> {};
 
