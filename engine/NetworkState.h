@@ -61,6 +61,9 @@ struct EngineWorkspace {
     Array2D<double> OutputNet;
     Array2D<double> OutputError;
     Array2D<double> OutputGain;
+    Array2D<double> OutputActivity;
+    Array2D<double> HiddenThreshold;
+    Array2D<double> OutputThreshold;
     Array2D<double> NextHiddenNet;
 };
 

@@ -40,7 +40,7 @@ inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastInd
         const double x = unit.Threshold + unit.NetInput;
         if (NotFinite(x))
             return MakeFault(x, "ActivateUnit", layer, n);
-        const double e = std::exp(-x);
+        const double e = kernels::Exp(-x);
         if (NotFinite(e))   // x below about -709.78
             return MakeFault(e, "Logistic", layer, n);
         unit.Activity = 1.0 / (1.0 + e);
@@ -53,7 +53,7 @@ inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastInd
         const double exponent = -Pi() * x * x;
         if (NotFinite(exponent))
             return MakeFault(exponent, "Gaussian", layer, n);
-        unit.Activity = std::exp(exponent);
+        unit.Activity = kernels::Exp(exponent);
         return {};
     }
     case UnitKind::None:
@@ -188,9 +188,9 @@ std::string ArithmeticFault::Describe() const
 
 double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
 
-double Logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+double Logistic(double x) { return 1.0 / (1.0 + kernels::Exp(-x)); }
 
-double Gaussian(double x) { return std::exp(-Pi() * x * x); }
+double Gaussian(double x) { return kernels::Exp(-Pi() * x * x); }
 
 MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 {
@@ -205,6 +205,68 @@ MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 
 namespace {
 
+// The kind shared by units 1..count, None when they differ or have none.
+UnitKind LayerKind(const Layer& units, int count)
+{
+    const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
+    for (int n = 2; n <= count; ++n)
+        if (units[n].UnitType != kind)
+            return UnitKind::None;
+    return kind;
+}
+
+// Sets NetInput and Activity of units 1..count from the sums in net, a block of
+// units at a time when they share one kind; activities also go to `activity`.
+// Units of mixed kinds, and any value that stops being finite, go unit by unit
+// so that a fault names the first unit where the rules meet it.
+MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* activity, Array2D<double>& thresholdRow,
+                         FaultLayer layer)
+{
+    // A few units are quicker one at a time: the block form only pays off
+    // when it has lanes to fill.
+    const UnitKind kind = count >= VectorWidth / 2 ? LayerKind(units, count) : UnitKind::None;
+    if (kind != UnitKind::None) {
+        double* threshold = WorkRow(thresholdRow, count);
+        for (int n = 1; n <= count; ++n)
+            threshold[n] = units[n].Threshold;
+        kernels::Bits notFinite{};
+        for (int first = 1; first <= count; first += VectorWidth) {
+            const kernels::Vec sum = kernels::Load(net + first);
+            const kernels::Vec theta = kernels::Load(threshold + first);
+            kernels::Vec a;
+            if (kind == UnitKind::IntDev) {
+                const kernels::Vec x = theta + sum;
+                const kernels::Vec e = kernels::Exp(-x);
+                notFinite |= kernels::NotFiniteLanes(x) | kernels::NotFiniteLanes(e);
+                a = 1.0 / (1.0 + e);
+            } else {
+                const kernels::Vec x = sum - theta;
+                const kernels::Vec exponent = kernels::Broadcast(-Pi()) * x * x;
+                notFinite |= kernels::NotFiniteLanes(exponent);
+                a = kernels::Exp(exponent);
+            }
+            kernels::Store(activity + first, a);
+        }
+        if (!kernels::AnyLane(notFinite)) {
+            for (int n = 1; n <= count; ++n) {
+                units[n].NetInput = net[n];
+                units[n].Activity = activity[n];
+            }
+            return {};
+        }
+    }
+    for (int n = 1; n <= count; ++n) {
+        UnitRecord& unit = units[n];
+        unit.NetInput = net[n];
+        if (NotFinite(net[n]))
+            return MakeFault(net[n], "PresentPattern", layer, n);
+        if (auto fault = ActivateRecord(unit, layer, n))
+            return fault;
+        activity[n] = unit.Activity;
+    }
+    return {};
+}
+
 // Steps after the hidden net inputs of pattern p have been summed into hnet:
 // the hidden activities, the output net inputs (hidden contributions, then the
 // direct ones), the output activities and their errors.
@@ -216,15 +278,9 @@ MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
     EngineWorkspace& work = state.Workspace;
 
     double* hiddenActivity = WorkRow(work.HiddenActivity, numHidden);
-    for (int j = 1; j <= numHidden; ++j) {
-        UnitRecord& unit = state.HiddenUnits[j];
-        unit.NetInput = hnet[j];
-        if (NotFinite(hnet[j]))
-            return MakeFault(hnet[j], "PresentPattern", FaultLayer::Hidden, j);
-        if (auto fault = ActivateRecord(unit, FaultLayer::Hidden, j))
-            return fault;
-        hiddenActivity[j] = unit.Activity;
-    }
+    if (auto fault = ActivateLayer(state.HiddenUnits, numHidden, hnet, hiddenActivity, work.HiddenThreshold,
+                                   FaultLayer::Hidden))
+        return fault;
 
     double* onet = WorkRow(work.OutputNet, numOutputs);
     kernels::ZeroBlocks(onet + 1, BlocksFor(numOutputs));
@@ -232,14 +288,13 @@ MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
     if (state.DirectConnections)
         kernels::AccumulateNetInputs(onet, state.InputPatterns.Row(p), numInputs, state.InputOutputWeights);
 
+    double* outputActivity = WorkRow(work.OutputActivity, numOutputs);
+    if (auto fault = ActivateLayer(state.OutputUnits, numOutputs, onet, outputActivity, work.OutputThreshold,
+                                   FaultLayer::Output))
+        return fault;
     const double* desired = state.DesiredOutputs.Row(p);
     for (int k = 1; k <= numOutputs; ++k) {
         UnitRecord& unit = state.OutputUnits[k];
-        unit.NetInput = onet[k];
-        if (NotFinite(onet[k]))
-            return MakeFault(onet[k], "PresentPattern", FaultLayer::Output, k);
-        if (auto fault = ActivateRecord(unit, FaultLayer::Output, k))
-            return fault;
         unit.Target = desired[k];
         unit.ErrorTerm = unit.Target - unit.Activity;
     }

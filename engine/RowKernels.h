@@ -10,6 +10,7 @@
 
 #include "Array2D.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -191,6 +192,104 @@ inline Vec RowSums(const Array2D<double>& w, int first, int rows, const double* 
             sum += products[l];
     }
     return sum;
+}
+
+// e^x to within one unit in the last place, for one value and for a block.
+// The engine uses its own exponential rather than the C library's so that
+// activities are the same bits on every machine and whether a unit is computed
+// alone or in a block (the C library picks its code by processor and has no
+// block form). Both forms below perform the same operations in the same order.
+//
+// x = (64 m + j) ln2/64 + r with |r| <= ln2/128 (ln2/64 split in two so that
+// its high part times the whole number is exact); e^x = 2^m 2^(j/64) e^r, with
+// 2^(j/64) from a table of correctly rounded values and e^r - 1 from its Taylor
+// polynomial of degree 5. The final scaling by 2^m takes two steps so that
+// tiny results round only once into the subnormal range.
+namespace exp_detail {
+
+inline constexpr double Table[64] = {
+    0x1.0000000000000p+0, 0x1.02c9a3e778061p+0, 0x1.059b0d3158574p+0, 0x1.0874518759bc8p+0,
+    0x1.0b5586cf9890fp+0, 0x1.0e3ec32d3d1a2p+0, 0x1.11301d0125b51p+0, 0x1.1429aaea92de0p+0,
+    0x1.172b83c7d517bp+0, 0x1.1a35beb6fcb75p+0, 0x1.1d4873168b9aap+0, 0x1.2063b88628cd6p+0,
+    0x1.2387a6e756238p+0, 0x1.26b4565e27cddp+0, 0x1.29e9df51fdee1p+0, 0x1.2d285a6e4030bp+0,
+    0x1.306fe0a31b715p+0, 0x1.33c08b26416ffp+0, 0x1.371a7373aa9cbp+0, 0x1.3a7db34e59ff7p+0,
+    0x1.3dea64c123422p+0, 0x1.4160a21f72e2ap+0, 0x1.44e086061892dp+0, 0x1.486a2b5c13cd0p+0,
+    0x1.4bfdad5362a27p+0, 0x1.4f9b2769d2ca7p+0, 0x1.5342b569d4f82p+0, 0x1.56f4736b527dap+0,
+    0x1.5ab07dd485429p+0, 0x1.5e76f15ad2148p+0, 0x1.6247eb03a5585p+0, 0x1.6623882552225p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.6dfb23c651a2fp+0, 0x1.71f75e8ec5f74p+0, 0x1.75feb564267c9p+0,
+    0x1.7a11473eb0187p+0, 0x1.7e2f336cf4e62p+0, 0x1.82589994cce13p+0, 0x1.868d99b4492edp+0,
+    0x1.8ace5422aa0dbp+0, 0x1.8f1ae99157736p+0, 0x1.93737b0cdc5e5p+0, 0x1.97d829fde4e50p+0,
+    0x1.9c49182a3f090p+0, 0x1.a0c667b5de565p+0, 0x1.a5503b23e255dp+0, 0x1.a9e6b5579fdbfp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b33a2b84f15fbp+0, 0x1.b7f76f2fb5e47p+0, 0x1.bcc1e904bc1d2p+0,
+    0x1.c199bdd85529cp+0, 0x1.c67f12e57d14bp+0, 0x1.cb720dcef9069p+0, 0x1.d072d4a07897cp+0,
+    0x1.d5818dcfba487p+0, 0x1.da9e603db3285p+0, 0x1.dfc97337b9b5fp+0, 0x1.e502ee78b3ff6p+0,
+    0x1.ea4afa2a490dap+0, 0x1.efa1bee615a27p+0, 0x1.f50765b6e4540p+0, 0x1.fa7c1819e90d8p+0,
+};
+inline constexpr double Highest = 709.782712893383973096;   // e^x overflows above
+inline constexpr double Lowest = -745.13321910194110842;     // e^x rounds to 0 below
+inline constexpr double Shifter = 0x1.8p52;                  // adding it rounds to a whole number
+inline constexpr double InvLn2Over64 = 0x1.71547652b82fep+6;
+inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;  // 32 significant bits
+inline constexpr double Ln2Over64Lo = 0x1.a39ef35793c76p-39;
+
+template <typename T>
+inline T Polynomial(T r)
+{
+    return r + (r * r) * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120))));
+}
+
+inline double PowerOfTwo(std::int64_t m) { return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52); }
+
+} // namespace exp_detail
+
+inline double Exp(double x)
+{
+    using namespace exp_detail;
+    if (x != x)
+        return x;
+    if (x > Highest)
+        return __builtin_inf();
+    if (x < Lowest)
+        return 0.0;
+    const double k = (x * InvLn2Over64 + Shifter) - Shifter;
+    const double r = (x - k * Ln2Over64Hi) - k * Ln2Over64Lo;
+    const double p = Polynomial(r);
+    const auto n = static_cast<std::int64_t>(k);
+    const double t = Table[n & 63];
+    const double y = t + t * p;
+    const std::int64_t m = n >> 6;
+    const std::int64_t m1 = m >> 1;
+    return y * PowerOfTwo(m1) * PowerOfTwo(m - m1);
+}
+
+inline Vec Exp(Vec x)
+{
+    using namespace exp_detail;
+    const Lanes isNaN = x != x;
+    const Lanes tooLarge = x > Broadcast(Highest);
+    const Lanes tooSmall = x < Broadcast(Lowest);
+    Vec xc = tooLarge ? Broadcast(Highest) : x;
+    xc = tooSmall ? Broadcast(Lowest) : xc;
+    xc = isNaN ? Vec{} : xc;
+
+    const Vec k = (xc * InvLn2Over64 + Shifter) - Shifter;
+    const Vec r = (xc - k * Ln2Over64Hi) - k * Ln2Over64Lo;
+    const Vec p = Polynomial(r);
+    const Lanes n = __builtin_convertvector(k, Lanes);
+    const Lanes j = n & 63;
+    Vec t;
+    for (int lane = 0; lane < VectorWidth; ++lane)
+        t[lane] = Table[j[lane]];
+    const Vec y = t + t * p;
+    const Lanes m = n >> 6;
+    const Lanes m1 = m >> 1;
+    const Vec scale1 = (Vec)((m1 + 1023) << 52);
+    const Vec scale2 = (Vec)((m - m1 + 1023) << 52);
+    Vec result = y * scale1 * scale2;
+
+    result = tooLarge ? Broadcast(__builtin_inf()) : result;
+    result = tooSmall ? Vec{} : result;
+    return isNaN ? x : result;
 }
 
 } // namespace tolvane::kernels

@@ -2,11 +2,15 @@
 
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
+#include "RowKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 namespace tolvane {
 namespace {
@@ -201,6 +205,48 @@ TEST(PresentPatternFaults, MeasurementNamesThePattern)
     EXPECT_EQ(fault->Operation, "Logistic");
     EXPECT_EQ(fault->Pattern, 2);
     EXPECT_EQ(fault->Describe(), "Overflow in Logistic at output unit 1 (pattern 2).");
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+long UlpsApart(double a, double b)
+{
+    return std::labs(std::bit_cast<std::int64_t>(a) - std::bit_cast<std::int64_t>(b));
+}
+
+// The engine's own exponential: within one ulp of the C library's over the
+// whole range, and the same bits alone and in a block of units.
+TEST(Exponential, WithinOneUlpAndSameInBlocks)
+{
+    std::mt19937_64 generator(5);
+    std::uniform_real_distribution<double> wide(-745, 709.78), narrow(-2, 2);
+    for (int n = 0; n < 200000; ++n) {
+        kernels::Vec block;
+        for (int lane = 0; lane < VectorWidth; ++lane)
+            block[lane] = lane % 2 ? wide(generator) : narrow(generator);
+        const kernels::Vec results = kernels::Exp(block);
+        for (int lane = 0; lane < VectorWidth; ++lane) {
+            const double single = kernels::Exp(block[lane]);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(results[lane]), std::bit_cast<std::uint64_t>(single));
+            ASSERT_LE(UlpsApart(single, std::exp(block[lane])), 1) << block[lane];
+        }
+    }
+}
+
+TEST(Exponential, EdgesOfTheRange)
+{
+    EXPECT_EQ(kernels::Exp(0.0), 1.0);
+    EXPECT_EQ(kernels::Exp(-0.0), 1.0);
+    EXPECT_EQ(kernels::Exp(709.79), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(kernels::Exp(-746.0), 0.0);
+    EXPECT_EQ(kernels::Exp(-745.0), std::exp(-745.0));   // the smallest subnormal
+    EXPECT_LE(UlpsApart(kernels::Exp(709.78), std::exp(709.78)), 1);
+    EXPECT_LE(UlpsApart(kernels::Exp(-708.5), std::exp(-708.5)), 1);   // subnormal result
+    EXPECT_TRUE(std::isnan(kernels::Exp(std::numeric_limits<double>::quiet_NaN())));
 }
 
 } // namespace

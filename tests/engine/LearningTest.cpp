@@ -85,12 +85,18 @@ const StepCase StepCases[] = {
 
 class OneStep : public ::testing::TestWithParam<StepCase> {};
 
+// The reference computes e^x with the C library, the engine with its own
+// exponential; both are within an ulp, and the step's sums of terms near 1
+// can cancel to small values, so agreement is checked to 1e-13 absolute, far
+// tighter than any slip in the rules would give.
+constexpr double Agreement = 1e-13;
+
 void ExpectMatrix(const Array2D<double>& actual, const std::array<double, 4>& expected, const char* what)
 {
-    EXPECT_DOUBLE_EQ(actual(1, 1), expected[0]) << what << "(1,1)";
-    EXPECT_DOUBLE_EQ(actual(1, 2), expected[1]) << what << "(1,2)";
-    EXPECT_DOUBLE_EQ(actual(2, 1), expected[2]) << what << "(2,1)";
-    EXPECT_DOUBLE_EQ(actual(2, 2), expected[3]) << what << "(2,2)";
+    EXPECT_NEAR(actual(1, 1), expected[0], Agreement) << what << "(1,1)";
+    EXPECT_NEAR(actual(1, 2), expected[1], Agreement) << what << "(1,2)";
+    EXPECT_NEAR(actual(2, 1), expected[2], Agreement) << what << "(2,1)";
+    EXPECT_NEAR(actual(2, 2), expected[3], Agreement) << what << "(2,2)";
 }
 
 TEST_P(OneStep, MatchesIndependentCalculation)
@@ -104,10 +110,10 @@ TEST_P(OneStep, MatchesIndependentCalculation)
     ExpectMatrix(state.HiddenOutputWeights, c.HiddenOutput, "HiddenOutputWeights");
     ExpectMatrix(state.InputOutputWeights, c.InputOutput, "InputOutputWeights");
     for (int n = 1; n <= 2; ++n) {
-        EXPECT_DOUBLE_EQ(state.HiddenUnits[n].Threshold, c.HiddenThresholds[n - 1]) << "hidden " << n;
-        EXPECT_DOUBLE_EQ(state.OutputUnits[n].Threshold, c.OutputThresholds[n - 1]) << "output " << n;
-        EXPECT_DOUBLE_EQ(state.OutputUnits[n].ErrorTerm, c.OutputErrors[n - 1]) << "output " << n;
-        EXPECT_DOUBLE_EQ(state.HiddenUnits[n].ErrorTerm, c.HiddenErrors[n - 1]) << "hidden " << n;
+        EXPECT_NEAR(state.HiddenUnits[n].Threshold, c.HiddenThresholds[n - 1], Agreement) << "hidden " << n;
+        EXPECT_NEAR(state.OutputUnits[n].Threshold, c.OutputThresholds[n - 1], Agreement) << "output " << n;
+        EXPECT_NEAR(state.OutputUnits[n].ErrorTerm, c.OutputErrors[n - 1], Agreement) << "output " << n;
+        EXPECT_NEAR(state.HiddenUnits[n].ErrorTerm, c.HiddenErrors[n - 1], Agreement) << "hidden " << n;
     }
 }
 
