@@ -1,0 +1,78 @@
+#pragma once
+// A page: one top-level window of the program, laid out at its design size
+// inside a PageFrame.
+//
+// Life of a page, all driven by the Navigator so that it runs the same on a
+// desktop and under the offscreen platform of the tests:
+//   load      Navigator::load<P>(...) creates the page with its design values
+//             (the constructor builds the controls) and runs onLoad() once.
+//   show      showPage(): shown without modality, on top of the pages open.
+//   activate  onActivate() runs when the page is first shown and whenever it
+//             comes back on top because a page above it closed or hid.
+//   resize    onResize() runs whenever the window's size changes.
+//   hide      hidePage(): invisible, still loaded.
+//   unload    unload() or the window's close box: the page closes and is
+//             destroyed once its handler has returned; loading it again gives
+//             design values.
+//   end       endProgram(): every page closes at once and the program ends.
+//
+// A page receives the services it needs by reference; a page that opens
+// another hands its services on.
+
+#include <QWidget>
+
+namespace tolvane {
+
+class MessageService;
+class Navigator;
+class PageFrame;
+
+struct PageServices {
+    Navigator& navigator;
+    MessageService& messages;
+};
+
+class Page : public QWidget {
+    Q_OBJECT
+
+public:
+    ~Page() override;
+
+    const PageServices& services() const { return services_; }
+    Navigator& navigator() const { return services_.navigator; }
+    MessageService& messages() const { return services_.messages; }
+
+    PageFrame* frame() const { return frame_; }
+    // The design-size surface on which the page places its controls.
+    QWidget* content() const;
+
+    void showPage();
+    void hidePage();
+    void unload();
+    void endProgram();
+
+protected:
+    // designTwips: the size of the page's content, at which all of it is
+    // visible without bars. The window opens with that much room inside (the
+    // window manager adds its title bar and borders around it), or as large
+    // as the screen allows.
+    Page(const PageServices& services, QSize designTwips);
+
+    virtual void onLoad() {}
+    virtual void onActivate() {}
+    virtual void onResize() {}
+
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class Navigator;
+
+    void createFrame(QSize designTwips);
+    QSize openingSize() const;
+
+    PageServices services_;
+    PageFrame* frame_ = nullptr;
+};
+
+} // namespace tolvane
