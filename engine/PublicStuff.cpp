@@ -29,6 +29,9 @@ ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer lay
     return ArithmeticFault{kind, operation, layer, unit, 0};
 }
 
+// Up to this many weights a network goes through the unit-by-unit loops.
+constexpr int SmallNetworkWeights = 24;
+
 inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastIndex) + 1; }
 
 // ---------------------------------------------------------------- activation
@@ -172,7 +175,8 @@ std::string ArithmeticFault::Describe() const
     case FaultKind::DivisionByZero: text = "Division by zero"; break;
     case FaultKind::InvalidOperation: text = "Invalid floating-point operation"; break;
     }
-    text += " in " + Operation;
+    text += " in ";
+    text += Operation;
     switch (Layer) {
     case FaultLayer::Input: text += " at input unit " + std::to_string(Unit); break;
     case FaultLayer::Hidden: text += " at hidden unit " + std::to_string(Unit); break;
@@ -323,6 +327,19 @@ void CheckShapes(const NetworkState& state)
 
 } // namespace
 
+namespace {
+
+// Networks with a handful of weights spend more on setting up blocks than on
+// arithmetic; they learn through the rules' own loops instead (same bits).
+bool IsSmall(const NetworkState& state)
+{
+    const int weights = (state.NumInputs + 1) * state.NumHidden + (state.NumHidden + 1) * state.NumOutputs
+                      + (state.DirectConnections ? state.NumInputs * state.NumOutputs : 0);
+    return weights <= SmallNetworkWeights;
+}
+
+} // namespace
+
 MaybeFault PresentPattern(NetworkState& state, int p)
 {
     CheckShapes(state);
@@ -438,8 +455,10 @@ int FirstUnitWithBadWeight(const Array2D<double>& weights, int senders, int rece
 }
 
 // Names the unit where a row-wise learning step met a value that is no longer
-// finite, looking in the order in which the rules visit the units.
-ArithmeticFault LocateOutputFault(const NetworkState& state)
+// finite, looking in the order in which the rules visit the units; nothing
+// when every value is finite after all (the kernels' check only says where to
+// look).
+MaybeFault LocateOutputFault(const NetworkState& state)
 {
     const int fromHidden = FirstUnitWithBadWeight(state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
     const int direct = state.DirectConnections
@@ -447,24 +466,24 @@ ArithmeticFault LocateOutputFault(const NetworkState& state)
         : 0;
     int k = fromHidden == 0 ? direct : direct == 0 ? fromHidden : std::min(fromHidden, direct);
     if (k != 0)
-        return {FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, k, 0};
+        return ArithmeticFault{FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, k, 0};
     for (int j = 1; j <= state.NumHidden; ++j)
         if (NotFinite(state.HiddenUnits[j].ErrorTerm))
             return MakeFault(state.HiddenUnits[j].ErrorTerm, "BackpropagateErrors", FaultLayer::Hidden, j);
     for (k = 1; k <= state.NumOutputs; ++k)
         if (NotFinite(state.OutputUnits[k].Threshold))
             return MakeFault(state.OutputUnits[k].Threshold, "TrainOutputUnit", FaultLayer::Output, k);
-    return {FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, 0, 0};
+    return {};
 }
 
-ArithmeticFault LocateHiddenFault(const NetworkState& state)
+MaybeFault LocateHiddenFault(const NetworkState& state)
 {
     if (const int j = FirstUnitWithBadWeight(state.InputHiddenWeights, state.NumInputs, state.NumHidden))
-        return {FaultKind::Overflow, "TrainHiddenUnit", FaultLayer::Hidden, j, 0};
+        return ArithmeticFault{FaultKind::Overflow, "TrainHiddenUnit", FaultLayer::Hidden, j, 0};
     for (int j = 1; j <= state.NumHidden; ++j)
         if (NotFinite(state.HiddenUnits[j].Threshold))
             return MakeFault(state.HiddenUnits[j].Threshold, "TrainHiddenUnit", FaultLayer::Hidden, j);
-    return {FaultKind::Overflow, "TrainHiddenUnit", FaultLayer::Hidden, 0, 0};
+    return {};
 }
 
 // The same step as TrainPatternUnitByUnit, whole weight arrays at a time: every
@@ -506,6 +525,18 @@ MaybeFault TrainPatternByRows(NetworkState& state, const double* nextInput = nul
         finite = kernels::TrainWeightRows(state.InputOutputWeights, numInputs, inputActivity, gain) && finite;
     for (int first = 1; first <= numHidden; first += VectorWidth) {
         const int rows = std::min(VectorWidth, numHidden - first + 1);
+        // Turning blocks of products pays off only with enough rows and columns.
+        if (rows < VectorWidth / 2 || numOutputs < VectorWidth / 2) {
+            for (int j = first; j < first + rows; ++j) {
+                const double* w = state.HiddenOutputWeights.Row(j);
+                double sum = 0;
+                for (int k = 1; k <= numOutputs; ++k)
+                    sum += w[k] * outputError[k];
+                state.HiddenUnits[j].ErrorTerm = sum;
+                finite = finite && !NotFinite(sum);
+            }
+            continue;
+        }
         const kernels::Vec sums = kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError);
         for (int t = 0; t < rows; ++t) {
             state.HiddenUnits[first + t].ErrorTerm = sums[t];
@@ -519,7 +550,8 @@ MaybeFault TrainPatternByRows(NetworkState& state, const double* nextInput = nul
             finite = finite && !NotFinite(unit.Threshold);
         }
     if (!finite)
-        return LocateOutputFault(state);
+        if (auto fault = LocateOutputFault(state))
+            return fault;
 
     // Hidden units.
     double* hiddenGain = WorkRow(work.HiddenGain, numHidden);
@@ -530,8 +562,8 @@ MaybeFault TrainPatternByRows(NetworkState& state, const double* nextInput = nul
         hiddenGain[j] = step.Gain;
     }
     finite = nextInput != nullptr
-        ? kernels::TrainWeightRowsAndAccumulate(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain,
-                                                nextInput, nextNet)
+        ? kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain, nextInput,
+                                   nextNet)
         : kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain);
     if (!state.FreezeThresholds)
         for (int j = 1; j <= numHidden; ++j) {
@@ -555,7 +587,7 @@ MaybeFault TrainPattern(NetworkState& state)
 {
     CheckShapes(state);
     // Units without a type learn nothing; the row-wise step assumes every unit has one.
-    if (!AllUnitsTyped(state))
+    if (IsSmall(state) || !AllUnitsTyped(state))
         return TrainPatternUnitByUnit(state);
     return TrainPatternByRows(state);
 }
@@ -666,7 +698,7 @@ MaybeFault TrainEpoch(NetworkState& state)
     CheckShapes(state);
     // Learning a pattern and presenting the next one share the sweep over the
     // input-to-hidden weights when every unit learns by rows.
-    const bool fused = state.NumHidden > 0 && AllUnitsTyped(state);
+    const bool fused = state.NumHidden > 0 && !IsSmall(state) && AllUnitsTyped(state);
     const auto& order = state.PatternOrder;
 
     int p = order[1];

@@ -24,7 +24,7 @@ enum class FaultLayer { None, Input, Hidden, Output };
 
 struct ArithmeticFault {
     FaultKind Kind = FaultKind::Overflow;
-    std::string Operation;   // the engine procedure that met it, e.g. "PresentPattern"
+    std::string_view Operation;   // the engine procedure that met it, e.g. "PresentPattern"
     FaultLayer Layer = FaultLayer::None;
     int Unit = 0;            // unit of that layer, 0 when none applies
     int Pattern = 0;         // pattern being presented or learned, 0 when unknown

@@ -12,7 +12,10 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
 
 namespace tolvane::kernels {
 
@@ -20,16 +23,28 @@ using Vec = double __attribute__((vector_size(VectorWidth * sizeof(double))));
 using Bits = std::uint64_t __attribute__((vector_size(VectorWidth * sizeof(double))));
 using Lanes = std::int64_t __attribute__((vector_size(VectorWidth * sizeof(double))));
 
-inline Vec Load(const double* p)
-{
-    Vec v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// Every row the kernels touch starts its blocks on a 64-byte boundary, so
+// blocks are moved with aligned loads and stores.
+using AlignedBlock = double __attribute__((vector_size(VectorWidth * sizeof(double)), may_alias));
 
-inline void Store(double* p, Vec v) { std::memcpy(p, &v, sizeof v); }
+inline Vec Load(const double* p) { return *reinterpret_cast<const AlignedBlock*>(p); }
+
+inline void Store(double* p, Vec v) { *reinterpret_cast<AlignedBlock*>(p) = v; }
 
 inline Vec Broadcast(double a) { return Vec{} + a; }
+
+// table[index] in every lane; one gather instruction where the processor has it.
+inline Vec Gather(const double* table, Lanes index)
+{
+#ifdef __AVX512F__
+    return (Vec)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, (__m512i)index, table, sizeof(double));
+#else
+    Vec v;
+    for (int lane = 0; lane < VectorWidth; ++lane)
+        v[lane] = table[index[lane]];
+    return v;
+#endif
+}
 
 // Lanes holding an infinity or a NaN have all bits set.
 inline Bits NotFiniteLanes(Vec v)
@@ -88,67 +103,69 @@ inline void AccumulateNetInputs(double* net, const double* a, int senders, const
     }
 }
 
-// w(s, c) += gain(c) x a(s) for every sending unit s and receiving unit c.
-// Returns false when a weight is no longer finite.
-inline bool TrainWeightRows(Array2D<double>& w, int senders, const double* a, const double* gain)
-{
-    const int blocks = BlocksFor(w.LastColumn());
-    Bits notFinite{};
-    for (int s = 1; s <= senders; ++s) {
-        const Vec as = Broadcast(a[s]);
-        double* row = w.Row(s) + 1;
-        for (int b = 0; b < blocks; ++b) {
-            const Vec updated = Load(row + b * VectorWidth) + Load(gain + 1 + b * VectorWidth) * as;
-            Store(row + b * VectorWidth, updated);
-            notFinite |= NotFiniteLanes(updated);
-        }
-    }
-    return !AnyLane(notFinite);
-}
-
-// TrainWeightRows fused with the first half of the next forward pass: as each
-// row is changed, the next pattern's sums nextNet(c) += x(s) x w(s, c) take
-// the new weight while it is still in a register. Same bits as changing every
-// row first and summing afterwards.
+// w(s, c) += gain(c) x a(s) for the V blocks of receiving units that start at
+// `column`, sending units 1..senders; the gains stay in registers. With x
+// given, the next pattern's sums nextNet(c) += x(s) x w(s, c) also take each
+// new weight while it is still in a register (same bits as changing every row
+// first and summing afterwards).
+//
+// Every new weight is also added into `probe`: an infinity or NaN among them
+// leaves the probe not finite. The probe can also overflow on its own with
+// weights near the top of the double range, so it only tells the caller
+// where to look (see the callers' exact search).
 template <int V>
-inline void TrainAndAccumulateColumns(Array2D<double>& w, int senders, const double* a, const double* gain,
-                                      const double* x, double* nextNet, int column, Bits& notFinite)
+inline void TrainColumns(Array2D<double>& w, int senders, const double* a, const double* gain, const double* x,
+                         double* nextNet, int column, Vec& probe)
 {
-    Vec g[V], acc[V];
+    Vec g[V], acc[V], sum[V];
     for (int v = 0; v < V; ++v) {
         g[v] = Load(gain + column + v * VectorWidth);
-        acc[v] = Load(nextNet + column + v * VectorWidth);
+        acc[v] = x != nullptr ? Load(nextNet + column + v * VectorWidth) : Vec{};
+        sum[v] = Vec{};
     }
     for (int s = 1; s <= senders; ++s) {
         const Vec as = Broadcast(a[s]);
-        const Vec xs = Broadcast(x[s]);
         double* row = w.Row(s) + column;
-        for (int v = 0; v < V; ++v) {
-            const Vec updated = Load(row + v * VectorWidth) + g[v] * as;
-            Store(row + v * VectorWidth, updated);
-            notFinite |= NotFiniteLanes(updated);
-            acc[v] += xs * updated;
+        if (x != nullptr) {
+            const Vec xs = Broadcast(x[s]);
+            for (int v = 0; v < V; ++v) {
+                const Vec updated = Load(row + v * VectorWidth) + g[v] * as;
+                Store(row + v * VectorWidth, updated);
+                sum[v] += updated;
+                acc[v] += xs * updated;
+            }
+        } else {
+            for (int v = 0; v < V; ++v) {
+                const Vec updated = Load(row + v * VectorWidth) + g[v] * as;
+                Store(row + v * VectorWidth, updated);
+                sum[v] += updated;
+            }
         }
     }
-    for (int v = 0; v < V; ++v)
-        Store(nextNet + column + v * VectorWidth, acc[v]);
+    for (int v = 0; v < V; ++v) {
+        if (x != nullptr)
+            Store(nextNet + column + v * VectorWidth, acc[v]);
+        probe += sum[v];
+    }
 }
 
-inline bool TrainWeightRowsAndAccumulate(Array2D<double>& w, int senders, const double* a, const double* gain,
-                                         const double* x, double* nextNet)
+// TrainColumns over every block of receiving units. Returns false when some
+// new weight may no longer be finite.
+inline bool TrainWeightRows(Array2D<double>& w, int senders, const double* a, const double* gain,
+                            const double* x = nullptr, double* nextNet = nullptr)
 {
-    Bits notFinite{};
+    Vec probe{};
     int blocks = BlocksFor(w.LastColumn());
     int column = 1;
     for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
-        TrainAndAccumulateColumns<4>(w, senders, a, gain, x, nextNet, column, notFinite);
+        TrainColumns<4>(w, senders, a, gain, x, nextNet, column, probe);
     switch (blocks) {
-    case 3: TrainAndAccumulateColumns<3>(w, senders, a, gain, x, nextNet, column, notFinite); break;
-    case 2: TrainAndAccumulateColumns<2>(w, senders, a, gain, x, nextNet, column, notFinite); break;
-    case 1: TrainAndAccumulateColumns<1>(w, senders, a, gain, x, nextNet, column, notFinite); break;
+    case 3: TrainColumns<3>(w, senders, a, gain, x, nextNet, column, probe); break;
+    case 2: TrainColumns<2>(w, senders, a, gain, x, nextNet, column, probe); break;
+    case 1: TrainColumns<1>(w, senders, a, gain, x, nextNet, column, probe); break;
     default: break;
     }
-    return !AnyLane(notFinite);
+    return !AnyLane(NotFiniteLanes(probe));
 }
 
 // Eight rows in, eight columns out: lane t of column l is lane l of row t.
@@ -277,9 +294,7 @@ inline Vec Exp(Vec x)
     const Vec p = Polynomial(r);
     const Lanes n = __builtin_convertvector(k, Lanes);
     const Lanes j = n & 63;
-    Vec t;
-    for (int lane = 0; lane < VectorWidth; ++lane)
-        t[lane] = Table[j[lane]];
+    const Vec t = Gather(Table, j);
     const Vec y = t + t * p;
     const Lanes m = n >> 6;
     const Lanes m1 = m >> 1;
