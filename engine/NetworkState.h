@@ -65,6 +65,10 @@ struct EngineWorkspace {
     Array2D<double> HiddenThreshold;
     Array2D<double> OutputThreshold;
     Array2D<double> NextHiddenNet;
+    Array2D<double> MeasureHiddenNet;        // one row per pattern measured together
+    Array2D<double> MeasureHiddenActivity;
+    Array2D<double> MeasureOutputNet;
+    Array2D<double> MeasureOutputActivity;
 };
 
 struct NetworkState {

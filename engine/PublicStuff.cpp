@@ -219,6 +219,40 @@ UnitKind LayerKind(const Layer& units, int count)
     return kind;
 }
 
+double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
+{
+    double* threshold = WorkRow(row, count);
+    for (int n = 1; n <= count; ++n)
+        threshold[n] = units[n].Threshold;
+    return threshold;
+}
+
+// Activities of units 1..count, all of one kind, from their net inputs and
+// thresholds, a block at a time, with exactly the operations ActivateRecord
+// performs for one unit. Returns false when a value stopped being finite.
+bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* threshold, double* activity)
+{
+    kernels::Bits notFinite{};
+    for (int first = 1; first <= count; first += VectorWidth) {
+        const kernels::Vec sum = kernels::Load(net + first);
+        const kernels::Vec theta = kernels::Load(threshold + first);
+        kernels::Vec a;
+        if (kind == UnitKind::IntDev) {
+            const kernels::Vec x = theta + sum;
+            const kernels::Vec e = kernels::Exp(-x);
+            notFinite |= kernels::NotFiniteLanes(x) | kernels::NotFiniteLanes(e);
+            a = 1.0 / (1.0 + e);
+        } else {
+            const kernels::Vec x = sum - theta;
+            const kernels::Vec exponent = kernels::Broadcast(-Pi()) * x * x;
+            notFinite |= kernels::NotFiniteLanes(exponent);
+            a = kernels::Exp(exponent);
+        }
+        kernels::Store(activity + first, a);
+    }
+    return !kernels::AnyLane(notFinite);
+}
+
 // Sets NetInput and Activity of units 1..count from the sums in net, a block of
 // units at a time when they share one kind; activities also go to `activity`.
 // Units of mixed kinds, and any value that stops being finite, go unit by unit
@@ -230,28 +264,8 @@ MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* act
     // when it has lanes to fill.
     const UnitKind kind = count >= VectorWidth / 2 ? LayerKind(units, count) : UnitKind::None;
     if (kind != UnitKind::None) {
-        double* threshold = WorkRow(thresholdRow, count);
-        for (int n = 1; n <= count; ++n)
-            threshold[n] = units[n].Threshold;
-        kernels::Bits notFinite{};
-        for (int first = 1; first <= count; first += VectorWidth) {
-            const kernels::Vec sum = kernels::Load(net + first);
-            const kernels::Vec theta = kernels::Load(threshold + first);
-            kernels::Vec a;
-            if (kind == UnitKind::IntDev) {
-                const kernels::Vec x = theta + sum;
-                const kernels::Vec e = kernels::Exp(-x);
-                notFinite |= kernels::NotFiniteLanes(x) | kernels::NotFiniteLanes(e);
-                a = 1.0 / (1.0 + e);
-            } else {
-                const kernels::Vec x = sum - theta;
-                const kernels::Vec exponent = kernels::Broadcast(-Pi()) * x * x;
-                notFinite |= kernels::NotFiniteLanes(exponent);
-                a = kernels::Exp(exponent);
-            }
-            kernels::Store(activity + first, a);
-        }
-        if (!kernels::AnyLane(notFinite)) {
+        const double* threshold = GatherThresholds(thresholdRow, units, count);
+        if (ActivateBlocks(kind, count, net, threshold, activity)) {
             for (int n = 1; n <= count; ++n) {
                 units[n].NetInput = net[n];
                 units[n].Activity = activity[n];
@@ -728,11 +742,69 @@ MaybeFault TrainEpoch(NetworkState& state)
     return fault;
 }
 
-MaybeFault MeasureNetwork(NetworkState& state)
+namespace {
+
+// Measurement presents pattern after pattern with weights that do not change,
+// so it can present several at once and read each weight row once for all of
+// them. Each pattern's sums, activities and errors are formed exactly as
+// PresentPattern forms them.
+constexpr int MeasuredTogether = 4;
+
+struct MeasureRows {
+    double* HiddenNet[MeasuredTogether];
+    double* HiddenActivity[MeasuredTogether];
+    double* OutputNet[MeasuredTogether];
+    double* OutputActivity[MeasuredTogether];
+};
+
+// Presents patterns first..first+count-1 without touching the unit records
+// and adds their hits and squared errors in file order. Returns false, with
+// hits and sse untouched, when a value stopped being finite.
+bool MeasureTogether(NetworkState& state, int first, int count, const MeasureRows& rows, UnitKind hiddenKind,
+                     UnitKind outputKind, const double* hiddenThreshold, const double* outputThreshold, int& hits,
+                     double& sse)
 {
-    int hits = 0;
-    double sse = 0;
-    for (int p = 1; p <= state.NumPatterns; ++p) {
+    const double* input[MeasuredTogether];
+    for (int b = 0; b < count; ++b) {
+        input[b] = state.InputPatterns.Row(first + b);
+        kernels::ZeroBlocks(rows.HiddenNet[b] + 1, BlocksFor(state.NumHidden));
+        kernels::ZeroBlocks(rows.OutputNet[b] + 1, BlocksFor(state.NumOutputs));
+    }
+    kernels::AccumulateNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs, state.InputHiddenWeights);
+    for (int b = 0; b < count; ++b)
+        if (!ActivateBlocks(hiddenKind, state.NumHidden, rows.HiddenNet[b], hiddenThreshold, rows.HiddenActivity[b]))
+            return false;
+    kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, rows.HiddenActivity, count, state.NumHidden,
+                                           state.HiddenOutputWeights);
+    if (state.DirectConnections)
+        kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, input, count, state.NumInputs,
+                                               state.InputOutputWeights);
+    int batchHits = 0;
+    double batchSSE = sse;
+    for (int b = 0; b < count; ++b) {
+        if (!ActivateBlocks(outputKind, state.NumOutputs, rows.OutputNet[b], outputThreshold,
+                            rows.OutputActivity[b]))
+            return false;
+        const double* desired = state.DesiredOutputs.Row(first + b);
+        double patternSSE = 0;
+        for (int k = 1; k <= state.NumOutputs; ++k) {
+            const double error = desired[k] - rows.OutputActivity[b][k];
+            patternSSE += error * error;
+            if (error * error < state.HitCriterion)
+                ++batchHits;
+        }
+        batchSSE += patternSSE;
+    }
+    if (NotFinite(batchSSE))
+        return false;
+    hits += batchHits;
+    sse = batchSSE;
+    return true;
+}
+
+MaybeFault MeasureOneByOne(NetworkState& state, int first, int& hits, double& sse)
+{
+    for (int p = first; p <= state.NumPatterns; ++p) {
         if (auto fault = PresentPattern(state, p)) {
             fault->Pattern = p;
             return fault;
@@ -745,6 +817,48 @@ MaybeFault MeasureNetwork(NetworkState& state)
             return fault;
         }
     }
+    return {};
+}
+
+} // namespace
+
+MaybeFault MeasureNetwork(NetworkState& state)
+{
+    CheckShapes(state);
+    int hits = 0;
+    double sse = 0;
+    int next = 1;
+    const UnitKind hiddenKind = state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev;
+    const UnitKind outputKind = LayerKind(state.OutputUnits, state.NumOutputs);
+    if (!IsSmall(state) && hiddenKind != UnitKind::None && outputKind != UnitKind::None && state.NumPatterns > 1) {
+        EngineWorkspace& work = state.Workspace;
+        for (Array2D<double>* rows : {&work.MeasureHiddenNet, &work.MeasureHiddenActivity})
+            if (rows->LastRow() != MeasuredTogether - 1 || rows->LastColumn() != state.NumHidden)
+                rows->Dimension(MeasuredTogether - 1, state.NumHidden);
+        for (Array2D<double>* rows : {&work.MeasureOutputNet, &work.MeasureOutputActivity})
+            if (rows->LastRow() != MeasuredTogether - 1 || rows->LastColumn() != state.NumOutputs)
+                rows->Dimension(MeasuredTogether - 1, state.NumOutputs);
+        MeasureRows rows;
+        for (int b = 0; b < MeasuredTogether; ++b) {
+            rows.HiddenNet[b] = work.MeasureHiddenNet.Row(b);
+            rows.HiddenActivity[b] = work.MeasureHiddenActivity.Row(b);
+            rows.OutputNet[b] = work.MeasureOutputNet.Row(b);
+            rows.OutputActivity[b] = work.MeasureOutputActivity.Row(b);
+        }
+        const double* hiddenThreshold = GatherThresholds(work.HiddenThreshold, state.HiddenUnits, state.NumHidden);
+        const double* outputThreshold = GatherThresholds(work.OutputThreshold, state.OutputUnits, state.NumOutputs);
+        // The last pattern goes through PresentPattern below, so the units are
+        // left holding it as the rules leave them.
+        while (next < state.NumPatterns) {
+            const int count = std::min(MeasuredTogether, state.NumPatterns - next);
+            if (!MeasureTogether(state, next, count, rows, hiddenKind, outputKind, hiddenThreshold,
+                                 outputThreshold, hits, sse))
+                break;   // one by one from here, so a fault names its unit and pattern
+            next += count;
+        }
+    }
+    if (auto fault = MeasureOneByOne(state, next, hits, sse))
+        return fault;
     state.HitCount = static_cast<std::int16_t>(hits);
     state.TotalSSE = sse;
     return {};

@@ -103,6 +103,61 @@ inline void AccumulateNetInputs(double* net, const double* a, int senders, const
     }
 }
 
+// AccumulateColumns for P patterns at once: each weight block is loaded once
+// and used for every pattern; each pattern's sums keep their own order.
+template <int P, int V>
+inline void AccumulateColumnsOfPatterns(double* const* net, const double* const* a, int senders,
+                                        const Array2D<double>& w, int column)
+{
+    Vec acc[P][V];
+    for (int p = 0; p < P; ++p)
+        for (int v = 0; v < V; ++v)
+            acc[p][v] = Load(net[p] + column + v * VectorWidth);
+    for (int s = 1; s <= senders; ++s) {
+        const double* row = w.Row(s) + column;
+        Vec weights[V];
+        for (int v = 0; v < V; ++v)
+            weights[v] = Load(row + v * VectorWidth);
+        for (int p = 0; p < P; ++p) {
+            const Vec as = Broadcast(a[p][s]);
+            for (int v = 0; v < V; ++v)
+                acc[p][v] += as * weights[v];
+        }
+    }
+    for (int p = 0; p < P; ++p)
+        for (int v = 0; v < V; ++v)
+            Store(net[p] + column + v * VectorWidth, acc[p][v]);
+}
+
+template <int P>
+inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int senders,
+                                          const Array2D<double>& w)
+{
+    int blocks = BlocksFor(w.LastColumn());
+    int column = 1;
+    for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
+        AccumulateColumnsOfPatterns<P, 4>(net, a, senders, w, column);
+    switch (blocks) {
+    case 3: AccumulateColumnsOfPatterns<P, 3>(net, a, senders, w, column); break;
+    case 2: AccumulateColumnsOfPatterns<P, 2>(net, a, senders, w, column); break;
+    case 1: AccumulateColumnsOfPatterns<P, 1>(net, a, senders, w, column); break;
+    default: break;
+    }
+}
+
+// net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 4).
+inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns, int senders,
+                                          const Array2D<double>& w)
+{
+    switch (patterns) {
+    case 4: AccumulateNetInputsOfPatterns<4>(net, a, senders, w); break;
+    case 3: AccumulateNetInputsOfPatterns<3>(net, a, senders, w); break;
+    case 2: AccumulateNetInputsOfPatterns<2>(net, a, senders, w); break;
+    case 1: AccumulateNetInputsOfPatterns<1>(net, a, senders, w); break;
+    default: break;
+    }
+}
+
 // w(s, c) += gain(c) x a(s) for the V blocks of receiving units that start at
 // `column`, sending units 1..senders; the gains stay in registers. With x
 // given, the next pattern's sums nextNet(c) += x(s) x w(s, c) also take each

@@ -135,6 +135,23 @@ TEST(MeasureNetwork, TotalsOverPatternsInFileOrder)
     EXPECT_EQ(state.OutputUnits[1].Target, 0.5);   // the last pattern was presented last
 }
 
+// A network large enough to be measured several patterns at a time: the
+// fault still names the pattern and unit where the rules meet it.
+TEST(MeasureNetwork, FaultInLargerNetworkNamesPatternAndUnit)
+{
+    std::vector<std::vector<double>> inputs(6, std::vector<double>(9, 0.5)), targets(6, {0.0, 1.0});
+    inputs[3][0] = -1e6;   // pattern 4
+    NetworkState state = MakeNetwork(9, 4, 2, inputs, targets);
+    for (int j = 1; j <= 4; ++j)
+        state.InputHiddenWeights(1, j) = j == 3 ? 1.0 : 0.0;
+    const MaybeFault fault = MeasureNetwork(state);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Operation, "Logistic");
+    EXPECT_EQ(fault->Layer, FaultLayer::Hidden);
+    EXPECT_EQ(fault->Unit, 3);
+    EXPECT_EQ(fault->Pattern, 4);
+}
+
 struct ActivationFault {
     const char* Name;
     UnitKind Kind;

@@ -227,6 +227,40 @@ TEST_P(WholeStep, EpochIsBitIdenticalToPlainLoop)
     ExpectIdentical(epoch, loop);
 }
 
+// MeasureNetwork presents several patterns at once; totals and the units it
+// leaves behind must be those of presenting them one by one.
+TEST_P(WholeStep, MeasurementIsBitIdenticalToOneByOne)
+{
+    const auto& [networkType, shape] = GetParam();
+    std::vector<std::vector<double>> inputs(11), targets(11);
+    std::mt19937 generator(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < 11; ++p) {
+        for (int i = 0; i < shape.Inputs; ++i)
+            inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k)
+            targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+    }
+    NetworkState together = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets,
+                                        networkType, shape.Direct);
+    Scramble(together, 9, 1.0);
+    together.HitCriterion = 0.2;
+    NetworkState alone = together;
+
+    ASSERT_FALSE(MeasureNetwork(together));
+    int hits = 0;
+    double sse = 0;
+    for (int p = 1; p <= alone.NumPatterns; ++p) {
+        ASSERT_FALSE(PresentPattern(alone, p));
+        hits += PatternHits(alone);
+        sse += PatternSSE(alone);
+    }
+    EXPECT_EQ(together.HitCount, hits);
+    EXPECT_EQ(together.TotalSSE, sse);
+    EXPECT_TRUE(together.HiddenUnits == alone.HiddenUnits);
+    EXPECT_TRUE(together.OutputUnits == alone.OutputUnits);
+}
+
 class EdgeCases : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EdgeCases, FrozenThresholdsStayWhileWeightsLearn)
