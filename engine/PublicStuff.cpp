@@ -443,7 +443,7 @@ MaybeFault TrainHiddenUnit(NetworkState& state, int j)
 
 namespace {
 
-MaybeFault TrainPatternUnitByUnit(NetworkState& state)
+[[gnu::flatten]] MaybeFault TrainPatternUnitByUnit(NetworkState& state)
 {
     for (int k = 1; k <= state.NumOutputs; ++k)
         if (auto fault = TrainOutputUnit(state, k))
@@ -830,7 +830,7 @@ MaybeFault MeasureNetwork(NetworkState& state)
     int next = 1;
     const UnitKind hiddenKind = state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev;
     const UnitKind outputKind = LayerKind(state.OutputUnits, state.NumOutputs);
-    if (!IsSmall(state) && hiddenKind != UnitKind::None && outputKind != UnitKind::None && state.NumPatterns > 1) {
+    if (hiddenKind != UnitKind::None && outputKind != UnitKind::None && state.NumPatterns > 1) {
         EngineWorkspace& work = state.Workspace;
         for (Array2D<double>* rows : {&work.MeasureHiddenNet, &work.MeasureHiddenActivity})
             if (rows->LastRow() != MeasuredTogether - 1 || rows->LastColumn() != state.NumHidden)

@@ -11,6 +11,7 @@
 #include "Array2D.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #ifdef __AVX512F__
@@ -304,10 +305,15 @@ inline constexpr double InvLn2Over64 = 0x1.71547652b82fep+6;
 inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;  // 32 significant bits
 inline constexpr double Ln2Over64Lo = 0x1.a39ef35793c76p-39;
 
+// e^r - 1 to degree 5, in Estrin's form: the two halves are independent, which
+// shortens the chain of dependent operations.
 template <typename T>
 inline T Polynomial(T r)
 {
-    return r + (r * r) * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120))));
+    const T r2 = r * r;
+    const T low = 0.5 + r * (1.0 / 6);
+    const T high = 1.0 / 24 + r * (1.0 / 120);
+    return r + r2 * (low + r2 * high);
 }
 
 inline double PowerOfTwo(std::int64_t m) { return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52); }
@@ -323,13 +329,19 @@ inline double Exp(double x)
         return __builtin_inf();
     if (x < Lowest)
         return 0.0;
-    const double k = (x * InvLn2Over64 + Shifter) - Shifter;
+    // nearbyint rounds half to even like the shifter of the block form, in
+    // one instruction where the processor has it.
+    const double k = std::nearbyint(x * InvLn2Over64);
     const double r = (x - k * Ln2Over64Hi) - k * Ln2Over64Lo;
     const double p = Polynomial(r);
     const auto n = static_cast<std::int64_t>(k);
     const double t = Table[n & 63];
     const double y = t + t * p;
     const std::int64_t m = n >> 6;
+    // One scaling gives the same single rounding as two wherever 2^m is a
+    // normal double.
+    if (m >= -1022 && m <= 1023)
+        return y * PowerOfTwo(m);
     const std::int64_t m1 = m >> 1;
     return y * PowerOfTwo(m1) * PowerOfTwo(m - m1);
 }

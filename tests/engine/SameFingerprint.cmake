@@ -1,0 +1,10 @@
+# Runs two builds of the training fingerprint and fails unless they agree.
+execute_process(COMMAND ${FIRST} OUTPUT_VARIABLE first RESULT_VARIABLE first_result)
+execute_process(COMMAND ${SECOND} OUTPUT_VARIABLE second RESULT_VARIABLE second_result)
+if(NOT first_result EQUAL 0 OR NOT second_result EQUAL 0)
+  message(FATAL_ERROR "a fingerprint run failed:\n${first}\n${second}")
+endif()
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "training differs between builds: ${first} versus ${second}")
+endif()
+message(STATUS "both builds train to ${first}")
