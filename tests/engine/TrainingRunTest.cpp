@@ -1,0 +1,277 @@
+// The training run: printouts, the SSE history, stop tests and the status
+// texts, checked against a plain loop of the engine's own epoch and
+// measurement procedures on the exclusive-or problem.
+
+#include "NetworkBuilder.h"
+#include "NumberText.h"
+#include "TrainingRun.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using testing::MakeNetwork;
+
+NetworkState ExclusiveOr(int maxEpochs, int printInterval)
+{
+    NetworkState state = MakeNetwork(2, 2, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0}, {1}, {1}, {0}});
+    SetLayerUnitType(state, "", "Out");   // the run gives the units their types
+    SetLayerUnitType(state, "", "Hidden");
+    state.NetworkType = "IntDev";
+    state.LearningRate = 0.5;
+    state.HitCriterion = 0.01;
+    state.FreshStart = true;
+    state.StopAtMaxEpochs = true;
+    state.StopOnAllHits = false;
+    state.MaxEpochs = maxEpochs;
+    state.PrintInterval = printInterval;
+    state.Random.PinSeed(2024);
+    RandomizeWeights(state);
+    RandomizeThresholds(state);
+    return state;
+}
+
+// Total SSE after every epoch, and of the untrained network, by the plain loop.
+struct Reference {
+    double Untrained = 0;
+    std::vector<double> SSE;   // SSE[e] after epoch e (index 0 unused)
+    std::vector<int> Hits;
+};
+
+Reference PlainLoop(NetworkState state, int epochs)
+{
+    SetLayerUnitType(state, "IntDev", "Out");
+    SetLayerUnitType(state, "IntDev", "Hidden");
+    Reference reference;
+    for (int p = 1; p <= state.NumPatterns; ++p) {
+        EXPECT_FALSE(PresentPattern(state, p));
+        reference.Untrained += PatternSSE(state);
+    }
+    reference.SSE.push_back(0);
+    reference.Hits.push_back(0);
+    for (int e = 1; e <= epochs; ++e) {
+        EXPECT_FALSE(TrainEpoch(state));
+        EXPECT_FALSE(MeasureNetwork(state));
+        reference.SSE.push_back(state.TotalSSE);
+        reference.Hits.push_back(state.HitCount);
+    }
+    return reference;
+}
+
+StatusBoxes RunToEnd(TrainingRun& run)
+{
+    EXPECT_FALSE(run.Begin());
+    while (!run.Stopped()) {
+        const MaybeFault fault = run.RunEpoch();
+        EXPECT_FALSE(fault);
+        if (fault)
+            break;
+    }
+    return run.Finish();
+}
+
+std::vector<std::pair<double, double>> History(const NetworkState& state)
+{
+    std::vector<std::pair<double, double>> rows;
+    for (int r = 1; r <= state.SSEHistoryCount; ++r)
+        rows.emplace_back(state.SSEHistory[r].Epoch, state.SSEHistory[r].SSE);
+    return rows;
+}
+
+TEST(TrainingRun, FreshRunEndingOnAPrintoutRecordsItTwice)
+{
+    NetworkState state = ExclusiveOr(300, 100);
+    const Reference reference = PlainLoop(state, 300);
+    TrainingRun run(state, {});
+    const StatusBoxes final = RunToEnd(run);
+
+    EXPECT_EQ(state.EpochCount, 300);
+    EXPECT_EQ(state.TotalSSE, reference.SSE[300]);
+    EXPECT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained},
+                                                                      {100, reference.SSE[100]},
+                                                                      {200, reference.SSE[200]},
+                                                                      {300, reference.SSE[300]},
+                                                                      {300, reference.SSE[300]}}));
+    EXPECT_EQ(run.PrintoutCount(), 3);
+
+    const double change = reference.SSE[200] - reference.SSE[300];
+    const int hits = reference.Hits[300];
+    EXPECT_EQ(final.Text[1], "Epochs: 300");
+    EXPECT_EQ(final.Text[2], "Total SSE: " + FormatStandard(reference.SSE[300]));
+    EXPECT_EQ(final.Text[3], "Change in SSE: " + FormatScientific(change));
+    EXPECT_EQ(final.Background[3], Shade::Keep);
+    EXPECT_EQ(final.Text[4], "  Hits: " + FormatStandard(hits));
+    EXPECT_EQ(final.Background[4], hits == 4 ? Shade::Green : Shade::Red);
+    EXPECT_EQ(final.Text[5], "Misses: " + FormatStandard(4 - hits));
+
+    const StatusBoxes& printout = run.LastPrintout();
+    EXPECT_EQ(printout.Text[3], final.Text[3]);
+    EXPECT_EQ(printout.Background[3], change > 0 ? Shade::Green : Shade::Red);
+    EXPECT_EQ(printout.Background[4], Shade::Keep);
+}
+
+TEST(TrainingRun, RunNotEndingOnAPrintoutAddsOneClosingRow)
+{
+    NetworkState state = ExclusiveOr(250, 100);
+    const Reference reference = PlainLoop(state, 250);
+    TrainingRun run(state, {});
+    RunToEnd(run);
+    EXPECT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained},
+                                                                      {100, reference.SSE[100]},
+                                                                      {200, reference.SSE[200]},
+                                                                      {250, reference.SSE[250]}}));
+}
+
+TEST(TrainingRun, PrintIntervalOneHasNoChangeLineAtTheFirstEpoch)
+{
+    NetworkState state = ExclusiveOr(2, 1);
+    const Reference reference = PlainLoop(state, 2);
+    TrainingRun run(state, {});
+    ASSERT_FALSE(run.Begin());
+    ASSERT_FALSE(run.RunEpoch());
+    EXPECT_EQ(run.LastPrintout().Text[1], "Epochs: 1");
+    EXPECT_EQ(run.LastPrintout().Text[3], "");
+    EXPECT_EQ(run.LastPrintout().Background[3], Shade::Keep);
+    ASSERT_FALSE(run.RunEpoch());
+    const double change = reference.SSE[1] - reference.SSE[2];
+    EXPECT_EQ(run.LastPrintout().Text[3], "Change in SSE: " + FormatScientific(change));
+    EXPECT_TRUE(run.Stopped());
+}
+
+TEST(TrainingRun, OneEpochRunShowsNoChangeAtTheEnd)
+{
+    NetworkState state = ExclusiveOr(1, 100);
+    TrainingRun run(state, {});
+    const StatusBoxes final = RunToEnd(run);
+    EXPECT_EQ(final.Text[3], "");
+    EXPECT_EQ(run.PrintoutCount(), 0);
+    EXPECT_EQ(state.SSEHistoryCount, 2);   // epoch 0 and the closing row
+}
+
+TEST(TrainingRun, RunWithoutPrintoutShowsZeroChange)
+{
+    NetworkState state = ExclusiveOr(50, 100);
+    TrainingRun run(state, {});
+    const StatusBoxes final = RunToEnd(run);
+    EXPECT_EQ(final.Text[3], "Change in SSE: 0.00E+00");
+}
+
+TEST(TrainingRun, HistoryStopsGrowingAtTwoThousandRows)
+{
+    NetworkState state = ExclusiveOr(2100, 1);
+    TrainingRun run(state, {});
+    const StatusBoxes final = RunToEnd(run);
+    EXPECT_EQ(state.EpochCount, 2100);
+    EXPECT_EQ(state.SSEHistoryCount, 2000);
+    EXPECT_EQ(state.SSEHistory[2000].Epoch, 1999);
+    EXPECT_EQ(final.Text[1], "Epochs: 2100");   // printouts go on
+    EXPECT_EQ(run.PrintoutCount(), 2100);
+}
+
+TEST(TrainingRun, ContinuedRunTrainsFurtherEpochsAndExtendsHistory)
+{
+    NetworkState state = ExclusiveOr(100, 40);
+    const Reference reference = PlainLoop(state, 150);
+    TrainingRun first(state, {});
+    RunToEnd(first);
+    ASSERT_EQ(state.SSEHistoryCount, 4);   // epochs 0, 40, 80 and the closing 100
+
+    state.FreshStart = false;
+    state.MaxEpochs = state.EpochCount + 50;
+    TrainingRun second(state, {});
+    const StatusBoxes final = RunToEnd(second);
+    EXPECT_EQ(second.EpochsThisRun(), 50);
+    EXPECT_EQ(state.EpochCount, 150);
+    EXPECT_EQ(state.TotalSSE, reference.SSE[150]);
+    // The printout counter starts again with the run: printouts at 140 and the closing row 150.
+    EXPECT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained},
+                                                                      {40, reference.SSE[40]},
+                                                                      {80, reference.SSE[80]},
+                                                                      {100, reference.SSE[100]},
+                                                                      {140, reference.SSE[140]},
+                                                                      {150, reference.SSE[150]}}));
+    // The first printout of the continued run compares with the SSE the first run ended on.
+    EXPECT_EQ(second.LastPrintout().Text[3], "Change in SSE: " + FormatScientific(reference.SSE[100] - reference.SSE[140]));
+}
+
+TEST(TrainingRun, StopRequestEndsAtTheEpochBoundary)
+{
+    NetworkState state = ExclusiveOr(1000, 10);
+    const Reference reference = PlainLoop(state, 37);
+    TrainingRun run(state, {});
+    ASSERT_FALSE(run.Begin());
+    for (int e = 0; e < 37; ++e) {
+        ASSERT_FALSE(run.Stopped());
+        if (e == 36)
+            run.RequestStop();
+        ASSERT_FALSE(run.RunEpoch());
+    }
+    EXPECT_TRUE(run.Stopped());
+    run.Finish();
+    EXPECT_EQ(state.EpochCount, 37);
+    EXPECT_EQ(state.TotalSSE, reference.SSE[37]);
+    EXPECT_EQ(state.SSEHistory[state.SSEHistoryCount].Epoch, 37);
+}
+
+TEST(TrainingRun, AllHitsRuleStopsAndShowsGreen)
+{
+    NetworkState state = ExclusiveOr(1000, 100);
+    state.StopAtMaxEpochs = false;
+    state.StopOnAllHits = true;
+    state.HitCriterion = 1.0;   // every output within 1 of its target
+    TrainingRun run(state, {});
+    const StatusBoxes final = RunToEnd(run);
+    EXPECT_EQ(state.EpochCount, 1);
+    EXPECT_EQ(final.Background[4], Shade::Green);
+    EXPECT_EQ(final.Text[4], "  Hits: 4.00");
+    EXPECT_EQ(final.Text[5], "Misses: 0.00");
+}
+
+TEST(TrainingRun, FaultStopsTheRunAtItsEpoch)
+{
+    NetworkState state = ExclusiveOr(1000, 100);
+    state.LearningRate = 1e306;
+    TrainingRun run(state, {});
+    ASSERT_FALSE(run.Begin());
+    MaybeFault fault;
+    while (!fault && !run.Stopped())
+        fault = run.RunEpoch();
+    ASSERT_TRUE(fault);
+    EXPECT_GE(state.EpochCount, 1);
+    EXPECT_LT(state.EpochCount, 1000);
+}
+
+TEST(TrainingRun, SeparatorsReachTheTexts)
+{
+    NetworkState state = ExclusiveOr(1, 1);
+    state.HitCriterion = 1.0;
+    TrainingRun run(state, {",", "."});
+    const StatusBoxes final = RunToEnd(run);
+    EXPECT_EQ(final.Text[4], "  Hits: 4,00");
+}
+
+TEST(StatusOfState, DrawsTheNetworkInPlace)
+{
+    NetworkState state;
+    state.EpochCount = 1234;
+    state.TotalSSE = 1500.5;
+    state.NumTargets = 40;
+    state.HitCount = 38;
+    const StatusBoxes boxes = StatusOfState(state, {});
+    EXPECT_EQ(boxes.Text[1], "Epochs: 1234");
+    EXPECT_EQ(boxes.Text[2], "Total SSE: 1,500.50");
+    EXPECT_EQ(boxes.Text[3], "");
+    EXPECT_EQ(boxes.Background[3], Shade::ButtonFace);
+    EXPECT_EQ(boxes.Text[4], "  Hits: 38.00");
+    EXPECT_EQ(boxes.Background[4], Shade::Red);
+    EXPECT_EQ(boxes.Text[5], "Misses: 2.00");
+    state.HitCount = 40;
+    EXPECT_EQ(StatusOfState(state, {}).Background[4], Shade::Green);
+}
+
+} // namespace
+} // namespace tolvane
