@@ -864,4 +864,25 @@ MaybeFault MeasureNetwork(NetworkState& state)
     return {};
 }
 
+MaybeFault MeasureResponses(NetworkState& state)
+{
+    int hits = 0;
+    double sse = 0;
+    for (int p = 1; p <= state.NumPatterns; ++p) {
+        if (auto fault = PresentPattern(state, p)) {
+            fault->Pattern = p;
+            return fault;
+        }
+        hits += PatternHits(state);
+        sse += PatternSSE(state);
+        for (int k = 1; k <= state.NumOutputs; ++k)
+            state.OutputResponses(p, k) = state.OutputUnits[k].Activity;
+        for (int j = 1; j <= state.NumHidden; ++j)
+            state.HiddenResponses(p, j) = state.HiddenUnits[j].Activity;
+    }
+    state.HitCount = static_cast<std::int16_t>(hits);
+    state.TotalSSE = sse;
+    return {};
+}
+
 } // namespace tolvane

@@ -79,4 +79,8 @@ LayerKeys UnitTypesOfNetwork(std::string_view networkType);
 // sets HitCount and TotalSSE.
 [[nodiscard]] MaybeFault MeasureNetwork(NetworkState& state);
 
+// MeasureNetwork that also keeps every pattern's responses: OutputResponses(p, k)
+// and HiddenResponses(p, j) get the activities each pattern gives.
+[[nodiscard]] MaybeFault MeasureResponses(NetworkState& state);
+
 } // namespace tolvane

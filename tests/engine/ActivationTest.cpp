@@ -268,3 +268,29 @@ TEST(Exponential, EdgesOfTheRange)
 
 } // namespace
 } // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+TEST(MeasureResponses, KeepsEveryPatternsActivities)
+{
+    // Zero weights: hidden units give 0.5, outputs Logistic(0.5 x 2 x 0.25) with the
+    // hidden-to-output weights of 0.25.
+    NetworkState state = MakeNetwork(1, 2, 1, {{0.3}, {0.7}, {0.9}}, {{1}, {0.6}, {0}});
+    state.OutputResponses.Dimension(3, 1);
+    state.HiddenResponses.Dimension(3, 2);
+    SetWeights(state.HiddenOutputWeights, {0.25, 0.25});
+    state.HitCriterion = 0.01;
+    ASSERT_FALSE(MeasureResponses(state));
+    const double out = Logistic(0.25);
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(state.OutputResponses(p, 1), out);
+        EXPECT_EQ(state.HiddenResponses(p, 1), 0.5);
+        EXPECT_EQ(state.HiddenResponses(p, 2), 0.5);
+    }
+    EXPECT_EQ(state.HitCount, 1);   // only the target 0.6 lies within 0.1 of 0.562
+    EXPECT_DOUBLE_EQ(state.TotalSSE, (1 - out) * (1 - out) + (0.6 - out) * (0.6 - out) + out * out);
+}
+
+} // namespace
+} // namespace tolvane
