@@ -36,9 +36,9 @@ Shade HitsShade(const NetworkState& state)
 
 } // namespace
 
-StatusBoxes StatusOfState(const NetworkState& state, const NumberSeparators& separators)
+StatusTexts StatusOfState(const NetworkState& state, const NumberSeparators& separators)
 {
-    StatusBoxes boxes;
+    StatusTexts boxes;
     boxes.Text[1] = "Epochs: " + std::to_string(state.EpochCount);
     boxes.Text[2] = "Total SSE: " + FormatStandard(state.TotalSSE, separators.Decimal, separators.Group);
     boxes.Background[3] = Shade::ButtonFace;
@@ -102,7 +102,7 @@ void TrainingRun::Printout()
     sincePrintout_ = 0;
     ++printouts_;
 
-    StatusBoxes boxes;   // every box cleared
+    StatusTexts boxes;   // every box cleared
     boxes.Text[1] = EpochsText();
     boxes.Text[2] = SSEText();
     if (state_.EpochCount != 1) {
@@ -116,9 +116,9 @@ void TrainingRun::Printout()
     AppendHistoryRow();
 }
 
-StatusBoxes TrainingRun::Finish()
+StatusTexts TrainingRun::Finish()
 {
-    StatusBoxes boxes;
+    StatusTexts boxes;
     boxes.Text[1] = EpochsText();
     boxes.Text[2] = SSEText();
     if (state_.EpochCount != 1)

@@ -22,7 +22,7 @@ struct NumberSeparators {
 // SSE, 4 hits, 5 misses (index 0 unused).
 enum class Shade { Keep, ButtonFace, Green, Red };
 
-struct StatusBoxes {
+struct StatusTexts {
     std::array<std::string, 6> Text;
     std::array<Shade, 6> Background{};   // Keep: leave the box's colour as it is
 };
@@ -30,7 +30,7 @@ struct StatusBoxes {
 // The boxes as the setup page shows them when it is activated over a network
 // that stays in place: epochs, total SSE, hits (green when all are hits,
 // otherwise red) and misses from the state; the change box empty on button face.
-StatusBoxes StatusOfState(const NetworkState& state, const NumberSeparators& separators);
+StatusTexts StatusOfState(const NetworkState& state, const NumberSeparators& separators);
 
 class TrainingRun {
 public:
@@ -54,10 +54,10 @@ public:
     // The final printout, and the closing history row: appended whenever the
     // epochs since the last printout are fewer than the print interval, which
     // after a printout epoch (count reset to 0) records that epoch twice.
-    StatusBoxes Finish();
+    StatusTexts Finish();
 
     // The status of the last printout; PrintoutCount() tells how many this run made.
-    const StatusBoxes& LastPrintout() const { return lastPrintout_; }
+    const StatusTexts& LastPrintout() const { return lastPrintout_; }
     int PrintoutCount() const { return printouts_; }
 
     // Epochs trained since Begin, for the progress bar.
@@ -80,7 +80,7 @@ private:
     int epochsThisRun_ = 0;
     bool stopped_ = false;
     bool stopRequested_ = false;
-    StatusBoxes lastPrintout_;
+    StatusTexts lastPrintout_;
 };
 
 } // namespace tolvane

@@ -62,7 +62,7 @@ Reference PlainLoop(NetworkState state, int epochs)
     return reference;
 }
 
-StatusBoxes RunToEnd(TrainingRun& run)
+StatusTexts RunToEnd(TrainingRun& run)
 {
     EXPECT_FALSE(run.Begin());
     while (!run.Stopped()) {
@@ -87,7 +87,7 @@ TEST(TrainingRun, FreshRunEndingOnAPrintoutRecordsItTwice)
     NetworkState state = ExclusiveOr(300, 100);
     const Reference reference = PlainLoop(state, 300);
     TrainingRun run(state, {});
-    const StatusBoxes final = RunToEnd(run);
+    const StatusTexts final = RunToEnd(run);
 
     EXPECT_EQ(state.EpochCount, 300);
     EXPECT_EQ(state.TotalSSE, reference.SSE[300]);
@@ -108,7 +108,7 @@ TEST(TrainingRun, FreshRunEndingOnAPrintoutRecordsItTwice)
     EXPECT_EQ(final.Background[4], hits == 4 ? Shade::Green : Shade::Red);
     EXPECT_EQ(final.Text[5], "Misses: " + FormatStandard(4 - hits));
 
-    const StatusBoxes& printout = run.LastPrintout();
+    const StatusTexts& printout = run.LastPrintout();
     EXPECT_EQ(printout.Text[3], final.Text[3]);
     EXPECT_EQ(printout.Background[3], change > 0 ? Shade::Green : Shade::Red);
     EXPECT_EQ(printout.Background[4], Shade::Keep);
@@ -146,7 +146,7 @@ TEST(TrainingRun, OneEpochRunShowsNoChangeAtTheEnd)
 {
     NetworkState state = ExclusiveOr(1, 100);
     TrainingRun run(state, {});
-    const StatusBoxes final = RunToEnd(run);
+    const StatusTexts final = RunToEnd(run);
     EXPECT_EQ(final.Text[3], "");
     EXPECT_EQ(run.PrintoutCount(), 0);
     EXPECT_EQ(state.SSEHistoryCount, 2);   // epoch 0 and the closing row
@@ -156,7 +156,7 @@ TEST(TrainingRun, RunWithoutPrintoutShowsZeroChange)
 {
     NetworkState state = ExclusiveOr(50, 100);
     TrainingRun run(state, {});
-    const StatusBoxes final = RunToEnd(run);
+    const StatusTexts final = RunToEnd(run);
     EXPECT_EQ(final.Text[3], "Change in SSE: 0.00E+00");
 }
 
@@ -164,7 +164,7 @@ TEST(TrainingRun, HistoryStopsGrowingAtTwoThousandRows)
 {
     NetworkState state = ExclusiveOr(2100, 1);
     TrainingRun run(state, {});
-    const StatusBoxes final = RunToEnd(run);
+    const StatusTexts final = RunToEnd(run);
     EXPECT_EQ(state.EpochCount, 2100);
     EXPECT_EQ(state.SSEHistoryCount, 2000);
     EXPECT_EQ(state.SSEHistory[2000].Epoch, 1999);
@@ -183,7 +183,7 @@ TEST(TrainingRun, ContinuedRunTrainsFurtherEpochsAndExtendsHistory)
     state.FreshStart = false;
     state.MaxEpochs = state.EpochCount + 50;
     TrainingRun second(state, {});
-    const StatusBoxes final = RunToEnd(second);
+    const StatusTexts final = RunToEnd(second);
     EXPECT_EQ(second.EpochsThisRun(), 50);
     EXPECT_EQ(state.EpochCount, 150);
     EXPECT_EQ(state.TotalSSE, reference.SSE[150]);
@@ -224,7 +224,7 @@ TEST(TrainingRun, AllHitsRuleStopsAndShowsGreen)
     state.StopOnAllHits = true;
     state.HitCriterion = 1.0;   // every output within 1 of its target
     TrainingRun run(state, {});
-    const StatusBoxes final = RunToEnd(run);
+    const StatusTexts final = RunToEnd(run);
     EXPECT_EQ(state.EpochCount, 1);
     EXPECT_EQ(final.Background[4], Shade::Green);
     EXPECT_EQ(final.Text[4], "  Hits: 4.00");
@@ -250,7 +250,7 @@ TEST(TrainingRun, SeparatorsReachTheTexts)
     NetworkState state = ExclusiveOr(1, 1);
     state.HitCriterion = 1.0;
     TrainingRun run(state, {",", "."});
-    const StatusBoxes final = RunToEnd(run);
+    const StatusTexts final = RunToEnd(run);
     EXPECT_EQ(final.Text[4], "  Hits: 4,00");
 }
 
@@ -261,7 +261,7 @@ TEST(StatusOfState, DrawsTheNetworkInPlace)
     state.TotalSSE = 1500.5;
     state.NumTargets = 40;
     state.HitCount = 38;
-    const StatusBoxes boxes = StatusOfState(state, {});
+    const StatusTexts boxes = StatusOfState(state, {});
     EXPECT_EQ(boxes.Text[1], "Epochs: 1234");
     EXPECT_EQ(boxes.Text[2], "Total SSE: 1,500.50");
     EXPECT_EQ(boxes.Text[3], "");
