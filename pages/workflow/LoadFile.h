@@ -1,0 +1,48 @@
+#pragma once
+// The load page, the page the program opens with. The user browses drives and
+// directories and double-clicks a pattern file (or presses Enter on it); the
+// page reads it into the network state and shows its name and counts. Only
+// then does the button to the setup page appear. A file the reader refuses
+// gets a message with the reader's reason, and the problem read before, with
+// its information, stays as it was.
+
+#include "Page.h"
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tolvane {
+
+class FileBrowser;
+struct NetworkState;
+
+class LoadFile : public Page {
+    Q_OBJECT
+
+public:
+    LoadFile(const PageServices& services, NetworkState& state);
+
+private:
+    void createControls();
+    void createLayout();
+    void connectSignals();
+
+    void readFile(const QString& fileName);
+    void showFileInformation(const QString& fileName);
+    void goToNextPage();
+
+    NetworkState& state_;
+
+    QLabel* heading_ = nullptr;
+    QLabel* instruction_ = nullptr;
+    FileBrowser* browser_ = nullptr;
+    std::array<QLabel*, 6> informationLabels_{};    // Label8(0..5)
+    std::array<QLineEdit*, 5> informationTexts_{};  // OutputText(0..4)
+    QPushButton* nextPage_ = nullptr;
+    QPushButton* exit_ = nullptr;
+};
+
+} // namespace tolvane

@@ -1,0 +1,469 @@
+#include "Multilayer.h"
+
+#include "BiasStart.h"
+#include "ControlNames.h"
+#include "Navigator.h"
+#include "NetworkState.h"
+#include "PageControls.h"
+#include "PageFrame.h"
+#include "PageNumbers.h"
+#include "SpinButtons.h"
+#include "TextDisplay.h"
+#include "WeightStart.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+// Design size in twips.
+constexpr QSize DesignSize(14265, 9735);
+constexpr int ScrollStepPixels = 10;
+
+// The network types offered, by OptionDelta index. Networks whose outputs are
+// value units start with the smaller learning rate.
+struct NetworkTypeChoice {
+    const char* caption;
+    const char* networkType;
+    double learningRate;
+};
+
+constexpr std::array<NetworkTypeChoice, 4> NetworkTypeChoices{{
+    {"All Value Units", "Value", 0.01},
+    {"All Sigmoid Units", "IntDev", 0.5},
+    {"Outputs - Value; Hidden - Sigmoid", "Hybrid1", 0.01},
+    {"Outputs - Sigmoid; Hidden -Value", "Hybrid2", 0.5},
+}};
+constexpr int DefaultNetworkType = 1;
+
+const std::array<const char*, 2> StoppingRuleCaptions{
+    "End After A Maximum Number Of Training Epochs",
+    "End When There Are All \"Hits\" And No \"Misses\""};
+
+QHBoxLayout* row(std::initializer_list<QWidget*> controls, int stretchAfter = 1)
+{
+    auto* layout = new QHBoxLayout;
+    for (QWidget* control : controls)
+        layout->addWidget(control);
+    if (stretchAfter > 0)
+        layout->addStretch(stretchAfter);
+    return layout;
+}
+
+void fillFrame(QGroupBox* frame, std::initializer_list<QWidget*> controls)
+{
+    auto* layout = new QVBoxLayout(frame);
+    layout->setSpacing(2);
+    for (QWidget* control : controls)
+        layout->addWidget(control);
+}
+
+} // namespace
+
+Multilayer::Multilayer(const PageServices& services, NetworkState& state)
+    : Page(services, DesignSize), state_(state), statusBoxes_(content())
+{
+    setWindowTitle(QStringLiteral("Multilayer Perceptron Setup Page -- Heskel Neural Network Code"));
+    createControls();
+    createLayout();
+    connectSignals();
+}
+
+// --- Controls ----------------------------------------------------------------
+
+void Multilayer::createControls()
+{
+    QWidget* page = content();
+    heading_ = makeHeading(page, QStringLiteral("Label1"),
+                           QStringLiteral("Heskel Multilayer Perceptron Program"));
+    fileLabel_ = makeLabel(page, QStringLiteral("FileLabel"), QStringLiteral("Training:"));
+    fileLabel_->setAlignment(Qt::AlignCenter);
+    createNetworkControls(page);
+    createStartAndOrderControls(page);
+    createEndingControls(page);
+    createSettingsLabels(page);
+    createRunControls(page);
+    for (int index = 1; index < int(lines_.size()); ++index) {
+        const bool across = index == 1 || index == 4;
+        lines_[index] = makeLine(page, QStringLiteral("Line%1").arg(index),
+                                 across ? Qt::Horizontal : Qt::Vertical);
+    }
+    for (int index = 0; index < int(line7_.size()); ++index)
+        line7_[index] = makeLine(page, indexedName(QStringLiteral("Line7"), index),
+                                 index < 2 ? Qt::Horizontal : Qt::Vertical);
+}
+
+void Multilayer::createNetworkControls(QWidget* page)
+{
+    frame1_ = makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("Choose Processing Unit Types"));
+    for (int index = 0; index < int(optionDelta_.size()); ++index)
+        optionDelta_[index] = makeOption(frame1_, indexedName(QStringLiteral("OptionDelta"), index),
+                                         NetworkTypeChoices[index].caption, index == DefaultNetworkType);
+
+    hiddenUnitFrame_ = makeFrame(page, QStringLiteral("HiddenUnitFrame"),
+                                 QStringLiteral("Number of Hidden Units"));
+    hiddenUnitsBox_ = makeNumberBox(hiddenUnitFrame_, QStringLiteral("HiddenUnitsBox"), {}, 5);
+    hiddenUnitsUpDown_ = makeSpinButtons(hiddenUnitFrame_, QStringLiteral("HiddenUnitsUpDown"),
+                                         hiddenUnitsBox_, {1, 0, 100});
+
+    label2_ = makeLabel(page, QStringLiteral("Label2"),
+                        QStringLiteral("Direct Connection Between Input and Output?"));
+    picture2_ = named(new QWidget(page), QStringLiteral("Picture2"));
+    connectionYes_ = makeOption(picture2_, QStringLiteral("ConnectionYes"), QStringLiteral("Yes"));
+    connectionNo_ = makeOption(picture2_, QStringLiteral("ConnectionNo"), QStringLiteral("No"), true);
+
+    rateLabel_ = makeLabel(page, QStringLiteral("RateLabel"), QStringLiteral("Choose A Learning Rate"));
+    lRateBox_ = makeNumberBox(page, QStringLiteral("LRateBox"), designNumber("0.50"), 5);
+    lRateSlider_ = makeSlider(page, QStringLiteral("LRateSlider"), 200, 1, 5);
+}
+
+void Multilayer::createStartAndOrderControls(QWidget* page)
+{
+    frame6_ = makeFrame(page, QStringLiteral("Frame6"), QStringLiteral("Choose Starting Weights"));
+    optionDefaultWts_ = makeOption(frame6_, QStringLiteral("OptionDefaultWts"),
+                                   QStringLiteral("Default Starts For Weights"), true);
+    optionNoDefaultWts_ = makeOption(frame6_, QStringLiteral("OptionNoDefaultWts"),
+                                     QStringLiteral("User Defined Starts For Weights"));
+
+    frame5_ = makeFrame(page, QStringLiteral("Frame5"), QStringLiteral("Choose Starting Thresholds"));
+    optionDefaultBias_ = makeOption(frame5_, QStringLiteral("OptionDefaultBias"),
+                                    QStringLiteral("Default Starts For Thresholds"), true);
+    optionNoDefaultBias_ = makeOption(frame5_, QStringLiteral("OptionNoDefaultBias"),
+                                      QStringLiteral("User Defined Starts For Thresholds"));
+
+    frame4_ = makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("Train Output Unit Thresholds?"));
+    optionFreeze_ = makeOption(frame4_, QStringLiteral("OptionFreeze"),
+                               QStringLiteral("Hold Thresholds Constant"));
+    optionNoFreeze_ = makeOption(frame4_, QStringLiteral("OptionNoFreeze"),
+                                 QStringLiteral("Train Thresholds During Learning"), true);
+
+    frame3_ = makeFrame(page, QStringLiteral("Frame3"), QStringLiteral("Choose Order Of Patterns"));
+    optionRandom_ = makeOption(frame3_, QStringLiteral("OptionRandom"),
+                               QStringLiteral("Randomize Patterns Each Epoch"), true);
+    optionNotRandom_ = makeOption(frame3_, QStringLiteral("OptionNotRandom"),
+                                  QStringLiteral("Do Not Randomize Pattern Order"));
+}
+
+void Multilayer::createEndingControls(QWidget* page)
+{
+    convergenceFrame_ = makeFrame(page, QStringLiteral("ConvergenceFrame"),
+                                  QStringLiteral("Choose Method(s) For Ending Training"));
+    for (int index = 0; index < int(check1_.size()); ++index) {
+        check1_[index] = named(new QCheckBox(StoppingRuleCaptions[index], convergenceFrame_),
+                               QStringLiteral("Check1"), index);
+        check1_[index]->setChecked(true);
+    }
+
+    maxSweepsLabel_ = makeLabel(page, QStringLiteral("MaxSweepsLabel"),
+                                QStringLiteral("Choose The Maximum Number Of Epochs"));
+    sweepsBox_ = makeNumberBox(page, QStringLiteral("SweepsBox"), QStringLiteral("1000"), 6);
+    sweepsUpDown_ = makeSpinButtons(page, QStringLiteral("SweepsUpDown"), sweepsBox_, {100, 10, 50000});
+
+    printSweepsLabel_ = makeLabel(page, QStringLiteral("PrintSweepsLabel"),
+                                  QStringLiteral("Choose # Of Epochs Between Printouts Of Training Information"));
+    printSweepsBox_ = makeNumberBox(page, QStringLiteral("PrintSweepsBox"), QStringLiteral("100"), 6);
+    printSweepsUpDown_ = makeSpinButtons(page, QStringLiteral("PrintSweepsUpDown"), printSweepsBox_,
+                                         {10, 10, 10000});
+
+    minErrorLabel_ = makeLabel(page, QStringLiteral("MinErrorLabel"),
+                               QStringLiteral("Set The Minimum Level Of Squared Error To Define A \"Hit\""));
+    minErrorBox_ = makeNumberBox(page, QStringLiteral("MinErrorBox"), designNumber("0.01"), 5);
+    minErrorSlider_ = makeSlider(page, QStringLiteral("MinErrorSlider"), 100, 1, 5);
+}
+
+void Multilayer::createSettingsLabels(QWidget* page)
+{
+    weightTitle_ = makeTitle(page, QStringLiteral("WeightTitle"), QStringLiteral("Current Weight Settings"));
+    maxWtLabel_ = makeLabel(page, QStringLiteral("MaxWtLabel"), {});
+    minWtLabel_ = makeLabel(page, QStringLiteral("MinWtLabel"), {});
+    wtSignLabel_ = makeLabel(page, QStringLiteral("WtSignLabel"), {});
+    biasTitle_ = makeTitle(page, QStringLiteral("BiasTitle"), QStringLiteral("Current Threshold Settings"));
+    maxBiasLabel_ = makeLabel(page, QStringLiteral("MaxBiasLabel"), {});
+    minBiasLabel_ = makeLabel(page, QStringLiteral("MinBiasLabel"), {});
+    biasSignLabel_ = makeLabel(page, QStringLiteral("BiasSignLabel"), {});
+}
+
+void Multilayer::createRunControls(QWidget* page)
+{
+    epochProgress_ = named(new QProgressBar(page), QStringLiteral("EpochProgress"));
+    startTraining_ = makeButton(page, QStringLiteral("StartTraining"), QStringLiteral("Start Training"));
+    continue_ = makeButton(page, QStringLiteral("Continue"), QStringLiteral("Continue Training"));
+    testRecall_ = makeButton(page, QStringLiteral("TestRecall"), QStringLiteral("Test Recall"));
+    exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
+    // Both appear once a run has ended.
+    continue_->hide();
+    testRecall_->hide();
+}
+
+// --- Layout ------------------------------------------------------------------
+
+void Multilayer::createLayout()
+{
+    fillFrame(frame1_, {optionDelta_[0], optionDelta_[1], optionDelta_[2], optionDelta_[3]});
+    auto* hiddenUnits = new QHBoxLayout(hiddenUnitFrame_);
+    hiddenUnits->setSpacing(0);
+    hiddenUnits->addWidget(hiddenUnitsBox_);
+    hiddenUnits->addWidget(hiddenUnitsUpDown_);
+    hiddenUnits->addStretch(1);
+    auto* connection = new QHBoxLayout(picture2_);
+    connection->setContentsMargins(0, 0, 0, 0);
+    connection->addWidget(connectionYes_);
+    connection->addSpacing(24);
+    connection->addWidget(connectionNo_);
+    connection->addStretch(1);
+
+    auto* network = new QVBoxLayout;
+    network->addWidget(frame1_);
+    network->addWidget(hiddenUnitFrame_);
+    network->addSpacing(4);
+    network->addWidget(label2_);
+    network->addWidget(picture2_);
+    network->addSpacing(4);
+    network->addWidget(rateLabel_);
+    network->addLayout(row({lRateBox_, lRateSlider_}, 0));
+    network->addStretch(1);
+
+    fillFrame(frame6_, {optionDefaultWts_, optionNoDefaultWts_});
+    fillFrame(frame5_, {optionDefaultBias_, optionNoDefaultBias_});
+    fillFrame(frame4_, {optionFreeze_, optionNoFreeze_});
+    fillFrame(frame3_, {optionRandom_, optionNotRandom_});
+    auto* startsAndOrder = new QVBoxLayout;
+    for (QGroupBox* frame : {frame6_, frame5_, frame4_, frame3_})
+        startsAndOrder->addWidget(frame);
+    startsAndOrder->addStretch(1);
+
+    fillFrame(convergenceFrame_, {check1_[0], check1_[1]});
+    auto* sweeps = row({sweepsBox_, sweepsUpDown_});
+    sweeps->setSpacing(0);
+    auto* printSweeps = row({printSweepsBox_, printSweepsUpDown_});
+    printSweeps->setSpacing(0);
+    auto* ending = new QVBoxLayout;
+    ending->addWidget(convergenceFrame_);
+    ending->addSpacing(4);
+    ending->addWidget(maxSweepsLabel_);
+    ending->addLayout(sweeps);
+    ending->addSpacing(4);
+    ending->addWidget(printSweepsLabel_);
+    ending->addLayout(printSweeps);
+    ending->addSpacing(4);
+    ending->addWidget(minErrorLabel_);
+    ending->addLayout(row({minErrorBox_, minErrorSlider_}, 0));
+    ending->addStretch(1);
+
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(12);
+    choices->addLayout(network, 10);
+    choices->addWidget(lines_[2]);
+    choices->addLayout(startsAndOrder, 10);
+    choices->addWidget(lines_[3]);
+    choices->addLayout(ending, 11);
+
+    auto* settings = new QVBoxLayout;
+    settings->setSpacing(1);
+    for (QLabel* label : {weightTitle_, maxWtLabel_, minWtLabel_, wtSignLabel_})
+        settings->addWidget(label);
+    settings->addSpacing(6);
+    for (QLabel* label : {biasTitle_, maxBiasLabel_, minBiasLabel_, biasSignLabel_})
+        settings->addWidget(label);
+    settings->addStretch(1);
+
+    // Status boxes: (1) alone, (2) beside (4), (3) beside (5), inside a box
+    // drawn by Line7(0..3).
+    auto* boxes = new QGridLayout;
+    boxes->setContentsMargins(8, 6, 8, 6);
+    boxes->addWidget(statusBoxes_.box(StatusBoxes::Epochs), 0, 0);
+    boxes->addWidget(statusBoxes_.box(StatusBoxes::TotalSSE), 1, 0);
+    boxes->addWidget(statusBoxes_.box(StatusBoxes::Hits), 1, 1);
+    boxes->addWidget(statusBoxes_.box(StatusBoxes::Change), 2, 0);
+    boxes->addWidget(statusBoxes_.box(StatusBoxes::Misses), 2, 1);
+    boxes->setColumnStretch(0, 1);
+    boxes->setColumnStretch(1, 1);
+    auto* boxed = new QGridLayout;
+    boxed->setSpacing(0);
+    boxed->addWidget(line7_[0], 0, 0, 1, 3);
+    boxed->addWidget(line7_[2], 1, 0);
+    boxed->addLayout(boxes, 1, 1);
+    boxed->addWidget(line7_[3], 1, 2);
+    boxed->addWidget(line7_[1], 2, 0, 1, 3);
+    auto* status = new QVBoxLayout;
+    status->addLayout(boxed);
+    status->addSpacing(6);
+    status->addWidget(epochProgress_);
+    status->addStretch(1);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {startTraining_, continue_, testRecall_})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(exit_);
+
+    auto* run = new QHBoxLayout;
+    run->setSpacing(12);
+    run->addLayout(settings, 6);
+    run->addWidget(lines_[5]);
+    run->addLayout(status, 13);
+    run->addWidget(lines_[6]);
+    run->addLayout(buttons, 5);
+
+    auto* page = new QVBoxLayout(content());
+    page->setContentsMargins(14, 10, 14, 12);
+    page->setSpacing(6);
+    page->addWidget(heading_);
+    page->addWidget(fileLabel_);
+    page->addWidget(lines_[1]);
+    page->addLayout(choices, 1);
+    page->addWidget(lines_[4]);
+    page->addLayout(run);
+
+    // A run shows these in place; nothing else moves.
+    for (QWidget* control : std::initializer_list<QWidget*>{epochProgress_, continue_, testRecall_})
+        keepRoomWhenHidden(control);
+}
+
+void Multilayer::connectSignals()
+{
+    for (int index = 0; index < int(optionDelta_.size()); ++index)
+        connect(optionDelta_[index], &QRadioButton::clicked, this, [this, index] { chooseNetworkType(index); });
+
+    connect(lRateSlider_, &QSlider::valueChanged, this,
+            [this](int position) { lRateBox_->setText(sliderText(position)); });
+    connect(minErrorSlider_, &QSlider::valueChanged, this,
+            [this](int position) { minErrorBox_->setText(sliderText(position)); });
+
+    connect(optionDefaultWts_, &QRadioButton::clicked, this, &Multilayer::useDefaultWeightStarts);
+    connect(optionNoDefaultWts_, &QRadioButton::clicked, this, &Multilayer::openWeightStart);
+    connect(optionDefaultBias_, &QRadioButton::clicked, this, &Multilayer::useDefaultThresholdStarts);
+    connect(optionNoDefaultBias_, &QRadioButton::clicked, this, &Multilayer::openBiasStart);
+    connect(optionFreeze_, &QRadioButton::clicked, this, [this] { state_.FreezeThresholds = true; });
+    connect(optionNoFreeze_, &QRadioButton::clicked, this, [this] { state_.FreezeThresholds = false; });
+    connect(optionRandom_, &QRadioButton::clicked, this, [this] { state_.RandomizeOrder = true; });
+    connect(optionNotRandom_, &QRadioButton::clicked, this, [this] { state_.RandomizeOrder = false; });
+
+    connect(startTraining_, &QPushButton::clicked, this, [this] { startTraining(); });
+    connect(continue_, &QPushButton::clicked, this, [this] { continueTraining(); });
+    connect(testRecall_, &QPushButton::clicked, this, [this] { testRecall(); });
+    connect(exit_, &QPushButton::clicked, this, &Multilayer::endProgram);
+}
+
+// --- Load and activation -----------------------------------------------------
+
+void Multilayer::onLoad()
+{
+    if (state_.FreshStart)
+        DimensionLayers(state_);
+    applyDefaults();
+    showFileName();
+    frame()->setArrowStep(ScrollStepPixels);
+}
+
+void Multilayer::applyDefaults()
+{
+    state_.NetworkType = NetworkTypeChoices[DefaultNetworkType].networkType;
+    optionDelta_[DefaultNetworkType]->setChecked(true);
+    epochProgress_->hide();
+    state_.RandomizeOrder = true;
+    optionRandom_->setChecked(true);
+    state_.FreezeThresholds = false;
+    optionNoFreeze_->setChecked(true);
+    optionDefaultWts_->setChecked(true);
+    useDefaultWeightStarts();
+    optionDefaultBias_->setChecked(true);
+    useDefaultThresholdStarts();
+    hiddenUnitsBox_->setText(QString::number(state_.NumHidden));
+
+    // The boxes keep their design texts ("0.50", not "0.5").
+    const QSignalBlocker quietRate(lRateSlider_);
+    lRateSlider_->setValue(sliderPosition(numberInBox(lRateBox_->text()).value_or(0)));
+    const QSignalBlocker quietError(minErrorSlider_);
+    minErrorSlider_->setValue(sliderPosition(numberInBox(minErrorBox_->text()).value_or(0)));
+}
+
+void Multilayer::onActivate()
+{
+    showStartSettings();
+    showStatusFromState();
+    showFileName();
+}
+
+void Multilayer::showStartSettings()
+{
+    maxWtLabel_->setText(QStringLiteral("Maximum Weight = ") + generalText(state_.MaxStartWeight));
+    minWtLabel_->setText(QStringLiteral("Minimum Weight = ") + generalText(state_.MinStartWeight));
+    wtSignLabel_->setText(QStringLiteral("Weight Sign = ") + QString::fromStdString(state_.WeightSign));
+    maxBiasLabel_->setText(QStringLiteral("Maximum Threshold = ") + generalText(state_.MaxStartBias));
+    minBiasLabel_->setText(QStringLiteral("Minimum Threshold = ") + generalText(state_.MinStartBias));
+    biasSignLabel_->setText(QStringLiteral("Threshold Sign = ") + QString::fromStdString(state_.BiasSign));
+}
+
+// A fresh problem has no run to show; otherwise the network in place is the
+// one the last run left, and the boxes show where it ended.
+void Multilayer::showStatusFromState()
+{
+    statusBoxes_.clearAll();
+    statusBoxes_.setBackground(StatusBoxes::Change, StatusBoxes::buttonFace());
+    if (state_.FreshStart) {
+        statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
+        return;
+    }
+    statusBoxes_.printEpochs(state_.EpochCount);
+    statusBoxes_.printTotalSSE(state_.TotalSSE);
+    statusBoxes_.judgeHits(state_.HitCount, state_.NumTargets);
+    statusBoxes_.printHits(state_.HitCount);
+    statusBoxes_.printMisses(state_.NumTargets - state_.HitCount);
+}
+
+void Multilayer::showFileName()
+{
+    fileLabel_->setText(QStringLiteral("Training: ") + QString::fromStdString(state_.PatternFileName));
+}
+
+// --- Choices -----------------------------------------------------------------
+
+void Multilayer::chooseNetworkType(int index)
+{
+    const NetworkTypeChoice& choice = NetworkTypeChoices.at(index);
+    state_.NetworkType = choice.networkType;
+    state_.LearningRate = choice.learningRate;
+    lRateBox_->setText(generalText(choice.learningRate));
+}
+
+// Also after a user-defined range: choosing the default means the default
+// range, as its threshold twin does.
+void Multilayer::useDefaultWeightStarts()
+{
+    useDefaultStarts(state_, WeightStartSettings);
+}
+
+void Multilayer::useDefaultThresholdStarts()
+{
+    useDefaultStarts(state_, ThresholdStartSettings);
+}
+
+// A start-range page already open is brought on top rather than opened twice.
+void Multilayer::openWeightStart()
+{
+    if (!weightStart_ || !navigator().isLoaded(weightStart_))
+        weightStart_ = navigator().load<WeightStart>(services(), state_);
+    weightStart_->showPage();
+}
+
+void Multilayer::openBiasStart()
+{
+    if (!biasStart_ || !navigator().isLoaded(biasStart_))
+        biasStart_ = navigator().load<BiasStart>(services(), state_);
+    biasStart_->showPage();
+}
+
+} // namespace tolvane

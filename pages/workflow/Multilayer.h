@@ -1,0 +1,155 @@
+#pragma once
+// The setup page. The user chooses the network type, the hidden units, direct
+// connections, the learning rate, how weights and thresholds start, whether
+// thresholds train, the pattern order and when training ends, and watches the
+// run in the status boxes.
+//
+// How the page meets the state:
+// - Loading applies the defaults, so every new problem starts from them; for a
+//   fresh problem (FreshStart set) it also dimensions the layers and weights.
+//   A page still loaded keeps what the user chose.
+// - Option buttons write their setting into the state when clicked. The number
+//   boxes, the check boxes and the connection choice are only read when
+//   training starts.
+// - Every activation redraws the start-range labels and the status boxes from
+//   the state: this is how the start-range pages and the post-training page,
+//   which close above this page, hand their results back.
+//
+// The training buttons lead to the training run; their handlers are the hooks
+// startTraining(), continueTraining() and testRecall().
+
+#include "Page.h"
+#include "StatusBoxes.h"
+
+#include <QPointer>
+
+#include <array>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace tolvane {
+
+class BiasStart;
+class SpinButtons;
+class WeightStart;
+struct NetworkState;
+
+class Multilayer : public Page {
+    Q_OBJECT
+
+public:
+    Multilayer(const PageServices& services, NetworkState& state);
+
+    NetworkState& state() const { return state_; }
+    StatusBoxes& statusBoxes() { return statusBoxes_; }
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+
+    // The training run's buttons: "Start Training", "Continue Training" and
+    // "Test Recall". The page itself only shows them.
+    virtual void startTraining() {}
+    virtual void continueTraining() {}
+    virtual void testRecall() {}
+
+    // Controls the training run reads and drives.
+    QLineEdit* hiddenUnitsBox_ = nullptr;
+    QRadioButton* connectionYes_ = nullptr;
+    QLineEdit* lRateBox_ = nullptr;
+    std::array<QCheckBox*, 2> check1_{};  // stopping rules: maximum epochs, all hits
+    QLineEdit* sweepsBox_ = nullptr;
+    QLineEdit* printSweepsBox_ = nullptr;
+    QLineEdit* minErrorBox_ = nullptr;
+    QProgressBar* epochProgress_ = nullptr;
+    QPushButton* startTraining_ = nullptr;
+    QPushButton* continue_ = nullptr;
+    QPushButton* testRecall_ = nullptr;
+
+private:
+    void createControls();
+    void createNetworkControls(QWidget* page);
+    void createStartAndOrderControls(QWidget* page);
+    void createEndingControls(QWidget* page);
+    void createSettingsLabels(QWidget* page);
+    void createRunControls(QWidget* page);
+    void createLayout();
+    void connectSignals();
+
+    void applyDefaults();
+    void showStartSettings();
+    void showStatusFromState();
+    void showFileName();
+
+    void chooseNetworkType(int index);
+    void useDefaultWeightStarts();
+    void useDefaultThresholdStarts();
+    void openWeightStart();
+    void openBiasStart();
+
+    NetworkState& state_;
+
+    QLabel* heading_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+
+    QGroupBox* frame1_ = nullptr;
+    std::array<QRadioButton*, 4> optionDelta_{};
+    QGroupBox* hiddenUnitFrame_ = nullptr;
+    SpinButtons* hiddenUnitsUpDown_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QWidget* picture2_ = nullptr;
+    QRadioButton* connectionNo_ = nullptr;
+    QLabel* rateLabel_ = nullptr;
+    QSlider* lRateSlider_ = nullptr;
+
+    QGroupBox* frame6_ = nullptr;
+    QRadioButton* optionDefaultWts_ = nullptr;
+    QRadioButton* optionNoDefaultWts_ = nullptr;
+    QGroupBox* frame5_ = nullptr;
+    QRadioButton* optionDefaultBias_ = nullptr;
+    QRadioButton* optionNoDefaultBias_ = nullptr;
+    QGroupBox* frame4_ = nullptr;
+    QRadioButton* optionFreeze_ = nullptr;
+    QRadioButton* optionNoFreeze_ = nullptr;
+    QGroupBox* frame3_ = nullptr;
+    QRadioButton* optionRandom_ = nullptr;
+    QRadioButton* optionNotRandom_ = nullptr;
+
+    QGroupBox* convergenceFrame_ = nullptr;
+    QLabel* maxSweepsLabel_ = nullptr;
+    SpinButtons* sweepsUpDown_ = nullptr;
+    QLabel* printSweepsLabel_ = nullptr;
+    SpinButtons* printSweepsUpDown_ = nullptr;
+    QLabel* minErrorLabel_ = nullptr;
+    QSlider* minErrorSlider_ = nullptr;
+
+    QLabel* weightTitle_ = nullptr;
+    QLabel* maxWtLabel_ = nullptr;
+    QLabel* minWtLabel_ = nullptr;
+    QLabel* wtSignLabel_ = nullptr;
+    QLabel* biasTitle_ = nullptr;
+    QLabel* maxBiasLabel_ = nullptr;
+    QLabel* minBiasLabel_ = nullptr;
+    QLabel* biasSignLabel_ = nullptr;
+
+    StatusBoxes statusBoxes_;
+    QPushButton* exit_ = nullptr;
+
+    // Decoration: Line1..Line6 separate the groups, Line7(0..3) frame the
+    // status boxes.
+    std::array<QFrame*, 7> lines_{};  // index 0 unused
+    std::array<QFrame*, 4> line7_{};
+
+    QPointer<WeightStart> weightStart_;
+    QPointer<BiasStart> biasStart_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,62 @@
+#include "PageNumbers.h"
+
+#include "NumberText.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+std::string decimalSeparator()
+{
+    return QLocale().decimalPoint().toStdString();
+}
+
+std::string groupSeparator()
+{
+    return QLocale().groupSeparator().toStdString();
+}
+
+} // namespace
+
+QString generalText(double value)
+{
+    return QString::fromStdString(FormatGeneral(value, decimalSeparator()));
+}
+
+QString standardText(double value)
+{
+    return QString::fromStdString(FormatStandard(value, decimalSeparator(), groupSeparator()));
+}
+
+QString designNumber(const char* cText)
+{
+    return QString::fromLatin1(cText).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+std::optional<double> numberInBox(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int sliderPosition(double value)
+{
+    return static_cast<int>(std::lround(value * 100));
+}
+
+QString sliderText(int position)
+{
+    return generalText(position / 100.0);
+}
+
+} // namespace tolvane

@@ -1,0 +1,69 @@
+#include "PageTestSupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace pagetest {
+
+void activateAgain(PageWorld& world)
+{
+    auto* cover = world.navigator.load<CoverPage>(world.services());
+    cover->showPage();
+    cover->unload();
+    destroyUnloadedPages();
+}
+
+void destroyUnloadedPages()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void writeFile(const QString& directory, const QString& name, const QByteArray& content)
+{
+    QFile file(QDir(directory).filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    file.write(content);
+}
+
+bool resizePage(QWidget* page, QSize size)
+{
+    page->resize(size);
+    if (!QTest::qWaitFor([&] { return page->size() == size; }))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
+void clickOn(QAbstractButton* button)
+{
+    if (!button)
+        qFatal("no button to click");
+    const bool indicator = qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button);
+    const QPoint where = indicator ? QPoint(std::min(8, button->width() / 2), button->height() / 2)
+                                   : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, where);
+}
+
+QString captionOf(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control))
+        return frame->title();
+    if (const auto* box = qobject_cast<const QLineEdit*>(control))
+        return box->text();
+    return control ? control->windowTitle() : QString();
+}
+
+} // namespace pagetest

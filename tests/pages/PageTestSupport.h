@@ -1,0 +1,63 @@
+#pragma once
+// Shared by the page tests: the services and the state a page is given, pattern
+// files in a temporary directory, and waits that depend on events, not on time.
+
+#include "Navigator.h"
+#include "NetworkState.h"
+#include "ScriptedMessageService.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QAbstractButton;
+class QWidget;
+
+namespace pagetest {
+
+// What main gives the pages: one state, a navigator and a message service
+// (scripted: no dialog appears, every message is recorded).
+struct PageWorld {
+    std::unique_ptr<tolvane::NetworkState> state = std::make_unique<tolvane::NetworkState>();
+    tolvane::ScriptedMessageService messages;
+    tolvane::Navigator navigator;
+
+    tolvane::PageServices services() { return {navigator, messages}; }
+
+    template <typename P>
+    P* loadAndShow()
+    {
+        P* page = navigator.load<P>(services(), *state);
+        page->showPage();
+        return page;
+    }
+};
+
+// A page with nothing on it. Showing it covers the page beneath; unloading it
+// uncovers that page again, which activates it.
+class CoverPage : public tolvane::Page {
+public:
+    explicit CoverPage(const tolvane::PageServices& services) : Page(services, QSize(3000, 3000)) {}
+};
+
+// Covers the page on top and uncovers it again: one more activation of it.
+void activateAgain(PageWorld& world);
+
+// Unloaded pages are destroyed once the event loop gets to them.
+void destroyUnloadedPages();
+
+void writeFile(const QString& directory, const QString& name, const QByteArray& content);
+
+// Resizes a shown page, waits for the window system to answer and for the
+// frame to show or hide its bars.
+bool resizePage(QWidget* page, QSize size);
+
+// Clicks the button where a user would: an option or check box on its
+// indicator (the rest of its row is no target), a push button in its middle.
+void clickOn(QAbstractButton* button);
+
+// The text a control shows: a label's or button's text, a frame's title.
+QString captionOf(const QWidget* control);
+
+} // namespace pagetest

@@ -1,0 +1,310 @@
+// The load page on a temporary directory of pattern files: what shows before
+// and after a file is read, a refused file, and the way on to the setup page.
+
+#include "ControlNames.h"
+#include "FileLists.h"
+#include "LoadFile.h"
+#include "Multilayer.h"
+#include "PageTestSupport.h"
+#include "PatternFile.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvane;
+using namespace pagetest;
+
+namespace {
+
+// Exclusive-or: 1 output, 2 hidden, 2 inputs, 4 patterns.
+const QByteArray XorFile = "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n";
+// 2 outputs, 5 hidden, 3 inputs, 1 pattern, with commas.
+const QByteArray ShapeFile = "2,5,3,1\n0.5,0.25,1\n1,0\n";
+// One desired output too few.
+const QByteArray ShortFile = "1 2 2 4\n0 0 0 1 1 0 1 1\n0 1 1\n";
+const QByteArray WordsFile = "1 2 two 4\n0 0\n";
+
+// Label8(k + 1) captions the box OutputText(k).
+const QStringList InformationCaptions{"Training File Information", "File Name:", "# of Output Units:",
+                                      "# of Input Units:", "# of Patterns:", "# of Hidden Units:"};
+
+} // namespace
+
+class tst_LoadFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void beforeAFileIsReadOnlyTheListsShow();
+    void listsStartAtTheCurrentDirectory();
+    void readingAFileShowsItsInformation_data();
+    void readingAFileShowsItsInformation();
+    void doubleClickReadsTheFile();
+    void aSecondFileReplacesTheFirst();
+    void aFileReadAfterAGeneralisationTestKeepsTheHiddenCount();
+    void aRefusedFileLeavesThePreviousProblem_data();
+    void aRefusedFileLeavesThePreviousProblem();
+    void nextPageOpensTheSetupPage();
+    void exitEndsTheProgram();
+
+private:
+    template <typename T = QWidget>
+    T* control(const QString& name) const
+    {
+        T* found = findControl<T>(page_.data(), name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    FileList* files() const { return control<FileList>("File1"); }
+    bool chooseFile(const QString& name);
+    QStringList information() const;
+    bool informationShown() const;
+
+    std::unique_ptr<QTemporaryDir> directory_;
+    std::unique_ptr<PageWorld> world_;
+    QPointer<LoadFile> page_;
+    QString startDirectory_;
+};
+
+void tst_LoadFile::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void tst_LoadFile::init()
+{
+    directory_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory_->isValid());
+    writeFile(directory_->path(), "xor.net", XorFile);
+    writeFile(directory_->path(), "shape.net", ShapeFile);
+    writeFile(directory_->path(), "short.net", ShortFile);
+    writeFile(directory_->path(), "words.net", WordsFile);
+    writeFile(directory_->path(), "notes.txt", XorFile);
+    startDirectory_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory_->path()));
+
+    world_ = std::make_unique<PageWorld>();
+    page_ = world_->loadAndShow<LoadFile>();
+}
+
+void tst_LoadFile::cleanup()
+{
+    world_.reset();
+    destroyUnloadedPages();
+    QDir::setCurrent(startDirectory_);
+    directory_.reset();
+}
+
+// As a keyboard user does it: select the file, press Enter.
+bool tst_LoadFile::chooseFile(const QString& name)
+{
+    if (!QTest::qWaitFor([&] { return files()->selectFile(name); }))
+        return false;
+    QTest::keyClick(files(), Qt::Key_Return);
+    return true;
+}
+
+QStringList tst_LoadFile::information() const
+{
+    QStringList texts;
+    for (int box = 0; box < 5; ++box)
+        texts.append(control<QLineEdit>(indexedName("OutputText", box))->text());
+    return texts;
+}
+
+// All of the block and the button on, or all off; anything else is a fault.
+bool tst_LoadFile::informationShown() const
+{
+    QList<QWidget*> block{control("NextPage")};
+    for (int label = 0; label < 6; ++label)
+        block.append(control(indexedName("Label8", label)));
+    for (int box = 0; box < 5; ++box)
+        block.append(control(indexedName("OutputText", box)));
+    const bool shown = block.first()->isVisible();
+    for (QWidget* control : block) {
+        if (control->isVisible() != shown)
+            qFatal("%s is not shown like the rest of the information", qPrintable(control->objectName()));
+    }
+    return shown;
+}
+
+void tst_LoadFile::beforeAFileIsReadOnlyTheListsShow()
+{
+    QCOMPARE(page_->windowTitle(), QStringLiteral("Multilayer Perceptron -- Load File -- Heskel Neural Net Code"));
+    QCOMPARE(captionOf(control("Label1")), QStringLiteral("Heskel Multilayer Perceptron Program 2003"));
+    QCOMPARE(captionOf(control("FileLabel")),
+             QStringLiteral("Use \"Double Clicks\" To Choose The File To Train The Network"));
+    QCOMPARE(captionOf(control("Command2")), QStringLiteral("Exit"));
+    for (const char* shown : {"Label1", "FileLabel", "Drive1", "Dir1", "File1", "Command2"})
+        QVERIFY2(control(shown)->isVisible(), shown);
+    QVERIFY(!informationShown());
+    for (int label = 0; label < 6; ++label)
+        QCOMPARE(captionOf(control(indexedName("Label8", label))), InformationCaptions[label]);
+    QCOMPARE(captionOf(control("NextPage")), QStringLiteral("Go To Next Page To Set Training Parameters"));
+}
+
+void tst_LoadFile::listsStartAtTheCurrentDirectory()
+{
+    QCOMPARE(files()->path(), directory_->path());
+    QCOMPARE(files()->pattern(), QStringLiteral("*.net"));
+    QTRY_COMPARE(files()->fileNames(), (QStringList{"shape.net", "short.net", "words.net", "xor.net"}));
+}
+
+void tst_LoadFile::readingAFileShowsItsInformation_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("information");  // name, outputs, inputs, patterns, hidden
+    QTest::addColumn<QList<int>>("sizes");         // outputs, hidden, inputs, patterns, targets
+
+    QTest::newRow("exclusive-or") << "xor.net" << QStringList{"xor.net", "1", "2", "4", "2"}
+                                  << QList<int>{1, 2, 2, 4, 4};
+    QTest::newRow("every count different") << "shape.net" << QStringList{"shape.net", "2", "3", "1", "5"}
+                                           << QList<int>{2, 5, 3, 1, 2};
+}
+
+void tst_LoadFile::readingAFileShowsItsInformation()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, information);
+    QFETCH(QList<int>, sizes);
+
+    QVERIFY(chooseFile(file));
+
+    QVERIFY(informationShown());
+    QCOMPARE(this->information(), information);
+    const NetworkState& state = *world_->state;
+    QCOMPARE((QList<int>{state.NumOutputs, state.NumHidden, state.NumInputs, state.NumPatterns, state.NumTargets}),
+             sizes);
+    QCOMPARE(state.PatternFileName, file.toStdString());
+    QVERIFY(world_->messages.messages().isEmpty());
+    // Reading a file is no step forward yet.
+    QVERIFY(!state.FreshStart);
+    QCOMPARE(world_->navigator.activePage(), page_.data());
+}
+
+void tst_LoadFile::doubleClickReadsTheFile()
+{
+    QTRY_VERIFY(files()->selectFile("shape.net"));
+    const QModelIndex index = files()->currentIndex();
+    const QPoint where = files()->visualRect(index).center();
+
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, where);
+
+    QVERIFY(informationShown());
+    QCOMPARE(information(), (QStringList{"shape.net", "2", "3", "1", "5"}));
+}
+
+void tst_LoadFile::aSecondFileReplacesTheFirst()
+{
+    QVERIFY(chooseFile("shape.net"));
+    QVERIFY(chooseFile("xor.net"));
+
+    QCOMPARE(information(), (QStringList{"xor.net", "1", "2", "4", "2"}));
+    QCOMPARE(world_->state->NumInputs, 2);
+    QCOMPARE(world_->state->PatternFileName, std::string("xor.net"));
+}
+
+// Back here after a generalisation test, before going on: the file's hidden
+// count is read past and the network's count is kept and shown.
+void tst_LoadFile::aFileReadAfterAGeneralisationTestKeepsTheHiddenCount()
+{
+    world_->state->KeepHiddenCount = true;
+    world_->state->NumHidden = 7;
+
+    QVERIFY(chooseFile("xor.net"));
+
+    QCOMPARE(information(), (QStringList{"xor.net", "1", "2", "4", "7"}));
+    QCOMPARE(world_->state->NumHidden, 7);
+}
+
+void tst_LoadFile::aRefusedFileLeavesThePreviousProblem_data()
+{
+    QTest::addColumn<QString>("previous");  // empty: none read before
+    QTest::addColumn<QString>("refused");
+
+    for (const char* previous : {"", "xor.net"}) {
+        const char* before = *previous ? "after a file" : "first";
+        QTest::addRow("%s: ends early", before) << previous << "short.net";
+        QTest::addRow("%s: not a number", before) << previous << "words.net";
+        QTest::addRow("%s: gone since it was listed", before) << previous << "gone.net";
+    }
+}
+
+void tst_LoadFile::aRefusedFileLeavesThePreviousProblem()
+{
+    QFETCH(QString, previous);
+    QFETCH(QString, refused);
+    if (!previous.isEmpty())
+        QVERIFY(chooseFile(previous));
+    const NetworkState before = *world_->state;
+    const bool shownBefore = informationShown();
+    const QStringList informationBefore = information();
+    // The message is the reader's own.
+    NetworkState scratch;
+    const auto error = ReadPatternFile(scratch, QDir(directory_->path()).filePath(refused).toStdString());
+    QVERIFY(error);
+
+    if (refused == "gone.net")
+        emit files()->fileDoubleClicked(refused);
+    else
+        QVERIFY(chooseFile(refused));
+
+    const QList<Message>& asked = world_->messages.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QString::fromStdString(error->Message));
+    QCOMPARE(asked[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(asked[0].buttons, MessageButtons::Ok);
+    QCOMPARE(asked[0].title, QStringLiteral("Tolvane"));
+    QCOMPARE(informationShown(), shownBefore);
+    QCOMPARE(information(), informationBefore);
+    const NetworkState& after = *world_->state;
+    QCOMPARE(after.PatternFileName, before.PatternFileName);
+    QCOMPARE((QList<int>{after.NumOutputs, after.NumHidden, after.NumInputs, after.NumPatterns}),
+             (QList<int>{before.NumOutputs, before.NumHidden, before.NumInputs, before.NumPatterns}));
+    QVERIFY(after.InputPatterns == before.InputPatterns);
+    QVERIFY(after.DesiredOutputs == before.DesiredOutputs);
+}
+
+void tst_LoadFile::nextPageOpensTheSetupPage()
+{
+    QVERIFY(chooseFile("xor.net"));
+    world_->state->KeepHiddenCount = true;
+
+    clickOn(control<QPushButton>("NextPage"));
+
+    const NetworkState& state = *world_->state;
+    QVERIFY(state.FreshStart);
+    QVERIFY(!state.KeepHiddenCount);
+    auto* setup = qobject_cast<Multilayer*>(world_->navigator.activePage());
+    QVERIFY(setup);
+    QVERIFY(setup->isVisible());
+    QVERIFY(!world_->navigator.isLoaded(page_));
+    QVERIFY(!world_->navigator.hasEnded());
+    destroyUnloadedPages();
+    QVERIFY(page_.isNull());
+    QCOMPARE(world_->navigator.loadedCount(), 1);
+}
+
+void tst_LoadFile::exitEndsTheProgram()
+{
+    QSignalSpy ended(&world_->navigator, &Navigator::programEnded);
+
+    clickOn(control<QPushButton>("Command2"));
+
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(world_->navigator.loadedCount(), 0);
+}
+
+QTEST_MAIN(tst_LoadFile)
+#include "tst_loadfile.moc"
