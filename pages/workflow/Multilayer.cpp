@@ -2,16 +2,23 @@
 
 #include "BiasStart.h"
 #include "ControlNames.h"
+#include "MessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageFrame.h"
 #include "PageNumbers.h"
+#include "PublicStuff.h"
+#include "RunDriver.h"
+#include "SettingsCheck.h"
 #include "SpinButtons.h"
+#include "TestMultilayer.h"
 #include "TextDisplay.h"
 #include "WeightStart.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +30,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#ifndef TOLVANE_CONTACT
+#define TOLVANE_CONTACT "the Tolvane maintainers"
+#endif
 
 namespace tolvane {
 
@@ -201,10 +212,13 @@ void Multilayer::createRunControls(QWidget* page)
     startTraining_ = makeButton(page, QStringLiteral("StartTraining"), QStringLiteral("Start Training"));
     continue_ = makeButton(page, QStringLiteral("Continue"), QStringLiteral("Continue Training"));
     testRecall_ = makeButton(page, QStringLiteral("TestRecall"), QStringLiteral("Test Recall"));
+    stopTraining_ = makeButton(page, QStringLiteral("StopTraining"), QStringLiteral("Stop Training"));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
-    // Both appear once a run has ended.
+    runDriver_ = new RunDriver(this);
+    // Both appear once a run has ended; the stop button only during a run.
     continue_->hide();
     testRecall_->hide();
+    stopTraining_->hide();
 }
 
 // --- Layout ------------------------------------------------------------------
@@ -304,7 +318,7 @@ void Multilayer::createLayout()
     status->addStretch(1);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {startTraining_, continue_, testRecall_})
+    for (QPushButton* button : {startTraining_, continue_, testRecall_, stopTraining_})
         buttons->addWidget(button);
     buttons->addStretch(1);
     buttons->addWidget(exit_);
@@ -328,7 +342,7 @@ void Multilayer::createLayout()
     page->addLayout(run);
 
     // A run shows these in place; nothing else moves.
-    for (QWidget* control : std::initializer_list<QWidget*>{epochProgress_, continue_, testRecall_})
+    for (QWidget* control : std::initializer_list<QWidget*>{epochProgress_, continue_, testRecall_, stopTraining_})
         keepRoomWhenHidden(control);
 }
 
@@ -351,9 +365,13 @@ void Multilayer::connectSignals()
     connect(optionRandom_, &QRadioButton::clicked, this, [this] { state_.RandomizeOrder = true; });
     connect(optionNotRandom_, &QRadioButton::clicked, this, [this] { state_.RandomizeOrder = false; });
 
-    connect(startTraining_, &QPushButton::clicked, this, [this] { startTraining(); });
-    connect(continue_, &QPushButton::clicked, this, [this] { continueTraining(); });
-    connect(testRecall_, &QPushButton::clicked, this, [this] { testRecall(); });
+    connect(startTraining_, &QPushButton::clicked, this, &Multilayer::startTraining);
+    connect(continue_, &QPushButton::clicked, this, &Multilayer::continueTraining);
+    connect(testRecall_, &QPushButton::clicked, this, &Multilayer::testRecall);
+    connect(stopTraining_, &QPushButton::clicked, this, &Multilayer::stopTraining);
+    connect(runDriver_, &RunDriver::progressed, this, &Multilayer::showProgress);
+    connect(runDriver_, &RunDriver::finished, this, &Multilayer::showFinalPrintout);
+    connect(runDriver_, &RunDriver::failed, this, &Multilayer::reportFault);
     connect(exit_, &QPushButton::clicked, this, &Multilayer::endProgram);
 }
 
@@ -417,11 +435,7 @@ void Multilayer::showStatusFromState()
         statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
         return;
     }
-    statusBoxes_.printEpochs(state_.EpochCount);
-    statusBoxes_.printTotalSSE(state_.TotalSSE);
-    statusBoxes_.judgeHits(state_.HitCount, state_.NumTargets);
-    statusBoxes_.printHits(state_.HitCount);
-    statusBoxes_.printMisses(state_.NumTargets - state_.HitCount);
+    statusBoxes_.show(StatusOfState(state_, systemSeparators()));
 }
 
 void Multilayer::showFileName()
@@ -464,6 +478,183 @@ void Multilayer::openBiasStart()
     if (!biasStart_ || !navigator().isLoaded(biasStart_))
         biasStart_ = navigator().load<BiasStart>(services(), state_);
     biasStart_->showPage();
+}
+
+// --- Training run ------------------------------------------------------------
+
+bool Multilayer::trainingRunning() const { return runDriver_->running(); }
+
+void Multilayer::startTraining()
+{
+    state_.FreshStart = true;
+    statusBoxes_.clearAll();
+    statusBoxes_.setBackground(StatusBoxes::Change, StatusBoxes::buttonFace());
+    statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
+    state_.DirectConnections = connectionYes_->isChecked();
+    if (state_.DirectConnections)
+        DimensionDirectConnections(state_);
+    if (!checkSettings())
+        return;
+    RandomizeWeights(state_);
+    RandomizeThresholds(state_);
+    runTraining();
+}
+
+void Multilayer::continueTraining()
+{
+    state_.FreshStart = false;
+    if (checkSettings())
+        runTraining();
+}
+
+namespace {
+
+// A box's text as the settings check reads it: a number the page can read
+// (in the system's notation or in C notation, as the page's other number
+// boxes are read) goes in C notation, anything else as typed.
+std::string SettingsText(const QLineEdit* box)
+{
+    const QString text = box->text();
+    if (const auto number = numberInBox(text))
+        return QString::number(*number, 'g', 17).toStdString();
+    return text.toStdString();
+}
+
+// Writes a box back only where the check changed what it was given.
+void WriteBack(QLineEdit* box, const std::string& given, const std::string& afterwards)
+{
+    if (afterwards != given)
+        box->setText(QString::fromStdString(afterwards));
+}
+
+} // namespace
+
+// The settings check of a run: the boxes as the user left them go in; a
+// refusal or a run-time error comes back as a message, with the boxes the
+// check set back.
+bool Multilayer::checkSettings()
+{
+    const SettingsBoxes given{check1_[0]->isChecked(), check1_[1]->isChecked(), SettingsText(sweepsBox_),
+                              SettingsText(printSweepsBox_), SettingsText(minErrorBox_), SettingsText(lRateBox_),
+                              SettingsText(hiddenUnitsBox_)};
+    const SettingsResult result = ValidateSettings(state_, given, ".", TOLVANE_CONTACT);
+    const SettingsBoxes& after = result.Boxes;
+    check1_[0]->setChecked(after.StopAtMaxEpochs);
+    check1_[1]->setChecked(after.StopOnAllHits);
+    WriteBack(sweepsBox_, given.Sweeps, after.Sweeps);
+    WriteBack(printSweepsBox_, given.PrintSweeps, after.PrintSweeps);
+    WriteBack(minErrorBox_, given.MinError, after.MinError);
+    if (after.LearningRate != given.LearningRate)
+        lRateBox_->setText(designNumber(after.LearningRate.c_str()));
+    WriteBack(hiddenUnitsBox_, given.HiddenUnits, after.HiddenUnits);
+
+    switch (result.Verdict) {
+    case SettingsVerdict::Accepted:
+        return true;
+    case SettingsVerdict::Refused:
+        messages().messageBox(QString::fromStdString(result.Message), MessageIcon::Exclamation, MessageButtons::Ok,
+                              QString::fromStdString(result.Title));
+        return false;
+    case SettingsVerdict::RunTimeError:
+        messages().messageBox(QString::fromStdString(result.Message));
+        return false;
+    }
+    return false;
+}
+
+void Multilayer::runTraining()
+{
+    testRecall_->hide();
+    continue_->hide();
+    // The bar counts this run's epochs: all of them on a fresh start, the
+    // further ones when continuing.
+    const int epochsToRun = state_.FreshStart ? state_.MaxEpochs : state_.MaxEpochs - state_.EpochCount;
+    if (state_.StopAtMaxEpochs) {
+        epochProgress_->setRange(0, epochsToRun);
+        epochProgress_->setValue(0);
+        epochProgress_->show();
+    }
+    lockInputs();
+    stopTraining_->show();
+    if (auto fault = runDriver_->start(state_, systemSeparators()))
+        reportFault(*fault, state_.EpochCount);
+}
+
+void Multilayer::stopTraining() { runDriver_->requestStop(); }
+
+void Multilayer::showProgress(int epochsThisRun, const StatusTexts* newestPrintout)
+{
+    if (state_.StopAtMaxEpochs)
+        epochProgress_->setValue(epochsThisRun);
+    if (newestPrintout != nullptr)
+        statusBoxes_.show(*newestPrintout);
+}
+
+void Multilayer::showFinalPrintout(const StatusTexts& final)
+{
+    epochProgress_->hide();
+    statusBoxes_.show(final);
+    endRun();
+}
+
+// The displays keep the last printout; the state is left as far as the run got.
+void Multilayer::reportFault(const ArithmeticFault& fault, int epoch)
+{
+    epochProgress_->hide();
+    endRun();
+    messages().messageBox(QStringLiteral("Training stopped at epoch %1: %2\rA smaller learning rate may help.")
+                              .arg(epoch)
+                              .arg(QString::fromStdString(fault.Describe())),
+                          MessageIcon::Exclamation);
+}
+
+void Multilayer::endRun()
+{
+    stopTraining_->hide();
+    unlockInputs();
+    testRecall_->show();
+    continue_->show();
+}
+
+// While a run goes on, the page takes no input but "Stop Training", and no
+// other page takes any: a page left open must not present patterns to a
+// network that is being trained.
+void Multilayer::lockInputs()
+{
+    auto lock = [this](QWidget* widget) {
+        if (widget->isEnabled()) {
+            widget->setEnabled(false);
+            lockedInputs_.append(widget);
+        }
+    };
+    for (QWidget* child : content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Labels, lines and the status boxes are frames: they show, they take no input.
+        const bool display = qobject_cast<QFrame*>(child) != nullptr || child == epochProgress_;
+        if (!display && child != stopTraining_)
+            lock(child);
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && qobject_cast<Page*>(window) != nullptr)
+            lock(window);
+}
+
+void Multilayer::unlockInputs()
+{
+    for (const QPointer<QWidget>& widget : std::as_const(lockedInputs_))
+        if (widget)
+            widget->setEnabled(true);
+    lockedInputs_.clear();
+}
+
+void Multilayer::testRecall()
+{
+    navigator().load<TestMultilayer>(services(), state_, this)->showPage();
+}
+
+void Multilayer::closeEvent(QCloseEvent* event)
+{
+    runDriver_->stopNow();
+    Page::closeEvent(event);
 }
 
 } // namespace tolvane

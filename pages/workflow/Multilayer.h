@@ -15,12 +15,16 @@
 //   the state: this is how the start-range pages and the post-training page,
 //   which close above this page, hand their results back.
 //
-// The training buttons lead to the training run; their handlers are the hooks
-// startTraining(), continueTraining() and testRecall().
+// The training run: "Start Training" and "Continue Training" check the
+// settings and run epochs in slices (RunDriver), so the page repaints, shows
+// each printout as it comes and offers "Stop Training"; meanwhile every other
+// input of this page and every other page is disabled. Closing the window
+// during a run stops it first.
 
 #include "Page.h"
 #include "StatusBoxes.h"
 
+#include <QList>
 #include <QPointer>
 
 #include <array>
@@ -38,8 +42,10 @@ class QSlider;
 namespace tolvane {
 
 class BiasStart;
+class RunDriver;
 class SpinButtons;
 class WeightStart;
+struct ArithmeticFault;
 struct NetworkState;
 
 class Multilayer : public Page {
@@ -51,15 +57,28 @@ public:
     NetworkState& state() const { return state_; }
     StatusBoxes& statusBoxes() { return statusBoxes_; }
 
+    bool trainingRunning() const;
+
 protected:
     void onLoad() override;
     void onActivate() override;
+    void closeEvent(QCloseEvent* event) override;
 
-    // The training run's buttons: "Start Training", "Continue Training" and
-    // "Test Recall". The page itself only shows them.
-    virtual void startTraining() {}
-    virtual void continueTraining() {}
-    virtual void testRecall() {}
+private:
+    // The training run's buttons.
+    void startTraining();
+    void continueTraining();
+    void testRecall();
+    void stopTraining();
+
+    bool checkSettings();
+    void runTraining();
+    void showProgress(int epochsThisRun, const StatusTexts* newestPrintout);
+    void showFinalPrintout(const StatusTexts& final);
+    void reportFault(const ArithmeticFault& fault, int epoch);
+    void endRun();
+    void lockInputs();
+    void unlockInputs();
 
     // Controls the training run reads and drives.
     QLineEdit* hiddenUnitsBox_ = nullptr;
@@ -73,8 +92,11 @@ protected:
     QPushButton* startTraining_ = nullptr;
     QPushButton* continue_ = nullptr;
     QPushButton* testRecall_ = nullptr;
+    QPushButton* stopTraining_ = nullptr;
+    RunDriver* runDriver_ = nullptr;
+    // What a run disabled, to enable again when it ends.
+    QList<QPointer<QWidget>> lockedInputs_;
 
-private:
     void createControls();
     void createNetworkControls(QWidget* page);
     void createStartAndOrderControls(QWidget* page);

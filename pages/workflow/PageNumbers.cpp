@@ -22,6 +22,11 @@ std::string groupSeparator()
 
 } // namespace
 
+NumberSeparators systemSeparators()
+{
+    return {decimalSeparator(), groupSeparator()};
+}
+
 QString generalText(double value)
 {
     return QString::fromStdString(FormatGeneral(value, decimalSeparator()));

@@ -2,11 +2,16 @@
 // Number texts on the pages, written and read with the system's separators
 // (QLocale()). The forms themselves are the engine's (NumberText.h).
 
+#include "TrainingRun.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace tolvane {
+
+// The system's decimal and grouping separators, for the engine's number texts.
+NumberSeparators systemSeparators();
 
 // Shortest plain decimal form: 0.5, 0.37, 100.
 QString generalText(double value);

@@ -1,7 +1,6 @@
 #include "StatusBoxes.h"
 
 #include "ControlNames.h"
-#include "PageNumbers.h"
 #include "TextDisplay.h"
 
 #include <QApplication>
@@ -38,29 +37,20 @@ void StatusBoxes::setBackground(int index, const QColor& colour)
     boxes_.at(index)->setBackground(colour);
 }
 
-void StatusBoxes::printEpochs(int epochCount)
+void StatusBoxes::show(const StatusTexts& texts)
 {
-    boxes_[Epochs]->printLine(QStringLiteral("Epochs: ") + QString::number(epochCount));
-}
-
-void StatusBoxes::printTotalSSE(double totalSSE)
-{
-    boxes_[TotalSSE]->printLine(QStringLiteral("Total SSE: ") + standardText(totalSSE));
-}
-
-void StatusBoxes::printHits(int hitCount)
-{
-    boxes_[Hits]->printLine(QStringLiteral("  Hits: ") + standardText(hitCount));
-}
-
-void StatusBoxes::printMisses(int missCount)
-{
-    boxes_[Misses]->printLine(QStringLiteral("Misses: ") + standardText(missCount));
-}
-
-void StatusBoxes::judgeHits(int hitCount, int numTargets)
-{
-    setBackground(Hits, hitCount == numTargets ? green() : red());
+    for (int index = 1; index <= Count; ++index) {
+        boxes_[index]->clear();
+        const std::string& text = texts.Text[index];
+        if (!text.empty())
+            boxes_[index]->printLine(QString::fromStdString(text));
+        switch (texts.Background[index]) {
+        case Shade::Keep: break;
+        case Shade::ButtonFace: setBackground(index, buttonFace()); break;
+        case Shade::Green: setBackground(index, green()); break;
+        case Shade::Red: setBackground(index, red()); break;
+        }
+    }
 }
 
 } // namespace tolvane

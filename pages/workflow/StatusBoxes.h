@@ -1,8 +1,10 @@
 #pragma once
 // The setup page's five status boxes, Picture1(1..5): epochs, total SSE,
 // change in SSE, hits and misses. The page draws them from the state when it
-// is activated; the training run prints into them while it runs. Each print
-// writes one line of the box's text in the forms the page shows them.
+// is activated; the training run prints into them while it runs. The texts
+// themselves come from the training run (StatusTexts).
+
+#include "TrainingRun.h"
 
 #include <QColor>
 
@@ -32,12 +34,9 @@ public:
     void clearAll();
     void setBackground(int index, const QColor& colour);
 
-    void printEpochs(int epochCount);            // "Epochs: 250"
-    void printTotalSSE(double totalSSE);         // "Total SSE: 1,234.57"
-    void printHits(int hitCount);                // "  Hits: 12.00"
-    void printMisses(int missCount);             // "Misses: 4.00"
-    // Green when every output of every pattern is a hit, red otherwise.
-    void judgeHits(int hitCount, int numTargets);
+    // Every box cleared and given its text; backgrounds as the texts say
+    // (Keep leaves a box's colour as it is).
+    void show(const StatusTexts& texts);
 
 private:
     std::array<TextDisplay*, Count + 1> boxes_{};  // index 0 unused

@@ -1,0 +1,85 @@
+#include "RunDriver.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace tolvane {
+
+namespace {
+
+// Long enough that the repaint between slices costs little of the engine's
+// speed, short enough that the page follows at about screen rate.
+constexpr qint64 SliceMilliseconds = 20;
+
+} // namespace
+
+RunDriver::RunDriver(QObject* parent) : QObject(parent) {}
+
+MaybeFault RunDriver::start(NetworkState& state, NumberSeparators separators)
+{
+    state_ = &state;
+    run_.emplace(state, std::move(separators));
+    if (auto fault = run_->Begin()) {
+        run_.reset();
+        return fault;
+    }
+    scheduleSlice();
+    return {};
+}
+
+void RunDriver::requestStop()
+{
+    if (run_)
+        run_->RequestStop();
+}
+
+void RunDriver::stopNow()
+{
+    if (run_)
+        finish();
+}
+
+void RunDriver::scheduleSlice()
+{
+    if (sliceScheduled_)
+        return;
+    sliceScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sliceScheduled_ = false;
+        if (run_)
+            runSlice();
+    });
+}
+
+void RunDriver::runSlice()
+{
+    const int printoutsBefore = run_->PrintoutCount();
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (auto fault = run_->RunEpoch()) {
+            const int epoch = state_->EpochCount;
+            run_.reset();
+            emit failed(*fault, epoch);
+            return;
+        }
+    } while (!run_->Stopped() && clock.elapsed() < SliceMilliseconds);
+
+    const bool printed = run_->PrintoutCount() != printoutsBefore;
+    emit progressed(run_->EpochsThisRun(), printed ? &run_->LastPrintout() : nullptr);
+    if (!run_)   // stopped from a slot of progressed
+        return;
+    if (run_->Stopped())
+        finish();
+    else
+        scheduleSlice();
+}
+
+void RunDriver::finish()
+{
+    const StatusTexts final = run_->Finish();
+    run_.reset();
+    emit finished(final);
+}
+
+} // namespace tolvane

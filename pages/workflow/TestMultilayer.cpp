@@ -1,0 +1,211 @@
+#include "TestMultilayer.h"
+
+#include "LoadFile.h"
+#include "MessageService.h"
+#include "Multilayer.h"
+#include "Navigator.h"
+#include "NetworkState.h"
+#include "PageControls.h"
+#include "PublicStuff.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+constexpr QSize DesignSize(11415, 10095);
+
+enum ExamineItem { Probe = 0, ExcelSummary = 1, TextSummary = 2, PlotSSE = 3, JitterPlots = 4 };
+enum GoOnItem { ResetWeights = 0, KeepWeights = 1, NewProblem = 2, TestOnNewProblem = 3 };
+
+const QStringList ExamineItems{
+    QStringLiteral("Probe Network Responses To Selected Patterns"),
+    QStringLiteral("Create A Summary In Excel"),
+    QStringLiteral("Save Summary As A Text File"),
+    QStringLiteral("Plot SSE By Sweeps"),
+    QStringLiteral("Plot Jittered Density Plots Of Hidden Units"),
+};
+
+const QStringList GoOnItems{
+    QStringLiteral("Reset Weights And Train Again"),
+    QStringLiteral("Keep Current Weights And Continue Training"),
+    QStringLiteral("Train A New Network On A New Problem"),
+    QStringLiteral("Test Current Network On A New Problem"),
+};
+
+QListWidget* makeList(QWidget* parent, const QString& name, const QStringList& items)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->addItems(items);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+} // namespace
+
+TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage)
+    : Page(services, DesignSize), state_(state), setupPage_(setupPage)
+{
+    setWindowTitle(QStringLiteral("Testing The Multilayer Perceptron -- Heskel Neural Network Code"));
+    createControls();
+    createLayout();
+}
+
+void TestMultilayer::createControls()
+{
+    QWidget* page = content();
+    label5_ = makeLabel(page, QStringLiteral("Label5"),
+                        QStringLiteral("Choose A Method For Examining Network Performance By Double-Clicking "
+                                       "One Of The List Items Below:"));
+    testList_ = makeList(page, QStringLiteral("TestList"), ExamineItems);
+    label4_ = makeLabel(page, QStringLiteral("Label4"),
+                        QStringLiteral("Choose A Method For Continuing Training By Double-Clicking One Of The "
+                                       "List Items Below:"));
+    continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
+    label1_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
+    exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
+    excelProgressBar_ = new QProgressBar(page);
+    excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
+    excelProgressBar_->hide();
+    feedBackLabel_ = makeLabel(page, QStringLiteral("FeedBackLabel"), QString());
+
+    // A double-click anywhere in a list, on an item or not, and Enter on it.
+    for (QListWidget* list : {testList_, continueList_}) {
+        list->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
+    }
+    connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
+}
+
+void TestMultilayer::createLayout()
+{
+    auto* page = new QVBoxLayout(content());
+    page->setContentsMargins(24, 16, 24, 16);
+    page->addWidget(label5_);
+    page->addWidget(testList_, 1);
+    page->addSpacing(16);
+    page->addWidget(label4_);
+    page->addWidget(continueList_, 1);
+    page->addSpacing(16);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(label1_);
+    bottom->addSpacing(12);
+    bottom->addWidget(exit_);
+    bottom->addStretch(1);
+    page->addLayout(bottom);
+    page->addSpacing(12);
+    page->addWidget(excelProgressBar_);
+    page->addWidget(feedBackLabel_);
+    keepRoomWhenHidden(excelProgressBar_);
+}
+
+void TestMultilayer::onLoad() { computeResponses(); }
+
+void TestMultilayer::onActivate() { computeResponses(); }
+
+// The same measurement the training run makes after every epoch, keeping each
+// pattern's responses for the analysis pages and the reports.
+void TestMultilayer::computeResponses()
+{
+    excelProgressBar_->hide();
+    if (auto fault = MeasureResponses(state_))
+        messages().messageBox(QStringLiteral("The network could not be measured:\r%1")
+                                  .arg(QString::fromStdString(fault->Describe())),
+                              MessageIcon::Exclamation);
+}
+
+bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)
+{
+    QListWidget* list = nullptr;
+    for (QListWidget* candidate : {testList_, continueList_})
+        if (watched == candidate || watched == candidate->viewport())
+            list = candidate;
+    if (list == nullptr)
+        return Page::eventFilter(watched, event);
+
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick && watched == list->viewport();
+    bool enter = false;
+    if (event->type() == QEvent::KeyPress && watched == list) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (!doubleClick && !enter)
+        return Page::eventFilter(watched, event);
+    if (list == testList_)
+        examine(selectedItem(testList_));
+    else
+        goOn(selectedItem(continueList_));
+    return true;
+}
+
+int TestMultilayer::selectedItem(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void TestMultilayer::examine(int item)
+{
+    if (item < 0) {
+        messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
+        return;
+    }
+    // The probe, report, chart and plot pages and the workbook come later.
+    notAvailableYet();
+}
+
+void TestMultilayer::goOn(int item)
+{
+    switch (item) {
+    case ResetWeights:
+        state_.FreshStart = true;
+        showSetupPage();
+        unload();
+        break;
+    case KeepWeights:
+        state_.FreshStart = false;
+        unload();
+        break;
+    case NewProblem:
+        navigator().load<LoadFile>(services(), state_)->showPage();
+        if (setupPage_)
+            setupPage_->unload();
+        unload();
+        break;
+    case TestOnNewProblem:
+        notAvailableYet();
+        break;
+    default:
+        messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
+        break;
+    }
+}
+
+void TestMultilayer::showSetupPage()
+{
+    if (!setupPage_)
+        setupPage_ = navigator().load<Multilayer>(services(), state_);
+    setupPage_->showPage();
+}
+
+void TestMultilayer::exitProgram()
+{
+    if (setupPage_)
+        setupPage_->unload();
+    unload();
+}
+
+void TestMultilayer::notAvailableYet()
+{
+    messages().messageBox(QStringLiteral("This part of the program is not available yet."));
+}
+
+} // namespace tolvane

@@ -1,0 +1,59 @@
+#pragma once
+// The post-training page, opened by "Test Recall" above the setup page. Each
+// time it is shown it presents every pattern to the trained network and keeps
+// the responses, hits and total SSE in the state, where the analysis pages and
+// the reports read them. Two lists offer ways to examine the network and ways
+// to go on; a list answers a double-click or Enter on an item.
+
+#include "Page.h"
+
+#include <QPointer>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace tolvane {
+
+class Multilayer;
+struct NetworkState;
+
+class TestMultilayer : public Page {
+    Q_OBJECT
+
+public:
+    // setupPage: the setup page beneath, closed or shown again as the user goes on.
+    TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage);
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createLayout();
+
+    void computeResponses();
+    void examine(int item);
+    void goOn(int item);
+    void exitProgram();
+    void showSetupPage();
+    void notAvailableYet();
+    static int selectedItem(const QListWidget* list);
+
+    NetworkState& state_;
+    QPointer<Multilayer> setupPage_;
+
+    QLabel* label5_ = nullptr;
+    QListWidget* testList_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QListWidget* continueList_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QPushButton* exit_ = nullptr;
+    QProgressBar* excelProgressBar_ = nullptr;
+    QLabel* feedBackLabel_ = nullptr;
+};
+
+} // namespace tolvane

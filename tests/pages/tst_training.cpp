@@ -1,0 +1,473 @@
+// The training run on the setup page and the post-training page: the
+// settings check's messages and write-backs, a run's printouts, history and
+// final displays (the same numbers as the run without any window), stopping,
+// continuing, an arithmetic fault, and every way on from the post-training page.
+
+#include "ControlNames.h"
+#include "LoadFile.h"
+#include "Multilayer.h"
+#include "NumberText.h"
+#include "PageTestSupport.h"
+#include "PatternFile.h"
+#include "RunDriver.h"
+#include "TestMultilayer.h"
+#include "TextDisplay.h"
+#include "TrainingRun.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvane;
+using namespace pagetest;
+
+namespace {
+
+constexpr int RunTimeout = 60000;   // a generous bound; runs here take milliseconds
+
+} // namespace
+
+class tst_Training : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsCheckMessages_data();
+    void settingsCheckMessages();
+    void notANumberGivesTheErrorReport();
+    void freshRunShowsWhatTheRunWithoutAWindowGives();
+    void runEndingOnAPrintoutRecordsItTwice();
+    void continuedRunTrainsTheFurtherEpochs();
+    void stopEndsARunThatWouldNotEnd();
+    void inputsAreLockedDuringARun();
+    void closingTheWindowStopsTheRunFirst();
+    void faultIsReportedAndTheProgramGoesOn();
+    void postTrainingPageMeasuresEveryPattern();
+    void postTrainingListsNeedASelection();
+    void resetWeightsAndTrainAgain();
+    void keepWeightsAndContinue();
+    void trainANewNetworkOnANewProblem();
+    void exitProgramClosesBothPages();
+    void analysisItemsAreNotAvailableYet();
+
+private:
+    Multilayer* openSetupPage();
+    template <typename T = QWidget>
+    T* control(QWidget* page, const QString& name, int index = -1) const
+    {
+        T* found = index < 0 ? findControl<T>(page, name) : findControl<T>(page, name, index);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    void setBoxes(const QString& sweeps, const QString& printSweeps);
+    void clickAndWait(const QString& button);
+    QString box(int index) const { return control<TextDisplay>(setup_, QStringLiteral("Picture1"), index)->text(); }
+    QColor boxColour(int index) const
+    {
+        return control<TextDisplay>(setup_, QStringLiteral("Picture1"), index)->background();
+    }
+    TestMultilayer* openTestPage();
+    void doubleClickItem(QListWidget* list, int row);
+
+    std::unique_ptr<QTemporaryDir> directory_;
+    std::unique_ptr<PageWorld> world_;
+    Multilayer* setup_ = nullptr;
+    QString startDirectory_;
+};
+
+void tst_Training::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void tst_Training::init()
+{
+    directory_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory_->isValid());
+    writeFile(directory_->path(), "xor.net", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n");
+    startDirectory_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory_->path()));
+    world_ = std::make_unique<PageWorld>();
+    setup_ = openSetupPage();
+}
+
+void tst_Training::cleanup()
+{
+    world_.reset();
+    destroyUnloadedPages();
+    QDir::setCurrent(startDirectory_);
+    directory_.reset();
+}
+
+Multilayer* tst_Training::openSetupPage()
+{
+    NetworkState& state = *world_->state;
+    const auto error = ReadPatternFile(state, QDir(directory_->path()).filePath("xor.net").toStdString());
+    if (error)
+        qFatal("xor.net: %s", error->Message.c_str());
+    state.PatternFileName = "xor.net";
+    state.FreshStart = true;
+    state.Random.PinSeed(99);
+    return world_->loadAndShow<Multilayer>();
+}
+
+void tst_Training::setBoxes(const QString& sweeps, const QString& printSweeps)
+{
+    control<QLineEdit>(setup_, "SweepsBox")->setText(sweeps);
+    control<QLineEdit>(setup_, "PrintSweepsBox")->setText(printSweeps);
+}
+
+void tst_Training::clickAndWait(const QString& button)
+{
+    clickOn(control<QPushButton>(setup_, button));
+    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+}
+
+void tst_Training::settingsCheckMessages_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("writtenBack");
+
+    QTest::newRow("no epochs") << "SweepsBox" << "0"
+                               << "Maximum number of training epochs must be greater than zero."
+                               << "Maximum Epochs" << "1";
+    QTest::newRow("negative rate") << "LRateBox" << "-1" << "Learning rate cannot be negative"
+                                   << "Learning Rate" << "0.10";
+    QTest::newRow("negative hidden") << "HiddenUnitsBox" << "-2" << "Number of hidden units cannot be negative."
+                                     << "Hidden Units" << "2";
+    QTest::newRow("interval rounds to 0") << "PrintSweepsBox" << "0.3"
+                                          << "The number of epochs between printouts must be from 1 to 32,767."
+                                          << "Printout Interval" << "1";
+    QTest::newRow("epochs round to 0") << "SweepsBox" << "0.4"
+                                       << "Maximum number of training epochs must be at least 1."
+                                       << "Maximum Epochs" << "1";
+}
+
+void tst_Training::settingsCheckMessages()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(QString, writtenBack);
+
+    control<QLineEdit>(setup_, box)->setText(typed);
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QVERIFY(!setup_->trainingRunning());
+    QCOMPARE(world_->messages.messages().size(), 1);
+    const Message shown = world_->messages.messages().first();
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.title, title);
+    QCOMPARE(shown.icon, MessageIcon::Exclamation);
+    QCOMPARE(control<QLineEdit>(setup_, box)->text(), writtenBack);
+    QCOMPARE(world_->state->EpochCount, 0);
+    QVERIFY(!control<QPushButton>(setup_, "TestRecall")->isVisible());
+}
+
+void tst_Training::notANumberGivesTheErrorReport()
+{
+    control<QCheckBox>(setup_, "Check1", 0)->setChecked(false);
+    control<QCheckBox>(setup_, "Check1", 1)->setChecked(false);
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QCOMPARE(world_->messages.messages().last().title, QStringLiteral("No stopping method set"));
+    QVERIFY(control<QCheckBox>(setup_, "Check1", 0)->isChecked());
+    QVERIFY(control<QCheckBox>(setup_, "Check1", 1)->isChecked());
+
+    control<QLineEdit>(setup_, "MinErrorBox")->setText("a lot");
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    const Message report = world_->messages.messages().last();
+    QVERIFY(report.text.startsWith("This version of the code has encountered an error.\r"));
+    QVERIFY(report.text.contains("\"a lot\""));
+    QCOMPARE(report.icon, MessageIcon::None);
+    QVERIFY(!setup_->trainingRunning());
+    QCOMPARE(world_->state->EpochCount, 0);
+}
+
+void tst_Training::freshRunShowsWhatTheRunWithoutAWindowGives()
+{
+    setBoxes("300", "100");
+    // The same network trained by the run alone, from the same start.
+    NetworkState alone = *world_->state;
+    alone.FreshStart = true;
+    alone.StopAtMaxEpochs = true;
+    alone.StopOnAllHits = true;
+    alone.MaxEpochs = 300;
+    alone.PrintInterval = 100;
+    alone.HitCriterion = 0.01;
+    alone.LearningRate = 0.5;
+    RandomizeWeights(alone);
+    RandomizeThresholds(alone);
+    TrainingRun run(alone, {});
+    QVERIFY(!run.Begin());
+    while (!run.Stopped())
+        QVERIFY(!run.RunEpoch());
+    const StatusTexts final = run.Finish();
+
+    clickAndWait("StartTraining");
+    const NetworkState& state = *world_->state;
+    QCOMPARE(state.EpochCount, alone.EpochCount);
+    QVERIFY(state.InputHiddenWeights == alone.InputHiddenWeights);
+    QVERIFY(state.HiddenOutputWeights == alone.HiddenOutputWeights);
+    QCOMPARE(state.TotalSSE, alone.TotalSSE);
+    QCOMPARE(state.SSEHistoryCount, alone.SSEHistoryCount);
+    for (int row = 1; row <= state.SSEHistoryCount; ++row) {
+        QCOMPARE(state.SSEHistory[row].Epoch, alone.SSEHistory[row].Epoch);
+        QCOMPARE(state.SSEHistory[row].SSE, alone.SSEHistory[row].SSE);
+    }
+    for (int index = 1; index <= 5; ++index)
+        QCOMPARE(box(index), QString::fromStdString(final.Text[index]));
+    QCOMPARE(boxColour(4), state.HitCount == state.NumTargets ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    QVERIFY(control<QPushButton>(setup_, "TestRecall")->isVisible());
+    QVERIFY(control<QPushButton>(setup_, "Continue")->isVisible());
+    QVERIFY(!control<QPushButton>(setup_, "StopTraining")->isVisible());
+    QVERIFY(!control<QProgressBar>(setup_, "EpochProgress")->isVisible());
+}
+
+void tst_Training::runEndingOnAPrintoutRecordsItTwice()
+{
+    setBoxes("20", "10");
+    control<QCheckBox>(setup_, "Check1", 1)->setChecked(false);
+    clickAndWait("StartTraining");
+    const NetworkState& state = *world_->state;
+    QCOMPARE(state.SSEHistoryCount, 4);
+    QCOMPARE(state.SSEHistory[1].Epoch, 0.0);
+    QCOMPARE(state.SSEHistory[2].Epoch, 10.0);
+    QCOMPARE(state.SSEHistory[3].Epoch, 20.0);
+    QCOMPARE(state.SSEHistory[4].Epoch, 20.0);
+    QCOMPARE(box(1), QStringLiteral("Epochs: 20"));
+    // The change of the last printout, from epoch 10 to 20; a falling error is green.
+    const double change = state.SSEHistory[2].SSE - state.SSEHistory[3].SSE;
+    QCOMPARE(box(3), QString::fromStdString("Change in SSE: " + FormatScientific(change)));
+    QCOMPARE(boxColour(3), change > 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
+}
+
+void tst_Training::continuedRunTrainsTheFurtherEpochs()
+{
+    setBoxes("50", "20");
+    control<QCheckBox>(setup_, "Check1", 1)->setChecked(false);
+    clickAndWait("StartTraining");
+    QCOMPARE(world_->state->EpochCount, 50);
+    const int rowsAfterFirst = world_->state->SSEHistoryCount;
+
+    setBoxes("30", "20");
+    clickAndWait("Continue");
+    QCOMPARE(world_->state->EpochCount, 80);
+    QVERIFY(!world_->state->FreshStart);
+    // Rows 0, 20, 40, closing 50; then 70 and the closing 80.
+    QCOMPARE(rowsAfterFirst, 4);
+    QCOMPARE(world_->state->SSEHistoryCount, 6);
+    QCOMPARE(world_->state->SSEHistory[5].Epoch, 70.0);
+    QCOMPARE(world_->state->SSEHistory[6].Epoch, 80.0);
+    QCOMPARE(box(1), QStringLiteral("Epochs: 80"));
+}
+
+void tst_Training::stopEndsARunThatWouldNotEnd()
+{
+    // Only the all-hits rule with a criterion of 0: no output is ever a hit.
+    control<QCheckBox>(setup_, "Check1", 0)->setChecked(false);
+    control<QLineEdit>(setup_, "MinErrorBox")->setText("0");
+    setBoxes("1000", "10000");   // few history rows, far from the 2,000-row cap
+    auto* driver = setup_->findChild<RunDriver*>();
+    QSignalSpy progressed(driver, &RunDriver::progressed);
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QVERIFY(setup_->trainingRunning());
+    QVERIFY(progressed.wait(RunTimeout));
+    QVERIFY(control<QPushButton>(setup_, "StopTraining")->isVisible());
+    clickOn(control<QPushButton>(setup_, "StopTraining"));
+    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+
+    const NetworkState& state = *world_->state;
+    QVERIFY(state.EpochCount > 0);
+    QCOMPARE(state.HitCount, 0);
+    QCOMPARE(state.SSEHistory[state.SSEHistoryCount].Epoch, double(state.EpochCount));
+    QCOMPARE(box(1), QStringLiteral("Epochs: %1").arg(state.EpochCount));
+    QCOMPARE(boxColour(4), QColor(255, 0, 0));
+    QVERIFY(control<QPushButton>(setup_, "Continue")->isVisible());
+    QVERIFY(control<QPushButton>(setup_, "StartTraining")->isEnabled());
+}
+
+void tst_Training::inputsAreLockedDuringARun()
+{
+    auto* other = world_->navigator.load<CoverPage>(world_->services());
+    control<QCheckBox>(setup_, "Check1", 0)->setChecked(false);
+    control<QLineEdit>(setup_, "MinErrorBox")->setText("0");
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QVERIFY(setup_->trainingRunning());
+    for (const char* name : {"StartTraining", "Command2", "SweepsBox", "LRateBox"})
+        QVERIFY2(!control<QWidget>(setup_, name)->isEnabled(), name);
+    QVERIFY(!control<QWidget>(setup_, "OptionDelta", 0)->isEnabled());
+    QVERIFY(control<QWidget>(setup_, "StopTraining")->isEnabled());
+    QVERIFY(!other->isEnabled());
+
+    clickOn(control<QPushButton>(setup_, "StopTraining"));
+    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    for (const char* name : {"StartTraining", "Command2", "SweepsBox", "LRateBox"})
+        QVERIFY2(control<QWidget>(setup_, name)->isEnabled(), name);
+    QVERIFY(other->isEnabled());
+}
+
+void tst_Training::closingTheWindowStopsTheRunFirst()
+{
+    control<QCheckBox>(setup_, "Check1", 0)->setChecked(false);
+    control<QLineEdit>(setup_, "MinErrorBox")->setText("0");
+    QSignalSpy ended(&world_->navigator, &Navigator::programEnded);
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QVERIFY(setup_->trainingRunning());
+    setup_->close();
+    QVERIFY(!world_->navigator.isLoaded(setup_));
+    QTRY_COMPARE(ended.count(), 1);
+    const NetworkState& state = *world_->state;
+    QCOMPARE(state.SSEHistory[state.SSEHistoryCount].Epoch, double(state.EpochCount));
+}
+
+void tst_Training::faultIsReportedAndTheProgramGoesOn()
+{
+    control<QLineEdit>(setup_, "LRateBox")->setText("1e306");
+    setBoxes("1000", "100");
+    clickAndWait("StartTraining");
+    const Message shown = world_->messages.messages().last();
+    const int epoch = world_->state->EpochCount;
+    QVERIFY(epoch >= 1 && epoch < 1000);
+    QVERIFY2(shown.text.startsWith(QStringLiteral("Training stopped at epoch %1: ").arg(epoch)), qPrintable(shown.text));
+    QVERIFY(shown.text.endsWith("A smaller learning rate may help."));
+    QCOMPARE(shown.icon, MessageIcon::Exclamation);
+    QVERIFY(control<QPushButton>(setup_, "Continue")->isVisible());
+    QVERIFY(control<QPushButton>(setup_, "TestRecall")->isVisible());
+    QVERIFY(control<QWidget>(setup_, "StartTraining")->isEnabled());
+    QVERIFY(world_->navigator.isLoaded(setup_));
+}
+
+TestMultilayer* tst_Training::openTestPage()
+{
+    setBoxes("40", "10");
+    clickAndWait("StartTraining");
+    clickOn(control<QPushButton>(setup_, "TestRecall"));
+    auto* page = qobject_cast<TestMultilayer*>(world_->navigator.activePage());
+    if (!page)
+        qWarning("the post-training page is not on top");
+    return page;
+}
+
+void tst_Training::doubleClickItem(QListWidget* list, int row)
+{
+    if (row >= 0) {
+        list->setCurrentRow(row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    } else {
+        list->clearSelection();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
+    }
+}
+
+void tst_Training::postTrainingPageMeasuresEveryPattern()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    NetworkState& state = *world_->state;
+    NetworkState copy = state;
+    int hits = 0;
+    double sse = 0;
+    for (int p = 1; p <= copy.NumPatterns; ++p) {
+        QVERIFY(!PresentPattern(copy, p));
+        hits += PatternHits(copy);
+        sse += PatternSSE(copy);
+        QCOMPARE(state.OutputResponses(p, 1), copy.OutputUnits[1].Activity);
+        QCOMPARE(state.HiddenResponses(p, 2), copy.HiddenUnits[2].Activity);
+    }
+    QCOMPARE(int(state.HitCount), hits);
+    QCOMPARE(state.TotalSSE, sse);
+    QVERIFY(!control<QProgressBar>(page, "ExcelProgressBar")->isVisible());
+    QCOMPARE(control<QListWidget>(page, "TestList")->count(), 5);
+    QCOMPARE(control<QListWidget>(page, "ContinueList")->item(3)->text(),
+             QStringLiteral("Test Current Network On A New Problem"));
+}
+
+void tst_Training::postTrainingListsNeedASelection()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    for (const char* list : {"TestList", "ContinueList"}) {
+        world_->messages.clear();
+        doubleClickItem(control<QListWidget>(page, list), -1);
+        QCOMPARE(world_->messages.messages().size(), 1);
+        QCOMPARE(world_->messages.messages().first().text, QStringLiteral("No method for continuing has been selected!"));
+    }
+    QCOMPARE(world_->navigator.activePage(), page);
+}
+
+void tst_Training::resetWeightsAndTrainAgain()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    doubleClickItem(control<QListWidget>(page, "ContinueList"), 0);
+    QVERIFY(world_->state->FreshStart);
+    QVERIFY(!world_->navigator.isLoaded(page));
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(setup_));
+    QCOMPARE(box(1), QString());   // a fresh start shows no run
+}
+
+void tst_Training::keepWeightsAndContinue()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    // Enter on an item does what a double-click does.
+    auto* list = control<QListWidget>(page, "ContinueList");
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!world_->state->FreshStart);
+    QVERIFY(!world_->navigator.isLoaded(page));
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(setup_));
+    QCOMPARE(box(1), QStringLiteral("Epochs: 40"));
+    clickAndWait("Continue");
+    QCOMPARE(world_->state->EpochCount, 80);
+}
+
+void tst_Training::trainANewNetworkOnANewProblem()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    doubleClickItem(control<QListWidget>(page, "ContinueList"), 2);
+    QVERIFY(qobject_cast<LoadFile*>(world_->navigator.activePage()));
+    QVERIFY(!world_->navigator.isLoaded(page));
+    QVERIFY(!world_->navigator.isLoaded(setup_));
+}
+
+void tst_Training::exitProgramClosesBothPages()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    QSignalSpy ended(&world_->navigator, &Navigator::programEnded);
+    clickOn(control<QPushButton>(page, "Command2"));
+    QVERIFY(!world_->navigator.isLoaded(page));
+    QVERIFY(!world_->navigator.isLoaded(setup_));
+    QTRY_COMPARE(ended.count(), 1);
+}
+
+void tst_Training::analysisItemsAreNotAvailableYet()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    for (int item = 0; item < 5; ++item) {
+        world_->messages.clear();
+        doubleClickItem(control<QListWidget>(page, "TestList"), item);
+        QCOMPARE(world_->messages.messages().size(), 1);
+        QVERIFY(world_->messages.messages().first().text.contains("not available yet"));
+    }
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+}
+
+QTEST_MAIN(tst_Training)
+#include "tst_training.moc"
