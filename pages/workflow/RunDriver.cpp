@@ -9,7 +9,8 @@ namespace {
 
 // Long enough that the repaint between slices costs little of the engine's
 // speed, short enough that the page follows at about screen rate.
-constexpr qint64 SliceMilliseconds = 20;
+constexpr qint64 SliceNanoseconds = 20'000'000;
+constexpr qint64 YoungSliceNanoseconds = 1'000'000;
 
 } // namespace
 
@@ -56,14 +57,27 @@ void RunDriver::runSlice()
     const int printoutsBefore = run_->PrintoutCount();
     QElapsedTimer clock;
     clock.start();
-    do {
+    // Reading the clock after every epoch would cost a small network a few
+    // per cent of its speed: while a slice is young the clock is read ever
+    // more rarely, so that a slice overshoots by well under a millisecond.
+    int stride = 1;
+    int sinceReading = 0;
+    while (!run_->Stopped()) {
         if (auto fault = run_->RunEpoch()) {
             const int epoch = state_->EpochCount;
             run_.reset();
             emit failed(*fault, epoch);
             return;
         }
-    } while (!run_->Stopped() && clock.elapsed() < SliceMilliseconds);
+        if (++sinceReading < stride)
+            continue;
+        sinceReading = 0;
+        const qint64 elapsed = clock.nsecsElapsed();
+        if (elapsed >= SliceNanoseconds)
+            break;
+        if (elapsed < YoungSliceNanoseconds)
+            stride *= 2;
+    }
 
     const bool printed = run_->PrintoutCount() != printoutsBefore;
     emit progressed(run_->EpochsThisRun(), printed ? &run_->LastPrintout() : nullptr);
