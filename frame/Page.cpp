@@ -5,7 +5,10 @@
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -53,9 +56,20 @@ void Page::createFrame(QSize designTwips)
 
 // The window manager adds the title bar and borders outside this size, so at
 // the opening size the whole content is visible without bars.
+// Where the screen is too small in one direction, that direction's bar takes
+// room from the other, so the window asks for the bar's thickness more there
+// (as far as the screen allows); otherwise a second bar would appear for it.
 QSize Page::openingSize() const
 {
-    return frame_->designPixels().boundedTo(screen()->availableSize());
+    const QSize design = frame_->designPixels();
+    const QSize screenSize = screen()->availableSize();
+    QSize size = design.boundedTo(screenSize);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.height() < design.height())
+        size.setWidth(std::min(design.width() + bar, screenSize.width()));
+    if (size.width() < design.width())
+        size.setHeight(std::min(design.height() + bar, screenSize.height()));
+    return size;
 }
 
 void Page::resizeEvent(QResizeEvent* event)
