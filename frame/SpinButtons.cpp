@@ -1,8 +1,9 @@
 #include "SpinButtons.h"
 
+#include "BoxNumbers.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,22 +13,6 @@
 #include <optional>
 
 namespace tolvane {
-
-namespace {
-
-std::optional<double> numberIn(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 SpinButtons::SpinButtons(QLineEdit* box, SpinRange range, QWidget* parent)
     : QWidget(parent), box_(box), range_(range)
@@ -110,7 +95,7 @@ void SpinButtons::stepBy(int steps)
         return;
     const double minimum = range_.minimum;
     const double maximum = range_.maximum;
-    const double current = std::round(numberIn(box_->text()).value_or(minimum));
+    const double current = std::round(numberInBox(box_->text()).value_or(minimum));
     const double stepped = std::clamp(current + steps * static_cast<double>(range_.step), minimum,
                                       std::max(minimum, maximum));
     box_->setText(QString::number(static_cast<int>(stepped)));

@@ -42,17 +42,6 @@ QString designNumber(const char* cText)
     return QString::fromLatin1(cText).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
-std::optional<double> numberInBox(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 int sliderPosition(double value)
 {

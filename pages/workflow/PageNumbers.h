@@ -2,6 +2,7 @@
 // Number texts on the pages, written and read with the system's separators
 // (QLocale()). The forms themselves are the engine's (NumberText.h).
 
+#include "BoxNumbers.h"
 #include "TrainingRun.h"
 
 #include <QString>
@@ -21,10 +22,6 @@ QString standardText(double value);
 // A number written at design time in C notation ("0.50"), shown with the
 // system's decimal separator.
 QString designNumber(const char* cText);
-
-// The number a text box holds: read in the system's notation, then in C
-// notation, so "0.5" works everywhere. Empty when the text is no finite number.
-std::optional<double> numberInBox(const QString& text);
 
 // Slider position standing for value: value x 100, rounded to a whole number.
 int sliderPosition(double value);
