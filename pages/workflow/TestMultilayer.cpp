@@ -40,12 +40,16 @@ const QStringList GoOnItems{
     QStringLiteral("Test Current Network On A New Problem"),
 };
 
+// A list just tall enough for its items, with a little air between them.
 QListWidget* makeList(QWidget* parent, const QString& name, const QStringList& items)
 {
     auto* list = new QListWidget(parent);
     list->setObjectName(name);
     list->addItems(items);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSpacing(3);
+    list->setFixedHeight(list->sizeHintForRow(0) * list->count() + 2 * list->spacing() * list->count()
+                         + 2 * list->frameWidth() + 4);
     return list;
 }
 
@@ -88,13 +92,14 @@ void TestMultilayer::createControls()
 void TestMultilayer::createLayout()
 {
     auto* page = new QVBoxLayout(content());
-    page->setContentsMargins(24, 16, 24, 16);
+    page->setContentsMargins(32, 28, 32, 20);
+    page->setSpacing(8);
     page->addWidget(label5_);
-    page->addWidget(testList_, 1);
-    page->addSpacing(16);
+    page->addWidget(testList_);
+    page->addSpacing(36);
     page->addWidget(label4_);
-    page->addWidget(continueList_, 1);
-    page->addSpacing(16);
+    page->addWidget(continueList_);
+    page->addSpacing(36);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(label1_);
     bottom->addSpacing(12);
@@ -104,6 +109,7 @@ void TestMultilayer::createLayout()
     page->addSpacing(12);
     page->addWidget(excelProgressBar_);
     page->addWidget(feedBackLabel_);
+    page->addStretch(1);
     keepRoomWhenHidden(excelProgressBar_);
 }
 
