@@ -63,6 +63,9 @@ public:
     T* Row(int row) { return data_.data() + Offset(row); }
     const T* Row(int row) const { return data_.data() + Offset(row); }
 
+    // Elements from one row to the next.
+    std::size_t RowStride() const { return stride_; }
+
     int LastRow() const { return lastRow_; }
     int LastColumn() const { return lastColumn_; }
 

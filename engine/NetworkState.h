@@ -54,10 +54,10 @@ struct SSEHistoryRow {
 // each is an Array2D with the single row 0, laid out for the vector loops.
 // Not part of the network: nothing outside the engine reads them.
 struct EngineWorkspace {
-    Array2D<double> InputActivity;
     Array2D<double> HiddenNet;
     Array2D<double> HiddenActivity;
     Array2D<double> HiddenGain;
+    Array2D<double> HiddenError;
     Array2D<double> OutputNet;
     Array2D<double> OutputError;
     Array2D<double> OutputGain;

@@ -1,6 +1,8 @@
 #include "PublicStuff.h"
 
+#include "OneBlockNetworks.h"
 #include "RowKernels.h"
+#include "UnitBlocks.h"
 
 #include <bit>
 #include <cassert>
@@ -137,14 +139,6 @@ MaybeFault StepThreshold(UnitRecord& unit, const UnitGain& step, bool frozen, co
     return {};
 }
 
-bool AllTyped(const Layer& layer, int units)
-{
-    for (int n = 1; n <= units; ++n)
-        if (layer[n].UnitType == UnitKind::None)
-            return false;
-    return true;
-}
-
 // One of the engine's working rows, sized for units 1..units; its contents
 // persist between calls and its lanes past the last unit stay zero.
 double* WorkRow(Array2D<double>& row, int units)
@@ -152,15 +146,6 @@ double* WorkRow(Array2D<double>& row, int units)
     if (row.LastColumn() != units)
         row.Dimension(0, units);
     return row.Row(0);
-}
-
-// Copies the activities of units 1..count into a working row.
-double* GatherActivities(Array2D<double>& row, const Layer& units, int count)
-{
-    double* a = WorkRow(row, count);
-    for (int n = 1; n <= count; ++n)
-        a[n] = units[n].Activity;
-    return a;
 }
 
 } // namespace
@@ -190,8 +175,6 @@ std::string ArithmeticFault::Describe() const
 
 // ---------------------------------------------------------------- activation functions
 
-double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
-
 double Logistic(double x) { return 1.0 / (1.0 + kernels::Exp(-x)); }
 
 double Gaussian(double x) { return kernels::Exp(-Pi() * x * x); }
@@ -209,16 +192,6 @@ MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 
 namespace {
 
-// The kind shared by units 1..count, None when they differ or have none.
-UnitKind LayerKind(const Layer& units, int count)
-{
-    const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
-    for (int n = 2; n <= count; ++n)
-        if (units[n].UnitType != kind)
-            return UnitKind::None;
-    return kind;
-}
-
 double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
 {
     double* threshold = WorkRow(row, count);
@@ -227,30 +200,17 @@ double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
     return threshold;
 }
 
-// Activities of units 1..count, all of one kind, from their net inputs and
-// thresholds, a block at a time, with exactly the operations ActivateRecord
-// performs for one unit. Returns false when a value stopped being finite.
+// ActivateBlock over units 1..count. Returns false when a value may have
+// stopped being finite.
 bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* threshold, double* activity)
 {
-    kernels::Bits notFinite{};
+    kernels::Vec probe{};
     for (int first = 1; first <= count; first += VectorWidth) {
         const kernels::Vec sum = kernels::Load(net + first);
         const kernels::Vec theta = kernels::Load(threshold + first);
-        kernels::Vec a;
-        if (kind == UnitKind::IntDev) {
-            const kernels::Vec x = theta + sum;
-            const kernels::Vec e = kernels::Exp(-x);
-            notFinite |= kernels::NotFiniteLanes(x) | kernels::NotFiniteLanes(e);
-            a = 1.0 / (1.0 + e);
-        } else {
-            const kernels::Vec x = sum - theta;
-            const kernels::Vec exponent = kernels::Broadcast(-Pi()) * x * x;
-            notFinite |= kernels::NotFiniteLanes(exponent);
-            a = kernels::Exp(exponent);
-        }
-        kernels::Store(activity + first, a);
+        kernels::Store(activity + first, blocks::ActivateBlock(kind, sum, theta, probe));
     }
-    return !kernels::AnyLane(notFinite);
+    return kernels::AllFinite(probe);
 }
 
 // Sets NetInput and Activity of units 1..count from the sums in net, a block of
@@ -262,7 +222,7 @@ MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* act
 {
     // A few units are quicker one at a time: the block form only pays off
     // when it has lanes to fill.
-    const UnitKind kind = count >= VectorWidth / 2 ? LayerKind(units, count) : UnitKind::None;
+    const UnitKind kind = count >= VectorWidth / 2 ? blocks::LayerKind(units, count) : UnitKind::None;
     if (kind != UnitKind::None) {
         const double* threshold = GatherThresholds(thresholdRow, units, count);
         if (ActivateBlocks(kind, count, net, threshold, activity)) {
@@ -357,6 +317,11 @@ bool IsSmall(const NetworkState& state)
 MaybeFault PresentPattern(NetworkState& state, int p)
 {
     CheckShapes(state);
+    if (IsOneBlock(state)) {
+        const blocks::LayerKinds kinds = blocks::KindsOf(state);
+        if (kinds.Uniform() && PresentOneBlock(state, p, kinds))
+            return {};
+    }
     SetInputActivities(state, p);
     // Net inputs are summed sending unit by sending unit across whole blocks of
     // receiving units, so each sum keeps the rules' order.
@@ -500,43 +465,55 @@ MaybeFault LocateHiddenFault(const NetworkState& state)
     return {};
 }
 
-// The same step as TrainPatternUnitByUnit, whole weight arrays at a time: every
-// weight and threshold gets exactly the value the unit-by-unit rules give it,
-// only independent weights are visited in another order. Should a value stop
-// being finite, the fault names the unit where the rules would meet it; the
-// other weights of the same array may then already have been changed.
-//
-// With nextInput given, the change of the input-to-hidden weights also sums
-// the next pattern's hidden net inputs into nextNet from the changed weights.
-MaybeFault TrainPatternByRows(NetworkState& state, const double* nextInput = nullptr, double* nextNet = nullptr)
+// The first output unit whose error or gain is not finite as TrainOutputUnit
+// forms them; the units themselves are left as they are.
+MaybeFault FirstOutputGainFault(const NetworkState& state)
 {
-    const int numInputs = state.NumInputs;
-    const int numHidden = state.NumHidden;
-    const int numOutputs = state.NumOutputs;
-    const double eta = state.LearningRate;
-    EngineWorkspace& work = state.Workspace;
-
-    // Output units: gains and the deltas of Value units.
-    double* gain = WorkRow(work.OutputGain, numOutputs);
-    double* outputError = WorkRow(work.OutputError, numOutputs);
-    for (int k = 1; k <= numOutputs; ++k) {
-        UnitRecord& unit = state.OutputUnits[k];
-        const UnitGain step = OutputGain(unit, eta);
+    for (int k = 1; k <= state.NumOutputs; ++k) {
+        UnitRecord unit = state.OutputUnits[k];   // OutputGain changes a Value unit's ErrorTerm
+        const UnitGain step = OutputGain(unit, state.LearningRate);
         if (NotFinite(unit.ErrorTerm))
             return MakeFault(unit.ErrorTerm, "TrainOutputUnit", FaultLayer::Output, k);
         if (NotFinite(step.Gain))
             return MakeFault(step.Gain, "TrainOutputUnit", FaultLayer::Output, k);
-        gain[k] = step.Gain;
-        outputError[k] = unit.ErrorTerm;
     }
+    return {};
+}
 
-    // Weights into the output units, then each hidden unit's back-propagated
-    // sum over the changed weights, output units in increasing order.
-    const double* hiddenActivity = GatherActivities(work.HiddenActivity, state.HiddenUnits, numHidden);
-    const double* inputActivity = GatherActivities(work.InputActivity, state.InputUnits, numInputs);
-    bool finite = kernels::TrainWeightRows(state.HiddenOutputWeights, numHidden, hiddenActivity, gain);
-    if (state.DirectConnections)
-        finite = kernels::TrainWeightRows(state.InputOutputWeights, numInputs, inputActivity, gain) && finite;
+// The gains of the output units into gain(k) and their errors (a Value unit's
+// delta, which also becomes its ErrorTerm) into error(k), a block at a time.
+// Nothing changes when an error or a gain is not finite; the fault names the
+// first unit that has one.
+MaybeFault OutputGainsByBlocks(NetworkState& state, UnitKind kind, double* gain, double* error)
+{
+    Layer& units = state.OutputUnits;
+    const int count = state.NumOutputs;
+    kernels::Vec probe{};
+    for (int first = 1; first <= count; first += VectorWidth) {
+        const int n = std::min(VectorWidth, count - first + 1);
+        kernels::Vec e = blocks::UnitField(units, first, n, &UnitRecord::ErrorTerm);
+        const blocks::BlockGain step = blocks::OutputGains(units, first, n, kind, state.LearningRate, e);
+        probe += e + step.Gain;
+        kernels::Store(gain + first, step.Gain);
+        kernels::Store(error + first, e);
+    }
+    if (!kernels::AllFinite(probe))
+        if (auto fault = FirstOutputGainFault(state))
+            return fault;
+    if (kind == UnitKind::Value)
+        for (int k = 1; k <= count; ++k)
+            units[k].ErrorTerm = error[k];
+    return {};
+}
+
+// Each hidden unit's back-propagated sum over the changed hidden-to-output
+// weights, output units in increasing order, into its ErrorTerm and sums(j).
+// Returns false when a sum may not be finite.
+bool BackpropagateByRows(NetworkState& state, const double* outputError, double* sums)
+{
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    kernels::Vec probe{};
     for (int first = 1; first <= numHidden; first += VectorWidth) {
         const int rows = std::min(VectorWidth, numHidden - first + 1);
         // Turning blocks of products pays off only with enough rows and columns.
@@ -546,53 +523,106 @@ MaybeFault TrainPatternByRows(NetworkState& state, const double* nextInput = nul
                 double sum = 0;
                 for (int k = 1; k <= numOutputs; ++k)
                     sum += w[k] * outputError[k];
-                state.HiddenUnits[j].ErrorTerm = sum;
-                finite = finite && !NotFinite(sum);
+                sums[j] = sum;
             }
-            continue;
+        } else {
+            kernels::Store(sums + first, kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError));
         }
-        const kernels::Vec sums = kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError);
-        for (int t = 0; t < rows; ++t) {
-            state.HiddenUnits[first + t].ErrorTerm = sums[t];
-            finite = finite && !NotFinite(sums[t]);
-        }
+        probe += kernels::Load(sums + first);
     }
+    for (int j = 1; j <= numHidden; ++j)
+        state.HiddenUnits[j].ErrorTerm = sums[j];
+    return kernels::AllFinite(probe);
+}
+
+// The gains of the hidden units from their back-propagated sums into gain(j),
+// a block at a time. Nothing changes when a gain is not finite; the fault
+// names the first unit that has one.
+MaybeFault HiddenGainsByBlocks(const NetworkState& state, UnitKind kind, const double* sums, double* gain)
+{
+    const Layer& units = state.HiddenUnits;
+    const int count = state.NumHidden;
+    kernels::Vec probe{};
+    for (int first = 1; first <= count; first += VectorWidth) {
+        const int n = std::min(VectorWidth, count - first + 1);
+        const blocks::BlockGain step =
+            blocks::HiddenGains(units, first, n, kind, state.LearningRate, kernels::Load(sums + first));
+        probe += step.Gain;
+        kernels::Store(gain + first, step.Gain);
+    }
+    if (!kernels::AllFinite(probe))
+        for (int j = 1; j <= count; ++j)
+            if (const UnitGain step = HiddenGain(units[j], state.LearningRate); NotFinite(step.Gain))
+                return MakeFault(step.Gain, "TrainHiddenUnit", FaultLayer::Hidden, j);
+    return {};
+}
+
+// theta += G for integration devices, theta -= G for value units, for units
+// 1..count of one kind, a block at a time. Returns false when a threshold may
+// not be finite.
+bool StepThresholdsByBlocks(Layer& units, int count, UnitKind kind, const double* gain)
+{
+    kernels::Vec probe{};
+    for (int first = 1; first <= count; first += VectorWidth) {
+        const int n = std::min(VectorWidth, count - first + 1);
+        const kernels::Vec g = kernels::Load(gain + first);
+        const kernels::Vec theta =
+            blocks::UnitField(units, first, n, &UnitRecord::Threshold) + (kind == UnitKind::IntDev ? g : -g);
+        probe += theta;
+        blocks::SetUnitField(units, first, n, &UnitRecord::Threshold, theta);
+    }
+    return kernels::AllFinite(probe);
+}
+
+// The same step as TrainPatternUnitByUnit for hidden and output layers of one
+// unit kind each, whole weight arrays and blocks of units at a time: every
+// weight and threshold gets exactly the value the unit-by-unit rules give it,
+// only independent weights are visited in another order. Should a value stop
+// being finite, the fault names the unit where the rules would meet it; the
+// other weights of the same array may then already have been changed.
+//
+// With nextInput given, the change of the input-to-hidden weights also sums
+// the next pattern's hidden net inputs into nextNet from the changed weights.
+MaybeFault TrainPatternByRows(NetworkState& state, blocks::LayerKinds kinds, const double* nextInput = nullptr,
+                              double* nextNet = nullptr)
+{
+    const int numInputs = state.NumInputs;
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    EngineWorkspace& work = state.Workspace;
+    const blocks::FieldOfUnits inputActivity{state.InputUnits.data(), &UnitRecord::Activity};
+    const blocks::FieldOfUnits hiddenActivity{state.HiddenUnits.data(), &UnitRecord::Activity};
+
+    // Output units and the weights into them, then each hidden unit's
+    // back-propagated sum over the changed weights.
+    double* gain = WorkRow(work.OutputGain, numOutputs);
+    double* outputError = WorkRow(work.OutputError, numOutputs);
+    if (auto fault = OutputGainsByBlocks(state, kinds.Output, gain, outputError))
+        return fault;
+    bool finite = kernels::TrainWeightRows(state.HiddenOutputWeights, numHidden, hiddenActivity, gain);
+    if (state.DirectConnections)
+        finite = kernels::TrainWeightRows(state.InputOutputWeights, numInputs, inputActivity, gain) && finite;
+    double* hiddenError = WorkRow(work.HiddenError, numHidden);
+    finite = BackpropagateByRows(state, outputError, hiddenError) && finite;
     if (!state.FreezeThresholds)
-        for (int k = 1; k <= numOutputs; ++k) {
-            UnitRecord& unit = state.OutputUnits[k];
-            unit.Threshold += unit.UnitType == UnitKind::IntDev ? gain[k] : -gain[k];
-            finite = finite && !NotFinite(unit.Threshold);
-        }
+        finite = StepThresholdsByBlocks(state.OutputUnits, numOutputs, kinds.Output, gain) && finite;
     if (!finite)
         if (auto fault = LocateOutputFault(state))
             return fault;
 
-    // Hidden units.
+    // Hidden units and the weights into them.
     double* hiddenGain = WorkRow(work.HiddenGain, numHidden);
-    for (int j = 1; j <= numHidden; ++j) {
-        const UnitGain step = HiddenGain(state.HiddenUnits[j], eta);
-        if (NotFinite(step.Gain))
-            return MakeFault(step.Gain, "TrainHiddenUnit", FaultLayer::Hidden, j);
-        hiddenGain[j] = step.Gain;
-    }
+    if (auto fault = HiddenGainsByBlocks(state, kinds.Hidden, hiddenError, hiddenGain))
+        return fault;
     finite = nextInput != nullptr
         ? kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain, nextInput,
                                    nextNet)
         : kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain);
     if (!state.FreezeThresholds)
-        for (int j = 1; j <= numHidden; ++j) {
-            UnitRecord& unit = state.HiddenUnits[j];
-            unit.Threshold += unit.UnitType == UnitKind::IntDev ? hiddenGain[j] : -hiddenGain[j];
-            finite = finite && !NotFinite(unit.Threshold);
-        }
+        finite = StepThresholdsByBlocks(state.HiddenUnits, numHidden, kinds.Hidden, hiddenGain) && finite;
     if (!finite)
         return LocateHiddenFault(state);
     return {};
-}
-
-bool AllUnitsTyped(const NetworkState& state)
-{
-    return AllTyped(state.OutputUnits, state.NumOutputs) && AllTyped(state.HiddenUnits, state.NumHidden);
 }
 
 } // namespace
@@ -600,10 +630,16 @@ bool AllUnitsTyped(const NetworkState& state)
 MaybeFault TrainPattern(NetworkState& state)
 {
     CheckShapes(state);
-    // Units without a type learn nothing; the row-wise step assumes every unit has one.
-    if (IsSmall(state) || !AllUnitsTyped(state))
+    // The quick paths need one unit kind per layer: units of mixed kinds or
+    // without a type learn through the rules' own loops.
+    const blocks::LayerKinds kinds = blocks::KindsOf(state);
+    if (!kinds.Uniform())
         return TrainPatternUnitByUnit(state);
-    return TrainPatternByRows(state);
+    if (IsOneBlock(state))
+        return TrainOneBlock(state, kinds) ? MaybeFault{} : TrainPatternUnitByUnit(state);
+    if (IsSmall(state))
+        return TrainPatternUnitByUnit(state);
+    return TrainPatternByRows(state, kinds);
 }
 
 // ---------------------------------------------------------------- starting weights and order
@@ -711,8 +747,10 @@ MaybeFault TrainEpoch(NetworkState& state)
         return {};
     CheckShapes(state);
     // Learning a pattern and presenting the next one share the sweep over the
-    // input-to-hidden weights when every unit learns by rows.
-    const bool fused = state.NumHidden > 0 && !IsSmall(state) && AllUnitsTyped(state);
+    // input-to-hidden weights when the network learns by rows (networks of one
+    // block per layer have a quicker step of their own).
+    const blocks::LayerKinds kinds = blocks::KindsOf(state);
+    const bool fused = state.NumHidden > 0 && kinds.Uniform() && !IsSmall(state) && !IsOneBlock(state);
     const auto& order = state.PatternOrder;
 
     int p = order[1];
@@ -723,7 +761,7 @@ MaybeFault TrainEpoch(NetworkState& state)
             const int next = order[slot + 1];
             double* nextNet = WorkRow(state.Workspace.NextHiddenNet, state.NumHidden);
             kernels::ZeroBlocks(nextNet + 1, BlocksFor(state.NumHidden));
-            fault = TrainPatternByRows(state, state.InputPatterns.Row(next), nextNet);
+            fault = TrainPatternByRows(state, kinds, state.InputPatterns.Row(next), nextNet);
             if (fault)
                 break;
             p = next;
@@ -828,9 +866,8 @@ MaybeFault MeasureNetwork(NetworkState& state)
     int hits = 0;
     double sse = 0;
     int next = 1;
-    const UnitKind hiddenKind = state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev;
-    const UnitKind outputKind = LayerKind(state.OutputUnits, state.NumOutputs);
-    if (hiddenKind != UnitKind::None && outputKind != UnitKind::None && state.NumPatterns > 1) {
+    const blocks::LayerKinds kinds = blocks::KindsOf(state);
+    if (kinds.Uniform() && state.NumPatterns > 1) {
         EngineWorkspace& work = state.Workspace;
         for (Array2D<double>* rows : {&work.MeasureHiddenNet, &work.MeasureHiddenActivity})
             if (rows->LastRow() != MeasuredTogether - 1 || rows->LastColumn() != state.NumHidden)
@@ -851,7 +888,7 @@ MaybeFault MeasureNetwork(NetworkState& state)
         // left holding it as the rules leave them.
         while (next < state.NumPatterns) {
             const int count = std::min(MeasuredTogether, state.NumPatterns - next);
-            if (!MeasureTogether(state, next, count, rows, hiddenKind, outputKind, hiddenThreshold,
+            if (!MeasureTogether(state, next, count, rows, kinds.Hidden, kinds.Output, hiddenThreshold,
                                  outputThreshold, hits, sse))
                 break;   // one by one from here, so a fault names its unit and pattern
             next += count;

@@ -13,6 +13,7 @@
 
 #include "NetworkState.h"
 
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ using MaybeFault = std::optional<ArithmeticFault>;
 // activation of a unit reports that as an overflow in "Logistic".
 double Logistic(double x);
 double Gaussian(double x);   // e^(-pi * x * x)
-double Pi();                 // 4 * arctan(1)
+inline double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
 
 // Forward pass and scoring. layer is "Out" or "Hid"; any other selector does nothing.
 [[nodiscard]] MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit);

@@ -32,19 +32,23 @@ inline Vec Load(const double* p) { return *reinterpret_cast<const AlignedBlock*>
 
 inline void Store(double* p, Vec v) { *reinterpret_cast<AlignedBlock*>(p) = v; }
 
-inline Vec Broadcast(double a) { return Vec{} + a; }
+// a in every lane (not formed as a + 0, which would turn -0 into +0).
+inline Vec Broadcast(double a)
+{
+    static_assert(VectorWidth == 8);
+    return Vec{a, a, a, a, a, a, a, a};
+}
 
-// table[index] in every lane; one gather instruction where the processor has it.
+// Lane `lane` of v in every lane.
+inline Vec BroadcastLane(Vec v, int lane) { return __builtin_shuffle(v, Lanes{} + lane); }
+
+// table[index] in every lane.
 inline Vec Gather(const double* table, Lanes index)
 {
-#ifdef __AVX512F__
-    return (Vec)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, (__m512i)index, table, sizeof(double));
-#else
     Vec v;
     for (int lane = 0; lane < VectorWidth; ++lane)
         v[lane] = table[index[lane]];
     return v;
-#endif
 }
 
 // Lanes holding an infinity or a NaN have all bits set.
@@ -63,6 +67,32 @@ inline bool AnyLane(Bits b)
     return any != 0;
 }
 
+// True when every lane holds a finite value.
+inline bool AllFinite(Vec v)
+{
+#ifdef __AVX512DQ__
+    return _mm512_fpclass_pd_mask((__m512d)v, 0x99) == 0;   // no NaN and no infinity of either sign
+#else
+    return !AnyLane(NotFiniteLanes(v));
+#endif
+}
+
+// True when low <= v <= high in every lane (false for a NaN).
+inline bool AllWithin(Vec v, double low, double high)
+{
+#ifdef __AVX512F__
+    const __m512d x = (__m512d)v;
+    return (_mm512_cmp_pd_mask(x, _mm512_set1_pd(low), _CMP_GE_OQ)
+            & _mm512_cmp_pd_mask(x, _mm512_set1_pd(high), _CMP_LE_OQ)) == 0xff;
+#else
+    const Lanes within = (v >= low) & (v <= high);
+    std::int64_t all = -1;
+    for (int lane = 0; lane < VectorWidth; ++lane)
+        all &= within[lane];
+    return all != 0;
+#endif
+}
+
 inline void ZeroBlocks(double* first, int blocks)
 {
     for (int b = 0; b < blocks; ++b)
@@ -78,9 +108,10 @@ inline void AccumulateColumns(double* net, const double* a, int senders, const A
     Vec acc[V];
     for (int v = 0; v < V; ++v)
         acc[v] = Load(net + column + v * VectorWidth);
+    const double* row = w.Row(0) + column;
     for (int s = 1; s <= senders; ++s) {
+        row += w.RowStride();
         const Vec as = Broadcast(a[s]);
-        const double* row = w.Row(s) + column;
         for (int v = 0; v < V; ++v)
             acc[v] += as * Load(row + v * VectorWidth);
     }
@@ -114,8 +145,9 @@ inline void AccumulateColumnsOfPatterns(double* const* net, const double* const*
     for (int p = 0; p < P; ++p)
         for (int v = 0; v < V; ++v)
             acc[p][v] = Load(net[p] + column + v * VectorWidth);
+    const double* row = w.Row(0) + column;
     for (int s = 1; s <= senders; ++s) {
-        const double* row = w.Row(s) + column;
+        row += w.RowStride();
         Vec weights[V];
         for (int v = 0; v < V; ++v)
             weights[v] = Load(row + v * VectorWidth);
@@ -169,8 +201,8 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
 // leaves the probe not finite. The probe can also overflow on its own with
 // weights near the top of the double range, so it only tells the caller
 // where to look (see the callers' exact search).
-template <int V>
-inline void TrainColumns(Array2D<double>& w, int senders, const double* a, const double* gain, const double* x,
+template <int V, typename Activities>
+inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, const double* gain, const double* x,
                          double* nextNet, int column, Vec& probe)
 {
     Vec g[V], acc[V], sum[V];
@@ -179,9 +211,13 @@ inline void TrainColumns(Array2D<double>& w, int senders, const double* a, const
         acc[v] = x != nullptr ? Load(nextNet + column + v * VectorWidth) : Vec{};
         sum[v] = Vec{};
     }
+    // The row pointer and stride are taken once: the stores below could
+    // otherwise alias the array's own fields and force them to be reloaded.
+    double* row = w.Row(0) + column;
+    const std::size_t stride = w.RowStride();
     for (int s = 1; s <= senders; ++s) {
+        row += stride;
         const Vec as = Broadcast(a[s]);
-        double* row = w.Row(s) + column;
         if (x != nullptr) {
             const Vec xs = Broadcast(x[s]);
             for (int v = 0; v < V; ++v) {
@@ -206,8 +242,10 @@ inline void TrainColumns(Array2D<double>& w, int senders, const double* a, const
 }
 
 // TrainColumns over every block of receiving units. Returns false when some
-// new weight may no longer be finite.
-inline bool TrainWeightRows(Array2D<double>& w, int senders, const double* a, const double* gain,
+// new weight may no longer be finite. a(s) is a[s]: a row of activities, or
+// anything indexed like one (such as a field of the unit records).
+template <typename Activities>
+inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a, const double* gain,
                             const double* x = nullptr, double* nextNet = nullptr)
 {
     Vec probe{};
@@ -271,13 +309,19 @@ inline Vec RowSums(const Array2D<double>& w, int first, int rows, const double* 
 // The engine uses its own exponential rather than the C library's so that
 // activities are the same bits on every machine and whether a unit is computed
 // alone or in a block (the C library picks its code by processor and has no
-// block form). Both forms below perform the same operations in the same order.
+// block form). Both forms perform the same operations in the same order.
 //
 // x = (64 m + j) ln2/64 + r with |r| <= ln2/128 (ln2/64 split in two so that
 // its high part times the whole number is exact); e^x = 2^m 2^(j/64) e^r, with
 // 2^(j/64) from a table of correctly rounded values and e^r - 1 from its Taylor
-// polynomial of degree 5. The final scaling by 2^m takes two steps so that
-// tiny results round only once into the subnormal range.
+// polynomial of degree 5.
+//
+// The activation of every unit waits for an exponential, so its chain of
+// dependent operations is kept short: over the range where results are well
+// inside the normal numbers the scale 2^m goes into the table value (exactly)
+// while the polynomial is evaluated, and no special case is tested on the way.
+// Outside that range results are rounded once into the subnormal range by
+// scaling in two steps, and a block with a lane there is done lane by lane.
 namespace exp_detail {
 
 inline constexpr double Table[64] = {
@@ -298,80 +342,122 @@ inline constexpr double Table[64] = {
     0x1.d5818dcfba487p+0, 0x1.da9e603db3285p+0, 0x1.dfc97337b9b5fp+0, 0x1.e502ee78b3ff6p+0,
     0x1.ea4afa2a490dap+0, 0x1.efa1bee615a27p+0, 0x1.f50765b6e4540p+0, 0x1.fa7c1819e90d8p+0,
 };
+
 inline constexpr double Highest = 709.782712893383973096;   // e^x overflows above
 inline constexpr double Lowest = -745.13321910194110842;     // e^x rounds to 0 below
+// The range of the short chain: down to FastLow results stay so far above the
+// subnormal numbers that even a subnormal t 2^m x p is rounded far below an ulp
+// of the result; up to FastHigh, 2^m stays a normal number.
+inline constexpr double FastLow = -700;
+inline constexpr double FastHigh = 709;
 inline constexpr double Shifter = 0x1.8p52;                  // adding it rounds to a whole number
 inline constexpr double InvLn2Over64 = 0x1.71547652b82fep+6;
 inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;  // 32 significant bits
 inline constexpr double Ln2Over64Lo = 0x1.a39ef35793c76p-39;
 
-// e^r - 1 to degree 5, in Estrin's form: the two halves are independent, which
+// r = x - k ln2/64 for the whole number k nearest to x 64/ln2.
+template <typename T>
+inline T Remainder(T x, T k)
+{
+    return (x - k * Ln2Over64Hi) - k * Ln2Over64Lo;
+}
+
+// e^r - 1 to degree 5, in Estrin's form: the parts are independent, which
 // shortens the chain of dependent operations.
 template <typename T>
 inline T Polynomial(T r)
 {
     const T r2 = r * r;
+    const T r4 = r2 * r2;
     const T low = 0.5 + r * (1.0 / 6);
     const T high = 1.0 / 24 + r * (1.0 / 120);
-    return r + r2 * (low + r2 * high);
+    return (r + r2 * low) + r4 * high;
 }
 
 inline double PowerOfTwo(std::int64_t m) { return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52); }
 
-} // namespace exp_detail
+inline Vec PowerOfTwo(Lanes m) { return (Vec)((m + 1023) << 52); }
 
-inline double Exp(double x)
+// Table[j] in every lane. With AVX-512 the table lives in eight registers and
+// is read by permutes: a gather instruction costs several times as much.
+inline Vec TableEntries(Lanes j)
 {
-    using namespace exp_detail;
+#ifdef __AVX512F__
+    const auto part = [&](int quarter) {
+        return _mm512_permutex2var_pd(_mm512_loadu_pd(Table + 16 * quarter), (__m512i)j,
+                                      _mm512_loadu_pd(Table + 16 * quarter + 8));
+    };
+    const __mmask8 odd = _mm512_test_epi64_mask((__m512i)j, _mm512_set1_epi64(16));
+    const __mmask8 high = _mm512_test_epi64_mask((__m512i)j, _mm512_set1_epi64(32));
+    const __m512d low = _mm512_mask_blend_pd(odd, part(0), part(1));
+    const __m512d upper = _mm512_mask_blend_pd(odd, part(2), part(3));
+    return (Vec)_mm512_mask_blend_pd(high, low, upper);
+#else
+    return Gather(Table, j);
+#endif
+}
+
+// The whole number nearest to v, ties to even (|v| < 2^51), in one
+// instruction where the processor has it.
+inline double NearestWhole(double v) { return std::nearbyint(v); }
+
+inline Vec NearestWhole(Vec v)
+{
+#ifdef __AVX512F__
+    // The zero-masking form: the plain one trips a false "uninitialized" warning.
+    return (Vec)_mm512_maskz_roundscale_pd(0xff, (__m512d)v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+#else
+    return (v + Shifter) - Shifter;
+#endif
+}
+
+// e^x outside [FastLow, FastHigh]: NaN, overflow, underflow and results near
+// the ends of the double range.
+inline double ExpOutsideFastRange(double x)
+{
     if (x != x)
         return x;
     if (x > Highest)
         return __builtin_inf();
     if (x < Lowest)
         return 0.0;
-    // nearbyint rounds half to even like the shifter of the block form, in
-    // one instruction where the processor has it.
-    const double k = std::nearbyint(x * InvLn2Over64);
-    const double r = (x - k * Ln2Over64Hi) - k * Ln2Over64Lo;
-    const double p = Polynomial(r);
+    const double k = NearestWhole(x * InvLn2Over64);
     const auto n = static_cast<std::int64_t>(k);
     const double t = Table[n & 63];
-    const double y = t + t * p;
+    const double y = t + t * Polynomial(Remainder(x, k));
     const std::int64_t m = n >> 6;
-    // One scaling gives the same single rounding as two wherever 2^m is a
-    // normal double.
-    if (m >= -1022 && m <= 1023)
-        return y * PowerOfTwo(m);
     const std::int64_t m1 = m >> 1;
     return y * PowerOfTwo(m1) * PowerOfTwo(m - m1);
+}
+
+} // namespace exp_detail
+
+inline double Exp(double x)
+{
+    using namespace exp_detail;
+    if (!(x >= FastLow && x <= FastHigh)) [[unlikely]]
+        return ExpOutsideFastRange(x);
+    const double k = NearestWhole(x * InvLn2Over64);
+    const auto n = static_cast<std::int64_t>(k);
+    const double scaled = Table[n & 63] * PowerOfTwo(n >> 6);   // exact: a normal number
+    const double p = Polynomial(Remainder(x, k));
+    return scaled + scaled * p;
 }
 
 inline Vec Exp(Vec x)
 {
     using namespace exp_detail;
-    const Lanes isNaN = x != x;
-    const Lanes tooLarge = x > Broadcast(Highest);
-    const Lanes tooSmall = x < Broadcast(Lowest);
-    Vec xc = tooLarge ? Broadcast(Highest) : x;
-    xc = tooSmall ? Broadcast(Lowest) : xc;
-    xc = isNaN ? Vec{} : xc;
-
-    const Vec k = (xc * InvLn2Over64 + Shifter) - Shifter;
-    const Vec r = (xc - k * Ln2Over64Hi) - k * Ln2Over64Lo;
-    const Vec p = Polynomial(r);
+    if (!AllWithin(x, FastLow, FastHigh)) [[unlikely]] {
+        Vec result{};
+        for (int lane = 0; lane < VectorWidth; ++lane)
+            result[lane] = Exp(x[lane]);
+        return result;
+    }
+    const Vec k = NearestWhole(x * InvLn2Over64);
     const Lanes n = __builtin_convertvector(k, Lanes);
-    const Lanes j = n & 63;
-    const Vec t = Gather(Table, j);
-    const Vec y = t + t * p;
-    const Lanes m = n >> 6;
-    const Lanes m1 = m >> 1;
-    const Vec scale1 = (Vec)((m1 + 1023) << 52);
-    const Vec scale2 = (Vec)((m - m1 + 1023) << 52);
-    Vec result = y * scale1 * scale2;
-
-    result = tooLarge ? Broadcast(__builtin_inf()) : result;
-    result = tooSmall ? Vec{} : result;
-    return isNaN ? x : result;
+    const Vec scaled = TableEntries(n & 63) * PowerOfTwo(n >> 6);
+    const Vec p = Polynomial(Remainder(x, k));
+    return scaled + scaled * p;
 }
 
 } // namespace tolvane::kernels

@@ -188,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"),
                        ::testing::Values(Shape{3, 5, 2, false, false}, Shape{7, 4, 9, true, false},
                                          Shape{5, 0, 3, true, false}, Shape{4, 6, 1, true, true},
-                                         Shape{17, 11, 13, false, false}, Shape{9, 40, 35, true, false})),
+                                         Shape{8, 8, 8, true, false}, Shape{17, 11, 13, false, false},
+                                         Shape{9, 40, 35, true, false})),
     [](const auto& info) {
         const Shape& s = std::get<1>(info.param);
         return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_" + std::to_string(s.Hidden)
@@ -259,6 +260,129 @@ TEST_P(WholeStep, MeasurementIsBitIdenticalToOneByOne)
     EXPECT_EQ(together.TotalSSE, sse);
     EXPECT_TRUE(together.HiddenUnits == alone.HiddenUnits);
     EXPECT_TRUE(together.OutputUnits == alone.OutputUnits);
+}
+
+// TrainPattern learns from the units as they stand: values written into them
+// after the presentation count, as they do for the unit-by-unit procedures.
+TEST_P(WholeStep, LearnsFromTheUnitsAsTheyStand)
+{
+    const auto& [networkType, shape] = GetParam();
+    std::vector<std::vector<double>> inputs(1), targets(1);
+    for (int i = 0; i < shape.Inputs; ++i)
+        inputs[0].push_back(0.125 * (i + 1));
+    for (int k = 0; k < shape.Outputs; ++k)
+        targets[0].push_back(k % 2);
+    NetworkState changed = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType,
+                                       shape.Direct);
+    Scramble(changed, 13, 1.0);
+    changed.FreezeThresholds = shape.Frozen;
+    ASSERT_FALSE(PresentPattern(changed, 1));
+    changed.InputUnits[shape.Inputs].Activity = -0.75;
+    if (shape.Hidden > 0) {
+        changed.HiddenUnits[1].Activity = 0.625;
+        changed.HiddenUnits[shape.Hidden].NetInput += 0.25;
+        changed.HiddenUnits[shape.Hidden].Threshold -= 0.125;
+    }
+    changed.OutputUnits[1].ErrorTerm = -0.5;
+    changed.OutputUnits[shape.Outputs].Target = 0.5;
+    changed.OutputUnits[shape.Outputs].NetInput -= 0.375;
+    NetworkState units = changed;
+
+    ASSERT_FALSE(TrainPattern(changed));
+    ASSERT_FALSE(TrainUnitByUnit(units));
+    ExpectIdentical(changed, units);
+}
+
+// A step that overflows stops where the rules stop and leaves what they leave,
+// in a network of one block per layer (which starts the step afresh by the
+// rules) and in one that learns by rows (the fault comes before the weights
+// into the hidden units change).
+class OverflowingStep : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
+
+TEST_P(OverflowingStep, LeavesWhatTheRulesLeave)
+{
+    const auto& [networkType, shape] = GetParam();
+    std::vector<std::vector<double>> inputs(1), targets(1);
+    for (int i = 0; i < shape.Inputs; ++i)
+        inputs[0].push_back(0.9 - 0.05 * i);
+    for (int k = 0; k < shape.Outputs; ++k)
+        targets[0].push_back((k + 1) % 2);
+    NetworkState stepped = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType,
+                                       shape.Direct);
+    Scramble(stepped, 5, 1.5);
+    stepped.LearningRate = 1e300;
+    ASSERT_FALSE(PresentPattern(stepped, 1));
+    NetworkState rules = stepped;
+
+    const MaybeFault expected = TrainUnitByUnit(rules);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(TrainPattern(stepped), expected);
+    ExpectIdentical(stepped, rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OverflowingStep,
+                         ::testing::Combine(::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"),
+                                            ::testing::Values(Shape{3, 4, 2, true, false},
+                                                              Shape{9, 11, 10, true, false})),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param).Inputs);
+                         });
+
+// Layers whose units differ in kind learn by the rules' own loops, whatever
+// the size of the network.
+TEST(MixedUnitKinds, LearnAsTheRulesSay)
+{
+    for (const Shape& shape : {Shape{3, 4, 2, true, false}, Shape{9, 11, 10, false, false}}) {
+        std::vector<std::vector<double>> inputs(3), targets(3);
+        for (int p = 0; p < 3; ++p) {
+            for (int i = 0; i < shape.Inputs; ++i)
+                inputs[p].push_back(((p + 2 * i) % 5) / 4.0);
+            for (int k = 0; k < shape.Outputs; ++k)
+                targets[p].push_back((p + k) % 2);
+        }
+        NetworkState mixed = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, "IntDev",
+                                         shape.Direct);
+        Scramble(mixed, 3, 1.0);
+        mixed.HiddenUnits[2].UnitType = UnitKind::Value;
+        mixed.OutputUnits[1].UnitType = UnitKind::Value;
+        NetworkState units = mixed;
+        for (int p = 1; p <= 3; ++p) {
+            ASSERT_FALSE(PresentPattern(mixed, p));
+            ASSERT_FALSE(TrainPattern(mixed));
+            ASSERT_FALSE(PresentPattern(units, p));
+            ASSERT_FALSE(TrainUnitByUnit(units));
+        }
+        ExpectIdentical(mixed, units);
+    }
+}
+
+// A negative zero keeps its sign through every path: an input of -0 into a
+// weight of -0 gives -0 + G x (-0), which the rules leave at -0 when G > 0.
+TEST(NegativeZeros, KeepTheirSignAsInTheRules)
+{
+    for (const Shape& shape : {Shape{3, 4, 2, true, false}, Shape{9, 11, 10, true, false}}) {
+        std::vector<std::vector<double>> inputs(1, std::vector<double>(shape.Inputs, 0.5)), targets(1);
+        inputs[0][0] = -0.0;
+        for (int k = 0; k < shape.Outputs; ++k)
+            targets[0].push_back(k % 2);
+        NetworkState rows = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, "IntDev", true);
+        Scramble(rows, 17, 1.0);
+        for (int j = 1; j <= shape.Hidden; ++j)
+            rows.InputHiddenWeights(1, j) = -0.0;
+        for (int k = 1; k <= shape.Outputs; ++k)
+            rows.InputOutputWeights(1, k) = -0.0;
+        NetworkState units = rows;
+        ASSERT_FALSE(PresentPattern(rows, 1));
+        ASSERT_FALSE(TrainPattern(rows));
+        ASSERT_FALSE(PresentPattern(units, 1));
+        ASSERT_FALSE(TrainUnitByUnit(units));
+        for (int j = 1; j <= shape.Hidden; ++j)
+            EXPECT_EQ(std::signbit(rows.InputHiddenWeights(1, j)), std::signbit(units.InputHiddenWeights(1, j)))
+                << shape.Inputs << " inputs, hidden " << j;
+        for (int k = 1; k <= shape.Outputs; ++k)
+            EXPECT_EQ(std::signbit(rows.InputOutputWeights(1, k)), std::signbit(units.InputOutputWeights(1, k)))
+                << shape.Inputs << " inputs, output " << k;
+    }
 }
 
 class EdgeCases : public ::testing::TestWithParam<std::string> {};

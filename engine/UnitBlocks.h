@@ -1,0 +1,129 @@
+#pragma once
+// Blocks of units for the engine's fast paths: one field of up to VectorWidth
+// consecutive unit records moved into a vector register and back, and the
+// rules of activation and learning applied to such a block lane by lane.
+// Every lane performs exactly the operations the rules perform for one unit,
+// in the same order, so a block gives the same bits as the units one by one.
+//
+// Values that could stop being finite are added into a probe: an infinity or
+// a NaN among them leaves the probe not finite. The probe may also overflow on
+// its own, so it only tells the caller to redo the step by the exact checks.
+
+#include "NetworkState.h"
+#include "PublicStuff.h"
+#include "RowKernels.h"
+
+namespace tolvane::blocks {
+
+using kernels::Vec;
+
+// Lane n holds the field of unit first + n for the `count` units of the block
+// (at most VectorWidth); the other lanes are zero. Lane by lane into a
+// register: a gather instruction or a detour through memory costs several
+// times as much.
+inline Vec UnitField(const Layer& units, int first, int count, double UnitRecord::*field)
+{
+    const UnitRecord* unit = units.data() + first;
+    Vec v{};
+#pragma GCC unroll 8
+    for (int n = 0; n < VectorWidth; ++n)
+        if (n < count)
+            v[n] = unit[n].*field;
+    return v;
+}
+
+inline void SetUnitField(Layer& units, int first, int count, double UnitRecord::*field, Vec v)
+{
+    UnitRecord* unit = units.data() + first;
+    for (int n = 0; n < count; ++n)
+        unit[n].*field = v[n];
+}
+
+// One field of the unit records, indexed by unit number like a working row.
+struct FieldOfUnits {
+    const UnitRecord* Units;
+    double UnitRecord::*Field;
+    double operator[](int n) const { return Units[n].*Field; }
+};
+
+// The kind shared by units 1..count, None when they differ or have none.
+inline UnitKind LayerKind(const Layer& units, int count)
+{
+    const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
+    for (int n = 2; n <= count; ++n)
+        if (units[n].UnitType != kind)
+            return UnitKind::None;
+    return kind;
+}
+
+// The unit kinds of the hidden and output layers. The block paths need one
+// kind per layer; an empty hidden layer counts as IntDev (it has no lanes).
+struct LayerKinds {
+    UnitKind Hidden = UnitKind::None;
+    UnitKind Output = UnitKind::None;
+    bool Uniform() const { return Hidden != UnitKind::None && Output != UnitKind::None; }
+};
+
+inline LayerKinds KindsOf(const NetworkState& state)
+{
+    return {state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev,
+            LayerKind(state.OutputUnits, state.NumOutputs)};
+}
+
+// Activities of a block of units of one kind from their net inputs and
+// thresholds, as ActivateUnit forms them.
+inline Vec ActivateBlock(UnitKind kind, Vec sum, Vec theta, Vec& probe)
+{
+    if (kind == UnitKind::IntDev) {
+        const Vec x = theta + sum;
+        const Vec e = kernels::Exp(-x);
+        probe += x + e;
+        return 1.0 / (1.0 + e);
+    }
+    const Vec x = sum - theta;
+    const Vec exponent = kernels::Broadcast(-Pi()) * x * x;
+    probe += exponent;
+    return kernels::Exp(exponent);
+}
+
+// The learning step of a block of units: every weight into unit n becomes
+// w + Gain(n) x a and its threshold theta + ThresholdStep(n), with the gain
+// formed as the rules form the leading product (eta x d x E for an integration
+// device, eta x delta for a value unit, which moves its mean against it).
+struct BlockGain {
+    Vec Gain;
+    Vec ThresholdStep;
+};
+
+// Output units; `error` holds their ErrorTerm and becomes the delta of Value units.
+inline BlockGain OutputGains(const Layer& units, int first, int count, UnitKind kind, double eta, Vec& error)
+{
+    const Vec a = UnitField(units, first, count, &UnitRecord::Activity);
+    if (kind == UnitKind::IntDev) {
+        const Vec g = kernels::Broadcast(eta) * ((1.0 - a) * a) * error;
+        return {g, g};
+    }
+    const Vec x = UnitField(units, first, count, &UnitRecord::NetInput)
+                - UnitField(units, first, count, &UnitRecord::Threshold);
+    const Vec d = x * (-2 * Pi()) * a;
+    error = d * error - x * UnitField(units, first, count, &UnitRecord::Target);
+    const Vec g = kernels::Broadcast(eta) * error;
+    return {g, -g};
+}
+
+// Hidden units, with `error` their back-propagated sums.
+inline BlockGain HiddenGains(const Layer& units, int first, int count, UnitKind kind, double eta, Vec error)
+{
+    const Vec a = UnitField(units, first, count, &UnitRecord::Activity);
+    if (kind == UnitKind::IntDev) {
+        const Vec g = kernels::Broadcast(eta) * ((1.0 - a) * a) * error;
+        return {g, g};
+    }
+    const Vec x = UnitField(units, first, count, &UnitRecord::NetInput)
+                - UnitField(units, first, count, &UnitRecord::Threshold);
+    const Vec d = x * (-2 * Pi()) * a;
+    const Vec g = kernels::Broadcast(eta) * (d * error);
+    return {g, -g};
+}
+
+} // namespace tolvane::blocks
