@@ -8,8 +8,8 @@ namespace tolvane {
 namespace {
 
 // Long enough that the repaint between slices costs little of the engine's
-// speed, short enough that the page follows at about screen rate.
-constexpr qint64 SliceNanoseconds = 20'000'000;
+// speed, short enough that the page follows the run about 25 times a second.
+constexpr qint64 SliceNanoseconds = 40'000'000;
 constexpr qint64 YoungSliceNanoseconds = 1'000'000;
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Drives a training run without freezing the window: epochs run in slices of
-// about 20 ms on the user-interface thread, and between slices the event loop
+// about 40 ms on the user-interface thread, and between slices the event loop
 // repaints the page and takes a click on "Stop Training". The run itself
 // (TrainingRun) decides every number, so the slicing changes none of them.
 
