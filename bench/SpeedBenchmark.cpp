@@ -42,16 +42,16 @@ using namespace tolvane;
 enum class DataKind { ExclusiveOr, Encoder, Synthetic };
 
 struct Shape {
-    std::string Layers;  // inputs-hidden-outputs
+    std::string Layers;   // inputs-hidden-outputs
     int Inputs;
     int Hidden;
     int Outputs;
     int Patterns;
     DataKind Data;
-    double Goal;         // smallest acceptable speed of the IntDev network relative to FANN
+    double Goal;   // smallest acceptable speed of the IntDev network relative to FANN
 
-    std::string Name() const { return Layers + "x" + std::to_string(Patterns); }    // in benchmark names
-    std::string Label() const { return Layers + " x" + std::to_string(Patterns); }  // in the table
+    std::string Name() const { return Layers + "x" + std::to_string(Patterns); }     // in benchmark names
+    std::string Label() const { return Layers + " x" + std::to_string(Patterns); }   // in the table
 };
 
 const std::vector<Shape>& Shapes()
@@ -84,7 +84,7 @@ private:
     static std::size_t Offset(int pattern, int unit, int width)
     {
         return static_cast<std::size_t>(pattern) * static_cast<std::size_t>(width)
-               + static_cast<std::size_t>(unit);
+            + static_cast<std::size_t>(unit);
     }
 };
 
@@ -138,8 +138,7 @@ void FillSynthetic(TrainingSet& set)
 {
     UniformSource source(20240601u + static_cast<std::uint64_t>(set.Inputs));
     for (int p = 0; p < set.Patterns; ++p) {
-        for (int i = 0; i < set.Inputs; ++i)
-            set.Input(p, i) = source.Next();
+        for (int i = 0; i < set.Inputs; ++i) set.Input(p, i) = source.Next();
         if (set.Outputs == 1) {
             set.Target(p, 0) = source.Next() < 0.5 ? 0.0 : 1.0;
         } else {
@@ -153,9 +152,15 @@ TrainingSet MakeTrainingSet(const Shape& shape)
 {
     TrainingSet set = EmptySet(shape);
     switch (shape.Data) {
-    case DataKind::ExclusiveOr: FillExclusiveOr(set); break;
-    case DataKind::Encoder: FillEncoder(set); break;
-    case DataKind::Synthetic: FillSynthetic(set); break;
+    case DataKind::ExclusiveOr:
+        FillExclusiveOr(set);
+        break;
+    case DataKind::Encoder:
+        FillEncoder(set);
+        break;
+    case DataKind::Synthetic:
+        FillSynthetic(set);
+        break;
     }
     return set;
 }
@@ -176,10 +181,8 @@ void LoadPatterns(NetworkState& state, const TrainingSet& set)
     state.HiddenResponses.Dimension(set.Patterns, set.Hidden);
     state.PatternOrder.assign(static_cast<std::size_t>(set.Patterns) + 1, 0);
     for (int p = 1; p <= set.Patterns; ++p) {
-        for (int i = 1; i <= set.Inputs; ++i)
-            state.InputPatterns(p, i) = set.Input(p - 1, i - 1);
-        for (int k = 1; k <= set.Outputs; ++k)
-            state.DesiredOutputs(p, k) = set.Target(p - 1, k - 1);
+        for (int i = 1; i <= set.Inputs; ++i) state.InputPatterns(p, i) = set.Input(p - 1, i - 1);
+        for (int k = 1; k <= set.Outputs; ++k) state.DesiredOutputs(p, k) = set.Target(p - 1, k - 1);
     }
 }
 
@@ -205,18 +208,15 @@ void StartNetwork(NetworkState& state, const TrainingSet& set, std::string_view 
 MaybeFault PresentAndLearnEveryPattern(NetworkState& state)
 {
     for (int p = 1; p <= state.NumPatterns; ++p) {
-        if (MaybeFault fault = PresentPattern(state, p))
-            return fault;
-        if (MaybeFault fault = TrainPattern(state))
-            return fault;
+        if (MaybeFault fault = PresentPattern(state, p)) return fault;
+        if (MaybeFault fault = TrainPattern(state)) return fault;
     }
     return std::nullopt;
 }
 
 MaybeFault TrainAndMeasureEpoch(NetworkState& state)
 {
-    if (MaybeFault fault = TrainEpoch(state))
-        return fault;
+    if (MaybeFault fault = TrainEpoch(state)) return fault;
     return MeasureNetwork(state);
 }
 
@@ -259,13 +259,10 @@ FannData MakeFannData(const TrainingSet& set)
 {
     FannData data(fann_create_train(static_cast<unsigned>(set.Patterns), static_cast<unsigned>(set.Inputs),
                                     static_cast<unsigned>(set.Outputs)));
-    if (!data)
-        return data;
+    if (!data) return data;
     for (int p = 0; p < set.Patterns; ++p) {
-        for (int i = 0; i < set.Inputs; ++i)
-            data->input[p][i] = set.Input(p, i);
-        for (int k = 0; k < set.Outputs; ++k)
-            data->output[p][k] = set.Target(p, k);
+        for (int i = 0; i < set.Inputs; ++i) data->input[p][i] = set.Input(p, i);
+        for (int k = 0; k < set.Outputs; ++k) data->output[p][k] = set.Target(p, k);
     }
     return data;
 }
@@ -274,10 +271,10 @@ FannData MakeFannData(const TrainingSet& set)
 // backpropagation, no momentum, the same starting range.
 FannNetwork MakeFannNetwork(const TrainingSet& set)
 {
-    FannNetwork network(fann_create_standard(3, static_cast<unsigned>(set.Inputs), static_cast<unsigned>(set.Hidden),
+    FannNetwork network(fann_create_standard(3, static_cast<unsigned>(set.Inputs),
+                                             static_cast<unsigned>(set.Hidden),
                                              static_cast<unsigned>(set.Outputs)));
-    if (!network)
-        return network;
+    if (!network) return network;
     fann* ann = network.get();
     // FANN's sigmoid is 1 / (1 + e^(-2sx)): steepness 0.5 makes it the logistic.
     fann_set_activation_function_hidden(ann, FANN_SIGMOID);
@@ -311,8 +308,7 @@ void FannPresentations(benchmark::State& run, const TrainingSet& set)
 {
     FannNetwork network;
     FannData data;
-    if (!StartFann(run, set, network, data))
-        return;
+    if (!StartFann(run, set, network, data)) return;
     for (auto _ : run) {
         for (unsigned p = 0; p < data->num_data; ++p)
             fann_train(network.get(), data->input[p], data->output[p]);
@@ -324,8 +320,7 @@ void FannEpochs(benchmark::State& run, const TrainingSet& set)
 {
     FannNetwork network;
     FannData data;
-    if (!StartFann(run, set, network, data))
-        return;
+    if (!StartFann(run, set, network, data)) return;
     for (auto _ : run) {
         fann_shuffle_train_data(data.get());
         float trainingError = fann_train_epoch(network.get(), data.get());
@@ -346,7 +341,8 @@ std::string BenchmarkName(std::string_view measure, std::string_view system, con
     return std::string(measure) + "/" + std::string(system) + "/" + shape.Name();
 }
 
-void RunMeasure(benchmark::State& run, std::string_view measure, std::string_view system, const TrainingSet& set)
+void RunMeasure(benchmark::State& run, std::string_view measure, std::string_view system,
+                const TrainingSet& set)
 {
     const bool epochs = measure == "Epochs";
     if (system == "FANN")
@@ -355,13 +351,13 @@ void RunMeasure(benchmark::State& run, std::string_view measure, std::string_vie
         epochs ? TolvaneEpochs(run, set, system) : TolvanePresentations(run, set, system);
 }
 
-void RegisterOne(std::string_view measure, std::string_view system, const Shape& shape, const TrainingSet& set)
+void RegisterOne(std::string_view measure, std::string_view system, const Shape& shape,
+                 const TrainingSet& set)
 {
     const TrainingSet* patterns = &set;
-    benchmark::RegisterBenchmark(BenchmarkName(measure, system, shape).c_str(),
-                                 [measure, system, patterns](benchmark::State& run) {
-                                     RunMeasure(run, measure, system, *patterns);
-                                 })
+    benchmark::RegisterBenchmark(
+        BenchmarkName(measure, system, shape).c_str(),
+        [measure, system, patterns](benchmark::State& run) { RunMeasure(run, measure, system, *patterns); })
         ->Unit(benchmark::kMicrosecond);
 }
 
@@ -371,8 +367,7 @@ void RegisterAll(const std::vector<TrainingSet>& sets)
 {
     for (std::size_t s = 0; s < Shapes().size(); ++s)
         for (std::string_view measure : Measures)
-            for (std::string_view system : Systems)
-                RegisterOne(measure, system, Shapes()[s], sets[s]);
+            for (std::string_view system : Systems) RegisterOne(measure, system, Shapes()[s], sets[s]);
 }
 
 // ---------------------------------------------------------------- results
@@ -395,8 +390,7 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            Keep(run);
+        for (const Run& run : runs) Keep(run);
         console_.ReportRuns(runs);
     }
 
@@ -404,8 +398,7 @@ public:
 
     std::optional<double> MedianRate(const std::string& name) const
     {
-        if (auto median = medians_.find(name); median != medians_.end())
-            return median->second;
+        if (auto median = medians_.find(name); median != medians_.end()) return median->second;
         if (auto rates = rates_.find(name); rates != rates_.end() && !rates->second.empty())
             return Median(rates->second);
         return std::nullopt;
@@ -423,11 +416,9 @@ private:
             return;
         }
         auto rate = run.counters.find("items_per_second");
-        if (rate == run.counters.end())
-            return;
+        if (rate == run.counters.end()) return;
         if (run.run_type == Run::RT_Aggregate) {
-            if (run.aggregate_name == "median")
-                medians_[name] = rate->second.value;
+            if (run.aggregate_name == "median") medians_[name] = rate->second.value;
         } else {
             rates_[name].push_back(rate->second.value);
         }
@@ -441,8 +432,7 @@ private:
 
 std::string RateText(std::optional<double> rate)
 {
-    if (!rate)
-        return "n/a";
+    if (!rate) return "n/a";
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", *rate);
     return text;
@@ -450,15 +440,13 @@ std::string RateText(std::optional<double> rate)
 
 std::optional<double> Ratio(std::optional<double> ours, std::optional<double> theirs)
 {
-    if (!ours || !theirs || *theirs <= 0)
-        return std::nullopt;
+    if (!ours || !theirs || *theirs <= 0) return std::nullopt;
     return *ours / *theirs;
 }
 
 std::string RatioText(std::optional<double> ratio)
 {
-    if (!ratio)
-        return "n/a";
+    if (!ratio) return "n/a";
     char text[32];
     std::snprintf(text, sizeof text, "%.2fx", *ratio);
     return text;
@@ -475,8 +463,7 @@ void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view
     const auto fann = rates.MedianRate(BenchmarkName(measure, "FANN", shape));
     const auto intDev = rates.MedianRate(BenchmarkName(measure, "IntDev", shape));
     const auto value = rates.MedianRate(BenchmarkName(measure, "Value", shape));
-    if (!fann && !intDev && !value)
-        return;   // left out by a filter
+    if (!fann && !intDev && !value) return;   // left out by a filter
     const auto intDevRatio = Ratio(intDev, fann);
     const auto valueRatio = Ratio(value, fann);
 
@@ -501,13 +488,13 @@ void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view
 
 void PrintRatioTable(const RateKeeper& rates)
 {
-    std::printf("\nTolvane speed relative to FANN (medians of items per second; presentations/s or epochs/s)\n");
+    std::printf(
+        "\nTolvane speed relative to FANN (medians of items per second; presentations/s or epochs/s)\n");
     std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s\n", "shape", "measure", "FANN/s", "IntDev/s",
                 "IntDev", "goal", "met", "Value/s", "Value");
     GoalCount goals;
     for (const Shape& shape : Shapes())
-        for (std::string_view measure : Measures)
-            PrintRatioRow(rates, shape, measure, goals);
+        for (std::string_view measure : Measures) PrintRatioRow(rates, shape, measure, goals);
     std::printf("IntDev goals: %d met, %d missed, %d not measured (Value ratios are for information).\n",
                 goals.Met, goals.Missed, goals.Unknown);
 }
@@ -520,13 +507,10 @@ void PrintRatioTable(const RateKeeper& rates)
 // takes about a minute. Given first, so the same flags on the command line win.
 std::vector<std::string> ArgumentsWithDefaults(int argc, char** argv)
 {
-    std::vector<std::string> arguments = {argv[0],
-                                          "--benchmark_repetitions=9",
-                                          "--benchmark_min_time=0.1",
+    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=9", "--benchmark_min_time=0.1",
                                           "--benchmark_enable_random_interleaving=true",
                                           "--benchmark_display_aggregates_only=true"};
-    for (int a = 1; a < argc; ++a)
-        arguments.emplace_back(argv[a]);
+    for (int a = 1; a < argc; ++a) arguments.emplace_back(argv[a]);
     return arguments;
 }
 
@@ -536,23 +520,20 @@ benchmark::ConsoleReporter::OutputOptions ConsoleOptions()
                                  : benchmark::ConsoleReporter::OO_Tabular;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments = ArgumentsWithDefaults(argc, argv);
     std::vector<char*> pointers;
-    for (std::string& argument : arguments)
-        pointers.push_back(argument.data());
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
     int count = static_cast<int>(pointers.size());
     pointers.push_back(nullptr);
     benchmark::Initialize(&count, pointers.data());
-    if (benchmark::ReportUnrecognizedArguments(count, pointers.data()))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(count, pointers.data())) return 1;
 
     std::vector<TrainingSet> sets;
-    for (const Shape& shape : Shapes())
-        sets.push_back(MakeTrainingSet(shape));
+    for (const Shape& shape : Shapes()) sets.push_back(MakeTrainingSet(shape));
     RegisterAll(sets);
 
     RateKeeper rates(ConsoleOptions());

@@ -40,8 +40,7 @@ NetworkState Encoder()
     state.OutputResponses.Dimension(8, 8);
     state.HiddenResponses.Dimension(8, 3);
     state.PatternOrder.assign(9, 0);
-    for (int p = 1; p <= 8; ++p)
-        state.InputPatterns(p, p) = state.DesiredOutputs(p, p) = 1;
+    for (int p = 1; p <= 8; ++p) state.InputPatterns(p, p) = state.DesiredOutputs(p, p) = 1;
     state.PatternFileName = "encoder838.net";
     state.FreshStart = true;
     DimensionLayers(state);
@@ -63,11 +62,9 @@ double EngineAlone()
     QElapsedTimer clock;
     clock.start();
     TrainingRun run(state, {});
-    if (run.Begin())
-        return -1;
+    if (run.Begin()) return -1;
     while (!run.Stopped())
-        if (run.RunEpoch())
-            return -1;
+        if (run.RunEpoch()) return -1;
     run.Finish();
     return clock.nsecsElapsed() / 1e9;
 }
@@ -85,11 +82,9 @@ double ThroughThePage()
     QElapsedTimer clock;
     clock.start();
     findControl<QPushButton>(page, "StartTraining")->click();
-    while (page->trainingRunning())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (page->trainingRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    if (state.EpochCount != Epochs || !messages.messages().isEmpty())
-        return -1;
+    if (state.EpochCount != Epochs || !messages.messages().isEmpty()) return -1;
     return seconds;
 }
 
@@ -99,7 +94,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -14,7 +14,7 @@
 
 namespace tolvane {
 
-inline constexpr int VectorWidth = 8;          // doubles in one 64-byte block
+inline constexpr int VectorWidth = 8;   // doubles in one 64-byte block
 inline constexpr std::size_t BlockBytes = 64;
 
 // Whole blocks needed to hold columns 1..lastColumn.
@@ -25,14 +25,19 @@ struct BlockAllocator {
     using value_type = T;
     BlockAllocator() = default;
     template <typename U>
-    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    BlockAllocator(const BlockAllocator<U>&) noexcept
+    {
+    }
     T* allocate(std::size_t n)
     {
-        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{BlockBytes}));
+        return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{BlockBytes}));
     }
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{BlockBytes}); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t{BlockBytes}); }
     template <typename U>
-    bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+    bool operator==(const BlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };
 
 // A zero-filled buffer whose element 1 starts a 64-byte block, with whole
@@ -72,10 +77,7 @@ public:
     bool operator==(const Array2D&) const = default;
 
 private:
-    std::size_t Offset(int row) const
-    {
-        return static_cast<std::size_t>(row) * stride_ + (VectorWidth - 1);
-    }
+    std::size_t Offset(int row) const { return static_cast<std::size_t>(row) * stride_ + (VectorWidth - 1); }
 
     int lastRow_ = 0;
     int lastColumn_ = 0;
@@ -83,4 +85,4 @@ private:
     std::vector<T, BlockAllocator<T>> data_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

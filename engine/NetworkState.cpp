@@ -5,19 +5,20 @@ namespace tolvane {
 std::string_view UnitTypeKey(UnitKind kind)
 {
     switch (kind) {
-    case UnitKind::IntDev: return "IntDev";
-    case UnitKind::Value: return "Value";
-    case UnitKind::None: break;
+    case UnitKind::IntDev:
+        return "IntDev";
+    case UnitKind::Value:
+        return "Value";
+    case UnitKind::None:
+        break;
     }
     return "";
 }
 
 UnitKind UnitKindFromKey(std::string_view key)
 {
-    if (key == "IntDev")
-        return UnitKind::IntDev;
-    if (key == "Value")
-        return UnitKind::Value;
+    if (key == "IntDev") return UnitKind::IntDev;
+    if (key == "Value") return UnitKind::Value;
     return UnitKind::None;
 }
 
@@ -48,4 +49,4 @@ void DimensionDirectConnections(NetworkState& state)
     state.InputOutputWeights.Dimension(state.NumInputs, state.NumOutputs);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -34,11 +34,12 @@ UnitKind UnitKindFromKey(std::string_view key);   // None for any other key
 
 struct UnitRecord {
     UnitKind UnitType = UnitKind::None;
-    double NetInput = 0;   // weighted sum of the sending activities, without the threshold
-    double Threshold = 0;  // bias of an IntDev unit, mean mu of a Value unit
+    double NetInput = 0;    // weighted sum of the sending activities, without the threshold
+    double Threshold = 0;   // bias of an IntDev unit, mean mu of a Value unit
     double Activity = 0;
-    double Target = 0;     // output units: desired output of the pattern last presented
-    double ErrorTerm = 0;  // outputs: t - a, or a Value unit's delta after learning; hidden: back-propagated sum
+    double Target = 0;   // output units: desired output of the pattern last presented
+    double ErrorTerm =
+        0;   // outputs: t - a, or a Value unit's delta after learning; hidden: back-propagated sum
     bool operator==(const UnitRecord&) const = default;
 };
 
@@ -65,7 +66,7 @@ struct EngineWorkspace {
     Array2D<double> HiddenThreshold;
     Array2D<double> OutputThreshold;
     Array2D<double> NextHiddenNet;
-    Array2D<double> MeasureHiddenNet;        // one row per pattern measured together
+    Array2D<double> MeasureHiddenNet;   // one row per pattern measured together
     Array2D<double> MeasureHiddenActivity;
     Array2D<double> MeasureOutputNet;
     Array2D<double> MeasureOutputActivity;
@@ -134,9 +135,9 @@ struct NetworkState {
 
 // Dimensioning: each re-creates its arrays from the sizes in the state and
 // discards their previous contents.
-void DimensionLayers(NetworkState& state);         // all three layers, input-hidden and hidden-output weights
-void DimensionHiddenLayer(NetworkState& state);    // hidden layer, its weights and HiddenResponses
+void DimensionLayers(NetworkState& state);        // all three layers, input-hidden and hidden-output weights
+void DimensionHiddenLayer(NetworkState& state);   // hidden layer, its weights and HiddenResponses
 void DimensionDirectConnections(NetworkState& state);
 void DimensionLayer(Layer& layer, int units);
 
-} // namespace tolvane
+}   // namespace tolvane

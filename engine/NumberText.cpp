@@ -12,8 +12,8 @@ namespace {
 // A finite double written out in full: |value| = d1.d2d3... x 10^exponent.
 struct ExactDecimal {
     bool negative = false;
-    std::string digits; // significant digits without trailing zeros; empty for zero
-    int exponent = 0;   // power of ten of the first digit
+    std::string digits;   // significant digits without trailing zeros; empty for zero
+    int exponent = 0;     // power of ten of the first digit
 };
 
 // The general form never shows more significant digits than this.
@@ -27,14 +27,13 @@ ExactDecimal ExpandExactly(double value)
 {
     ExactDecimal exact;
     exact.negative = std::signbit(value);
-    if (value == 0.0)
-        return exact;
+    if (value == 0.0) return exact;
 
     // A double is a binary fraction, so its decimal expansion ends, after at most
     // 767 significant digits. Asking for that many makes to_chars exact: no
     // rounding happens here, whatever the C library or the rounding mode.
     constexpr int kFractionDigits = 767;
-    std::array<char, kFractionDigits + 16> text; // room for "-d." and "e-324"
+    std::array<char, kFractionDigits + 16> text;   // room for "-d." and "e-324"
     const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
                                        std::chars_format::scientific, kFractionDigits);
     const std::string_view all(text.data(), written.ptr - text.data());
@@ -48,8 +47,7 @@ ExactDecimal ExpandExactly(double value)
     exact.digits.erase(exact.digits.find_last_not_of('0') + 1);
 
     std::from_chars(all.data() + e + 2, all.data() + all.size(), exact.exponent);
-    if (all[e + 1] == '-')
-        exact.exponent = -exact.exponent;
+    if (all[e + 1] == '-') exact.exponent = -exact.exponent;
     return exact;
 }
 
@@ -73,22 +71,19 @@ void AddOne(std::string& digits)
 std::string RoundedUnits(const ExactDecimal& exact, int lastPlace)
 {
     const int kept = exact.exponent - lastPlace + 1;
-    if (exact.digits.empty() || kept < 0)
-        return "0";
+    if (exact.digits.empty() || kept < 0) return "0";
 
     const auto keptDigits = static_cast<std::size_t>(kept);
     std::string units = exact.digits.substr(0, keptDigits);
     units.resize(keptDigits, '0');
-    if (keptDigits < exact.digits.size() && exact.digits[keptDigits] >= '5')
-        AddOne(units);
+    if (keptDigits < exact.digits.size() && exact.digits[keptDigits] >= '5') AddOne(units);
     return units.empty() ? "0" : units;
 }
 
 // Non-finite values should never reach a page; if one does it shows plainly.
 std::string NonFiniteText(double value)
 {
-    if (std::isnan(value))
-        return "NaN";
+    if (std::isnan(value)) return "NaN";
     return value < 0 ? "-Infinity" : "Infinity";
 }
 
@@ -97,8 +92,7 @@ std::string ExponentText(int exponent)
 {
     const std::string digits = std::to_string(std::abs(exponent));
     std::string text = exponent < 0 ? "E-" : "E+";
-    if (digits.size() < 2)
-        text += '0';
+    if (digits.size() < 2) text += '0';
     return text += digits;
 }
 
@@ -107,8 +101,7 @@ std::string GroupThousands(std::string_view digits, std::string_view groupSepara
     std::string grouped;
     grouped.reserve(digits.size() + digits.size() / 3 * groupSeparator.size());
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += groupSeparator;
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += groupSeparator;
         grouped += digits[i];
     }
     return grouped;
@@ -116,9 +109,9 @@ std::string GroupThousands(std::string_view digits, std::string_view groupSepara
 
 // A value rounded to two decimals, split for display.
 struct Cents {
-    bool negative = false; // false when the value rounds to zero
-    std::string whole;     // at least "0"
-    std::string fraction;  // always two digits
+    bool negative = false;   // false when the value rounds to zero
+    std::string whole;       // at least "0"
+    std::string fraction;    // always two digits
 };
 
 Cents RoundToCents(double value)
@@ -126,8 +119,7 @@ Cents RoundToCents(double value)
     const ExactDecimal exact = ExpandExactly(value);
     std::string units = RoundedUnits(exact, -2);
     const bool isZero = units == "0";
-    if (units.size() < 3)
-        units.insert(0, 3 - units.size(), '0');
+    if (units.size() < 3) units.insert(0, 3 - units.size(), '0');
     const std::size_t point = units.size() - 2;
     return {exact.negative && !isZero, units.substr(0, point), units.substr(point)};
 }
@@ -142,8 +134,7 @@ bool ReadsBackAs(const std::string& units, int lastPlace, double value)
 }
 
 // Digits units x 10^lastPlace (not zero) as the general form shows them.
-std::string GeneralText(bool negative, std::string units, int lastPlace,
-                        std::string_view decimalSeparator)
+std::string GeneralText(bool negative, std::string units, int lastPlace, std::string_view decimalSeparator)
 {
     const std::size_t significant = units.find_last_not_of('0') + 1;
     lastPlace += static_cast<int>(units.size() - significant);
@@ -153,27 +144,22 @@ std::string GeneralText(bool negative, std::string units, int lastPlace,
     std::string text = negative ? "-" : "";
     if (exponent > kGeneralLargestPlainExponent || exponent < kGeneralSmallestPlainExponent) {
         text += units[0];
-        if (units.size() > 1)
-            text.append(decimalSeparator).append(units, 1);
+        if (units.size() > 1) text.append(decimalSeparator).append(units, 1);
         return text += ExponentText(exponent);
     }
-    if (lastPlace >= 0)
-        return text.append(units).append(static_cast<std::size_t>(lastPlace), '0');
+    if (lastPlace >= 0) return text.append(units).append(static_cast<std::size_t>(lastPlace), '0');
 
     const auto decimals = static_cast<std::size_t>(-lastPlace);
-    if (units.size() <= decimals)
-        units.insert(0, decimals - units.size() + 1, '0');
+    if (units.size() <= decimals) units.insert(0, decimals - units.size() + 1, '0');
     const std::size_t point = units.size() - decimals;
     return text.append(units, 0, point).append(decimalSeparator).append(units, point);
 }
 
-} // namespace
+}   // namespace
 
-std::string FormatStandard(double value, std::string_view decimalSeparator,
-                           std::string_view groupSeparator)
+std::string FormatStandard(double value, std::string_view decimalSeparator, std::string_view groupSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFiniteText(value);
+    if (!std::isfinite(value)) return NonFiniteText(value);
     const Cents cents = RoundToCents(value);
     std::string text = cents.negative ? "-" : "";
     text += GroupThousands(cents.whole, groupSeparator);
@@ -183,15 +169,14 @@ std::string FormatStandard(double value, std::string_view decimalSeparator,
 
 std::string FormatScientific(double value, std::string_view decimalSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFiniteText(value);
+    if (!std::isfinite(value)) return NonFiniteText(value);
     const ExactDecimal exact = ExpandExactly(value);
     if (exact.digits.empty())
         return std::string("0").append(decimalSeparator).append("00").append(ExponentText(0));
 
     int exponent = exact.exponent;
     const std::string units = RoundedUnits(exact, exponent - 2);
-    if (units.size() > 3) // 9.995 became 10.00: "1000", one place up
+    if (units.size() > 3)   // 9.995 became 10.00: "1000", one place up
         ++exponent;
     std::string text = exact.negative ? "-" : "";
     text += units[0];
@@ -202,23 +187,19 @@ std::string FormatScientific(double value, std::string_view decimalSeparator)
 
 std::string FormatSigned2(double value, std::string_view decimalSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFiniteText(value);
+    if (!std::isfinite(value)) return NonFiniteText(value);
     const Cents cents = RoundToCents(value);
     std::string text = cents.negative ? "-" : "+";
-    if (cents.whole != "0")
-        text += cents.whole;
+    if (cents.whole != "0") text += cents.whole;
     text += decimalSeparator;
     return text += cents.fraction;
 }
 
 std::string FormatGeneral(double value, std::string_view decimalSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFiniteText(value);
+    if (!std::isfinite(value)) return NonFiniteText(value);
     const ExactDecimal exact = ExpandExactly(value);
-    if (exact.digits.empty())
-        return "0";
+    if (exact.digits.empty()) return "0";
 
     // The fewest significant digits whose rounding reads back as the value; a
     // value that needs more than 15 shows its 15-digit rounding (0.1 + 0.2 as 0.3).
@@ -230,4 +211,4 @@ std::string FormatGeneral(double value, std::string_view decimalSeparator)
     }
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -37,4 +37,4 @@ std::string FormatSigned2(double value, std::string_view decimalSeparator = ".")
 // while 1e14 -> "100000000000000" and 1e-5 -> "0.00001".
 std::string FormatGeneral(double value, std::string_view decimalSeparator = ".");
 
-} // namespace tolvane
+}   // namespace tolvane

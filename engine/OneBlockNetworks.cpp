@@ -17,21 +17,19 @@ namespace {
 template <typename Activity>
 Vec SumOverSenders(Vec sum, int senders, const Array2D<double>& w, Activity activity)
 {
-    if (w.LastColumn() == 0)
-        return sum;   // no receiving units: the rows hold no block
+    if (w.LastColumn() == 0) return sum;   // no receiving units: the rows hold no block
     const double* row = w.Row(0) + 1;
     // Written out in full: there are never more senders than a block holds.
 #pragma GCC unroll 8
     for (int s = 1; s <= VectorWidth; ++s) {
-        if (s > senders)
-            break;
+        if (s > senders) break;
         row += w.RowStride();
         sum += activity(s) * kernels::Load(row);
     }
     return sum;
 }
 
-} // namespace
+}   // namespace
 
 bool PresentOneBlock(NetworkState& state, int p, blocks::LayerKinds kinds)
 {
@@ -52,11 +50,9 @@ bool PresentOneBlock(NetworkState& state, int p, blocks::LayerKinds kinds)
         outputNet = SumOverSenders(outputNet, numInputs, state.InputOutputWeights, inputActivity);
     const Vec outputActivity = blocks::ActivateBlock(
         kinds.Output, outputNet, UnitField(state.OutputUnits, 1, numOutputs, &UnitRecord::Threshold), probe);
-    if (!kernels::AllFinite(probe))
-        return false;
+    if (!kernels::AllFinite(probe)) return false;
 
-    for (int i = 1; i <= numInputs; ++i)
-        state.InputUnits[i].Activity = input[i];
+    for (int i = 1; i <= numInputs; ++i) state.InputUnits[i].Activity = input[i];
     SetUnitField(state.HiddenUnits, 1, numHidden, &UnitRecord::NetInput, hiddenNet);
     SetUnitField(state.HiddenUnits, 1, numHidden, &UnitRecord::Activity, hiddenActivity);
     const Vec target = kernels::Load(state.DesiredOutputs.Row(p) + 1);
@@ -81,8 +77,7 @@ struct SavedRows {
 // old rows are saved and the new ones added into the probe.
 void TrainRows(Array2D<double>& w, int senders, const Layer& sending, Vec gain, SavedRows& saved, Vec& probe)
 {
-    if (w.LastColumn() == 0)
-        return;   // no receiving units: the rows hold no block
+    if (w.LastColumn() == 0) return;   // no receiving units: the rows hold no block
     // Pointers taken once: the stores below could otherwise alias the arrays' own fields.
     const UnitRecord* units = sending.data();
     const std::size_t stride = w.RowStride();
@@ -99,10 +94,8 @@ void TrainRows(Array2D<double>& w, int senders, const Layer& sending, Vec gain, 
 
 void RestoreRows(Array2D<double>& w, int senders, const SavedRows& saved)
 {
-    if (w.LastColumn() == 0)
-        return;
-    for (int s = 1; s <= senders; ++s)
-        kernels::Store(w.Row(s) + 1, saved.Row[s - 1]);
+    if (w.LastColumn() == 0) return;
+    for (int s = 1; s <= senders; ++s) kernels::Store(w.Row(s) + 1, saved.Row[s - 1]);
 }
 
 // w(1..rows, column) in lanes 0..rows-1; the other lanes are zero.
@@ -131,13 +124,13 @@ Vec BackpropagatedSums(const Array2D<double>& oldWeights, int numHidden, int num
     Vec sum{};
     for (int k = 1; k <= numOutputs; ++k) {
         const Vec column = WeightColumn(oldWeights, numHidden, k)
-                         + kernels::BroadcastLane(outputGain, k - 1) * hiddenActivity;
+            + kernels::BroadcastLane(outputGain, k - 1) * hiddenActivity;
         sum += column * kernels::BroadcastLane(outputError, k - 1);
     }
     return sum;
 }
 
-} // namespace
+}   // namespace
 
 bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds)
 {
@@ -152,29 +145,29 @@ bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds)
     // Output units and the weights into them; the back-propagated sums read
     // the hidden-to-output weights before they change.
     Vec outputError = UnitField(outputs, 1, numOutputs, &UnitRecord::ErrorTerm);
-    const blocks::BlockGain output = blocks::OutputGains(outputs, 1, numOutputs, kinds.Output, eta, outputError);
+    const blocks::BlockGain output =
+        blocks::OutputGains(outputs, 1, numOutputs, kinds.Output, eta, outputError);
     probe += outputError + output.Gain;
-    const Vec hiddenError = BackpropagatedSums(state.HiddenOutputWeights, numHidden, numOutputs,
-                                               UnitField(hidden, 1, numHidden, &UnitRecord::Activity), output.Gain,
-                                               outputError);
+    const Vec hiddenError =
+        BackpropagatedSums(state.HiddenOutputWeights, numHidden, numOutputs,
+                           UnitField(hidden, 1, numHidden, &UnitRecord::Activity), output.Gain, outputError);
     SavedRows hiddenOutput, inputOutput, inputHidden;
     TrainRows(state.HiddenOutputWeights, numHidden, hidden, output.Gain, hiddenOutput, probe);
     if (state.DirectConnections)
         TrainRows(state.InputOutputWeights, numInputs, state.InputUnits, output.Gain, inputOutput, probe);
-    const Vec outputThreshold = UnitField(outputs, 1, numOutputs, &UnitRecord::Threshold) + output.ThresholdStep;
+    const Vec outputThreshold =
+        UnitField(outputs, 1, numOutputs, &UnitRecord::Threshold) + output.ThresholdStep;
 
     // Hidden units and the weights into them.
     const blocks::BlockGain step = blocks::HiddenGains(hidden, 1, numHidden, kinds.Hidden, eta, hiddenError);
     probe += hiddenError + step.Gain;
     TrainRows(state.InputHiddenWeights, numInputs, state.InputUnits, step.Gain, inputHidden, probe);
     const Vec hiddenThreshold = UnitField(hidden, 1, numHidden, &UnitRecord::Threshold) + step.ThresholdStep;
-    if (!state.FreezeThresholds)
-        probe += outputThreshold + hiddenThreshold;
+    if (!state.FreezeThresholds) probe += outputThreshold + hiddenThreshold;
 
     if (!kernels::AllFinite(probe)) {
         RestoreRows(state.HiddenOutputWeights, numHidden, hiddenOutput);
-        if (state.DirectConnections)
-            RestoreRows(state.InputOutputWeights, numInputs, inputOutput);
+        if (state.DirectConnections) RestoreRows(state.InputOutputWeights, numInputs, inputOutput);
         RestoreRows(state.InputHiddenWeights, numInputs, inputHidden);
         return false;
     }
@@ -188,4 +181,4 @@ bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds)
     return true;
 }
 
-} // namespace tolvane
+}   // namespace tolvane

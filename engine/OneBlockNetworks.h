@@ -21,7 +21,8 @@ namespace tolvane {
 // Every layer (inputs, hidden, outputs) fits in one block.
 inline bool IsOneBlock(const NetworkState& state)
 {
-    return state.NumInputs <= VectorWidth && state.NumHidden <= VectorWidth && state.NumOutputs <= VectorWidth;
+    return state.NumInputs <= VectorWidth && state.NumHidden <= VectorWidth
+        && state.NumOutputs <= VectorWidth;
 }
 
 // PresentPattern for such a network whose hidden and output layers each have
@@ -33,4 +34,4 @@ bool PresentOneBlock(NetworkState& state, int pattern, blocks::LayerKinds kinds)
 // when a value may have stopped being finite.
 bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds);
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -4,11 +4,11 @@
 #include "RowKernels.h"
 #include "UnitBlocks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <numbers>
 #include <utility>
 
@@ -20,10 +20,7 @@ constexpr std::uint64_t ExponentBits = 0x7ff0000000000000ull;
 
 // True for infinities and NaNs. Written on the bit pattern so the compiler can
 // fold it into vectorised loops as integer work.
-inline bool NotFinite(double x)
-{
-    return (std::bit_cast<std::uint64_t>(x) & ExponentBits) == ExponentBits;
-}
+inline bool NotFinite(double x) { return (std::bit_cast<std::uint64_t>(x) & ExponentBits) == ExponentBits; }
 
 ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer layer, int unit)
 {
@@ -43,8 +40,7 @@ inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastInd
     switch (unit.UnitType) {
     case UnitKind::IntDev: {
         const double x = unit.Threshold + unit.NetInput;
-        if (NotFinite(x))
-            return MakeFault(x, "ActivateUnit", layer, n);
+        if (NotFinite(x)) return MakeFault(x, "ActivateUnit", layer, n);
         const double e = kernels::Exp(-x);
         if (NotFinite(e))   // x below about -709.78
             return MakeFault(e, "Logistic", layer, n);
@@ -53,11 +49,9 @@ inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastInd
     }
     case UnitKind::Value: {
         const double x = unit.NetInput - unit.Threshold;
-        if (NotFinite(x))
-            return MakeFault(x, "ActivateUnit", layer, n);
+        if (NotFinite(x)) return MakeFault(x, "ActivateUnit", layer, n);
         const double exponent = -Pi() * x * x;
-        if (NotFinite(exponent))
-            return MakeFault(exponent, "Gaussian", layer, n);
+        if (NotFinite(exponent)) return MakeFault(exponent, "Gaussian", layer, n);
         unit.Activity = kernels::Exp(exponent);
         return {};
     }
@@ -77,7 +71,7 @@ inline std::size_t Size(int lastIndex) { return static_cast<std::size_t>(lastInd
 
 struct UnitGain {
     double Gain = 0;
-    double ThresholdStep = 0;  // +G or -G
+    double ThresholdStep = 0;   // +G or -G
 };
 
 // Also replaces a Value output unit's ErrorTerm by its delta.
@@ -115,15 +109,13 @@ UnitGain HiddenGain(const UnitRecord& unit, double eta)
 // Adds G x a to every weight of column `unit` (the weights into one unit),
 // sending units 1..senders; returns the first sender whose weight is no longer
 // finite, 0 when all are.
-int TrainColumn(Array2D<double>& weights, int unit, int senders, double gain,
-                const Layer& sendingLayer)
+int TrainColumn(Array2D<double>& weights, int unit, int senders, double gain, const Layer& sendingLayer)
 {
     int firstBad = 0;
     for (int s = 1; s <= senders; ++s) {
         double& w = weights(s, unit);
         w += gain * sendingLayer[s].Activity;
-        if (firstBad == 0 && NotFinite(w))
-            firstBad = s;
+        if (firstBad == 0 && NotFinite(w)) firstBad = s;
     }
     return firstBad;
 }
@@ -131,11 +123,9 @@ int TrainColumn(Array2D<double>& weights, int unit, int senders, double gain,
 MaybeFault StepThreshold(UnitRecord& unit, const UnitGain& step, bool frozen, const char* operation,
                          FaultLayer layer, int n)
 {
-    if (frozen)
-        return {};
+    if (frozen) return {};
     unit.Threshold += step.ThresholdStep;
-    if (NotFinite(unit.Threshold))
-        return MakeFault(unit.Threshold, operation, layer, n);
+    if (NotFinite(unit.Threshold)) return MakeFault(unit.Threshold, operation, layer, n);
     return {};
 }
 
@@ -143,12 +133,11 @@ MaybeFault StepThreshold(UnitRecord& unit, const UnitGain& step, bool frozen, co
 // persist between calls and its lanes past the last unit stay zero.
 double* WorkRow(Array2D<double>& row, int units)
 {
-    if (row.LastColumn() != units)
-        row.Dimension(0, units);
+    if (row.LastColumn() != units) row.Dimension(0, units);
     return row.Row(0);
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- faults
 
@@ -156,20 +145,32 @@ std::string ArithmeticFault::Describe() const
 {
     std::string text;
     switch (Kind) {
-    case FaultKind::Overflow: text = "Overflow"; break;
-    case FaultKind::DivisionByZero: text = "Division by zero"; break;
-    case FaultKind::InvalidOperation: text = "Invalid floating-point operation"; break;
+    case FaultKind::Overflow:
+        text = "Overflow";
+        break;
+    case FaultKind::DivisionByZero:
+        text = "Division by zero";
+        break;
+    case FaultKind::InvalidOperation:
+        text = "Invalid floating-point operation";
+        break;
     }
     text += " in ";
     text += Operation;
     switch (Layer) {
-    case FaultLayer::Input: text += " at input unit " + std::to_string(Unit); break;
-    case FaultLayer::Hidden: text += " at hidden unit " + std::to_string(Unit); break;
-    case FaultLayer::Output: text += " at output unit " + std::to_string(Unit); break;
-    case FaultLayer::None: break;
+    case FaultLayer::Input:
+        text += " at input unit " + std::to_string(Unit);
+        break;
+    case FaultLayer::Hidden:
+        text += " at hidden unit " + std::to_string(Unit);
+        break;
+    case FaultLayer::Output:
+        text += " at output unit " + std::to_string(Unit);
+        break;
+    case FaultLayer::None:
+        break;
     }
-    if (Pattern > 0)
-        text += " (pattern " + std::to_string(Pattern) + ")";
+    if (Pattern > 0) text += " (pattern " + std::to_string(Pattern) + ")";
     return text + ".";
 }
 
@@ -181,10 +182,8 @@ double Gaussian(double x) { return kernels::Exp(-Pi() * x * x); }
 
 MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 {
-    if (layer == "Out")
-        return ActivateRecord(state.OutputUnits[unit], FaultLayer::Output, unit);
-    if (layer == "Hid")
-        return ActivateRecord(state.HiddenUnits[unit], FaultLayer::Hidden, unit);
+    if (layer == "Out") return ActivateRecord(state.OutputUnits[unit], FaultLayer::Output, unit);
+    if (layer == "Hid") return ActivateRecord(state.HiddenUnits[unit], FaultLayer::Hidden, unit);
     return {};
 }
 
@@ -195,8 +194,7 @@ namespace {
 double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
 {
     double* threshold = WorkRow(row, count);
-    for (int n = 1; n <= count; ++n)
-        threshold[n] = units[n].Threshold;
+    for (int n = 1; n <= count; ++n) threshold[n] = units[n].Threshold;
     return threshold;
 }
 
@@ -217,8 +215,8 @@ bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* t
 // units at a time when they share one kind; activities also go to `activity`.
 // Units of mixed kinds, and any value that stops being finite, go unit by unit
 // so that a fault names the first unit where the rules meet it.
-MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* activity, Array2D<double>& thresholdRow,
-                         FaultLayer layer)
+MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* activity,
+                         Array2D<double>& thresholdRow, FaultLayer layer)
 {
     // A few units are quicker one at a time: the block form only pays off
     // when it has lanes to fill.
@@ -236,10 +234,8 @@ MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* act
     for (int n = 1; n <= count; ++n) {
         UnitRecord& unit = units[n];
         unit.NetInput = net[n];
-        if (NotFinite(net[n]))
-            return MakeFault(net[n], "PresentPattern", layer, n);
-        if (auto fault = ActivateRecord(unit, layer, n))
-            return fault;
+        if (NotFinite(net[n])) return MakeFault(net[n], "PresentPattern", layer, n);
+        if (auto fault = ActivateRecord(unit, layer, n)) return fault;
         activity[n] = unit.Activity;
     }
     return {};
@@ -282,10 +278,8 @@ MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
 void SetInputActivities(NetworkState& state, int p)
 {
     const double* input = state.InputPatterns.Row(p);
-    for (int i = 1; i <= state.NumInputs; ++i)
-        state.InputUnits[i].Activity = input[i];
-    for (int k = 1; k <= state.NumOutputs; ++k)
-        state.OutputUnits[k].NetInput = 0;
+    for (int i = 1; i <= state.NumInputs; ++i) state.InputUnits[i].Activity = input[i];
+    for (int k = 1; k <= state.NumOutputs; ++k) state.OutputUnits[k].NetInput = 0;
 }
 
 void CheckShapes(const NetworkState& state)
@@ -294,12 +288,13 @@ void CheckShapes(const NetworkState& state)
     assert(state.InputHiddenWeights.LastColumn() == state.NumHidden);
     assert(state.HiddenOutputWeights.LastRow() == state.NumHidden);
     assert(state.HiddenOutputWeights.LastColumn() == state.NumOutputs);
-    assert(!state.DirectConnections || (state.InputOutputWeights.LastRow() == state.NumInputs
-                                        && state.InputOutputWeights.LastColumn() == state.NumOutputs));
+    assert(!state.DirectConnections
+           || (state.InputOutputWeights.LastRow() == state.NumInputs
+               && state.InputOutputWeights.LastColumn() == state.NumOutputs));
     (void)state;
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -308,19 +303,18 @@ namespace {
 bool IsSmall(const NetworkState& state)
 {
     const int weights = (state.NumInputs + 1) * state.NumHidden + (state.NumHidden + 1) * state.NumOutputs
-                      + (state.DirectConnections ? state.NumInputs * state.NumOutputs : 0);
+        + (state.DirectConnections ? state.NumInputs * state.NumOutputs : 0);
     return weights <= SmallNetworkWeights;
 }
 
-} // namespace
+}   // namespace
 
 MaybeFault PresentPattern(NetworkState& state, int p)
 {
     CheckShapes(state);
     if (IsOneBlock(state)) {
         const blocks::LayerKinds kinds = blocks::KindsOf(state);
-        if (kinds.Uniform() && PresentOneBlock(state, p, kinds))
-            return {};
+        if (kinds.Uniform() && PresentOneBlock(state, p, kinds)) return {};
     }
     SetInputActivities(state, p);
     // Net inputs are summed sending unit by sending unit across whole blocks of
@@ -346,8 +340,7 @@ int PatternHits(const NetworkState& state)
     int hits = 0;
     for (int k = 1; k <= state.NumOutputs; ++k) {
         const double e = state.OutputUnits[k].ErrorTerm;
-        if (e * e < state.HitCriterion)
-            ++hits;
+        if (e * e < state.HitCriterion) ++hits;
     }
     return hits;
 }
@@ -357,14 +350,11 @@ int PatternHits(const NetworkState& state)
 MaybeFault TrainOutputUnit(NetworkState& state, int k)
 {
     UnitRecord& unit = state.OutputUnits[k];
-    if (unit.UnitType == UnitKind::None)
-        return {};
+    if (unit.UnitType == UnitKind::None) return {};
     const UnitGain step = OutputGain(unit, state.LearningRate);
     const char* operation = "TrainOutputUnit";
-    if (NotFinite(unit.ErrorTerm))
-        return MakeFault(unit.ErrorTerm, operation, FaultLayer::Output, k);
-    if (NotFinite(step.Gain))
-        return MakeFault(step.Gain, operation, FaultLayer::Output, k);
+    if (NotFinite(unit.ErrorTerm)) return MakeFault(unit.ErrorTerm, operation, FaultLayer::Output, k);
+    if (NotFinite(step.Gain)) return MakeFault(step.Gain, operation, FaultLayer::Output, k);
     if (TrainColumn(state.HiddenOutputWeights, k, state.NumHidden, step.Gain, state.HiddenUnits) != 0)
         return ArithmeticFault{FaultKind::Overflow, operation, FaultLayer::Output, k, 0};
     if (state.DirectConnections
@@ -375,8 +365,7 @@ MaybeFault TrainOutputUnit(NetworkState& state, int k)
 
 void ClearHiddenErrors(NetworkState& state)
 {
-    for (int j = 1; j <= state.NumHidden; ++j)
-        state.HiddenUnits[j].ErrorTerm = 0;
+    for (int j = 1; j <= state.NumHidden; ++j) state.HiddenUnits[j].ErrorTerm = 0;
 }
 
 MaybeFault BackpropagateErrors(NetworkState& state)
@@ -384,8 +373,7 @@ MaybeFault BackpropagateErrors(NetworkState& state)
     for (int j = 1; j <= state.NumHidden; ++j) {
         UnitRecord& hidden = state.HiddenUnits[j];
         const double* w = state.HiddenOutputWeights.Row(j);
-        for (int k = 1; k <= state.NumOutputs; ++k)
-            hidden.ErrorTerm += w[k] * state.OutputUnits[k].ErrorTerm;
+        for (int k = 1; k <= state.NumOutputs; ++k) hidden.ErrorTerm += w[k] * state.OutputUnits[k].ErrorTerm;
         if (NotFinite(hidden.ErrorTerm))
             return MakeFault(hidden.ErrorTerm, "BackpropagateErrors", FaultLayer::Hidden, j);
     }
@@ -395,12 +383,10 @@ MaybeFault BackpropagateErrors(NetworkState& state)
 MaybeFault TrainHiddenUnit(NetworkState& state, int j)
 {
     UnitRecord& unit = state.HiddenUnits[j];
-    if (unit.UnitType == UnitKind::None)
-        return {};
+    if (unit.UnitType == UnitKind::None) return {};
     const UnitGain step = HiddenGain(unit, state.LearningRate);
     const char* operation = "TrainHiddenUnit";
-    if (NotFinite(step.Gain))
-        return MakeFault(step.Gain, operation, FaultLayer::Hidden, j);
+    if (NotFinite(step.Gain)) return MakeFault(step.Gain, operation, FaultLayer::Hidden, j);
     if (TrainColumn(state.InputHiddenWeights, j, state.NumInputs, step.Gain, state.InputUnits) != 0)
         return ArithmeticFault{FaultKind::Overflow, operation, FaultLayer::Hidden, j, 0};
     return StepThreshold(unit, step, state.FreezeThresholds, operation, FaultLayer::Hidden, j);
@@ -411,14 +397,11 @@ namespace {
 [[gnu::flatten]] MaybeFault TrainPatternUnitByUnit(NetworkState& state)
 {
     for (int k = 1; k <= state.NumOutputs; ++k)
-        if (auto fault = TrainOutputUnit(state, k))
-            return fault;
+        if (auto fault = TrainOutputUnit(state, k)) return fault;
     ClearHiddenErrors(state);
-    if (auto fault = BackpropagateErrors(state))
-        return fault;
+    if (auto fault = BackpropagateErrors(state)) return fault;
     for (int j = 1; j <= state.NumHidden; ++j)
-        if (auto fault = TrainHiddenUnit(state, j))
-            return fault;
+        if (auto fault = TrainHiddenUnit(state, j)) return fault;
     return {};
 }
 
@@ -428,8 +411,7 @@ int FirstUnitWithBadWeight(const Array2D<double>& weights, int senders, int rece
 {
     for (int r = 1; r <= receivers; ++r)
         for (int s = 1; s <= senders; ++s)
-            if (NotFinite(weights(s, r)))
-                return r;
+            if (NotFinite(weights(s, r))) return r;
     return 0;
 }
 
@@ -439,13 +421,13 @@ int FirstUnitWithBadWeight(const Array2D<double>& weights, int senders, int rece
 // look).
 MaybeFault LocateOutputFault(const NetworkState& state)
 {
-    const int fromHidden = FirstUnitWithBadWeight(state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
+    const int fromHidden =
+        FirstUnitWithBadWeight(state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
     const int direct = state.DirectConnections
         ? FirstUnitWithBadWeight(state.InputOutputWeights, state.NumInputs, state.NumOutputs)
         : 0;
     int k = fromHidden == 0 ? direct : direct == 0 ? fromHidden : std::min(fromHidden, direct);
-    if (k != 0)
-        return ArithmeticFault{FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, k, 0};
+    if (k != 0) return ArithmeticFault{FaultKind::Overflow, "TrainOutputUnit", FaultLayer::Output, k, 0};
     for (int j = 1; j <= state.NumHidden; ++j)
         if (NotFinite(state.HiddenUnits[j].ErrorTerm))
             return MakeFault(state.HiddenUnits[j].ErrorTerm, "BackpropagateErrors", FaultLayer::Hidden, j);
@@ -474,8 +456,7 @@ MaybeFault FirstOutputGainFault(const NetworkState& state)
         const UnitGain step = OutputGain(unit, state.LearningRate);
         if (NotFinite(unit.ErrorTerm))
             return MakeFault(unit.ErrorTerm, "TrainOutputUnit", FaultLayer::Output, k);
-        if (NotFinite(step.Gain))
-            return MakeFault(step.Gain, "TrainOutputUnit", FaultLayer::Output, k);
+        if (NotFinite(step.Gain)) return MakeFault(step.Gain, "TrainOutputUnit", FaultLayer::Output, k);
     }
     return {};
 }
@@ -498,11 +479,9 @@ MaybeFault OutputGainsByBlocks(NetworkState& state, UnitKind kind, double* gain,
         kernels::Store(error + first, e);
     }
     if (!kernels::AllFinite(probe))
-        if (auto fault = FirstOutputGainFault(state))
-            return fault;
+        if (auto fault = FirstOutputGainFault(state)) return fault;
     if (kind == UnitKind::Value)
-        for (int k = 1; k <= count; ++k)
-            units[k].ErrorTerm = error[k];
+        for (int k = 1; k <= count; ++k) units[k].ErrorTerm = error[k];
     return {};
 }
 
@@ -521,17 +500,16 @@ bool BackpropagateByRows(NetworkState& state, const double* outputError, double*
             for (int j = first; j < first + rows; ++j) {
                 const double* w = state.HiddenOutputWeights.Row(j);
                 double sum = 0;
-                for (int k = 1; k <= numOutputs; ++k)
-                    sum += w[k] * outputError[k];
+                for (int k = 1; k <= numOutputs; ++k) sum += w[k] * outputError[k];
                 sums[j] = sum;
             }
         } else {
-            kernels::Store(sums + first, kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError));
+            kernels::Store(sums + first,
+                           kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError));
         }
         probe += kernels::Load(sums + first);
     }
-    for (int j = 1; j <= numHidden; ++j)
-        state.HiddenUnits[j].ErrorTerm = sums[j];
+    for (int j = 1; j <= numHidden; ++j) state.HiddenUnits[j].ErrorTerm = sums[j];
     return kernels::AllFinite(probe);
 }
 
@@ -583,8 +561,8 @@ bool StepThresholdsByBlocks(Layer& units, int count, UnitKind kind, const double
 //
 // With nextInput given, the change of the input-to-hidden weights also sums
 // the next pattern's hidden net inputs into nextNet from the changed weights.
-MaybeFault TrainPatternByRows(NetworkState& state, blocks::LayerKinds kinds, const double* nextInput = nullptr,
-                              double* nextNet = nullptr)
+MaybeFault TrainPatternByRows(NetworkState& state, blocks::LayerKinds kinds,
+                              const double* nextInput = nullptr, double* nextNet = nullptr)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
@@ -597,8 +575,7 @@ MaybeFault TrainPatternByRows(NetworkState& state, blocks::LayerKinds kinds, con
     // back-propagated sum over the changed weights.
     double* gain = WorkRow(work.OutputGain, numOutputs);
     double* outputError = WorkRow(work.OutputError, numOutputs);
-    if (auto fault = OutputGainsByBlocks(state, kinds.Output, gain, outputError))
-        return fault;
+    if (auto fault = OutputGainsByBlocks(state, kinds.Output, gain, outputError)) return fault;
     bool finite = kernels::TrainWeightRows(state.HiddenOutputWeights, numHidden, hiddenActivity, gain);
     if (state.DirectConnections)
         finite = kernels::TrainWeightRows(state.InputOutputWeights, numInputs, inputActivity, gain) && finite;
@@ -607,25 +584,22 @@ MaybeFault TrainPatternByRows(NetworkState& state, blocks::LayerKinds kinds, con
     if (!state.FreezeThresholds)
         finite = StepThresholdsByBlocks(state.OutputUnits, numOutputs, kinds.Output, gain) && finite;
     if (!finite)
-        if (auto fault = LocateOutputFault(state))
-            return fault;
+        if (auto fault = LocateOutputFault(state)) return fault;
 
     // Hidden units and the weights into them.
     double* hiddenGain = WorkRow(work.HiddenGain, numHidden);
-    if (auto fault = HiddenGainsByBlocks(state, kinds.Hidden, hiddenError, hiddenGain))
-        return fault;
+    if (auto fault = HiddenGainsByBlocks(state, kinds.Hidden, hiddenError, hiddenGain)) return fault;
     finite = nextInput != nullptr
         ? kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain, nextInput,
                                    nextNet)
         : kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain);
     if (!state.FreezeThresholds)
         finite = StepThresholdsByBlocks(state.HiddenUnits, numHidden, kinds.Hidden, hiddenGain) && finite;
-    if (!finite)
-        return LocateHiddenFault(state);
+    if (!finite) return LocateHiddenFault(state);
     return {};
 }
 
-} // namespace
+}   // namespace
 
 MaybeFault TrainPattern(NetworkState& state)
 {
@@ -633,12 +607,9 @@ MaybeFault TrainPattern(NetworkState& state)
     // The quick paths need one unit kind per layer: units of mixed kinds or
     // without a type learn through the rules' own loops.
     const blocks::LayerKinds kinds = blocks::KindsOf(state);
-    if (!kinds.Uniform())
-        return TrainPatternUnitByUnit(state);
-    if (IsOneBlock(state))
-        return TrainOneBlock(state, kinds) ? MaybeFault{} : TrainPatternUnitByUnit(state);
-    if (IsSmall(state))
-        return TrainPatternUnitByUnit(state);
+    if (!kinds.Uniform()) return TrainPatternUnitByUnit(state);
+    if (IsOneBlock(state)) return TrainOneBlock(state, kinds) ? MaybeFault{} : TrainPatternUnitByUnit(state);
+    if (IsSmall(state)) return TrainPatternUnitByUnit(state);
     return TrainPatternByRows(state, kinds);
 }
 
@@ -647,11 +618,9 @@ MaybeFault TrainPattern(NetworkState& state)
 void SetLayerUnitType(NetworkState& state, std::string_view unitTypeKey, std::string_view layer)
 {
     Layer* units = layer == "Out" ? &state.OutputUnits : layer == "Hidden" ? &state.HiddenUnits : nullptr;
-    if (units == nullptr)
-        return;
+    if (units == nullptr) return;
     const UnitKind kind = UnitKindFromKey(unitTypeKey);
-    for (std::size_t n = 1; n < units->size(); ++n)
-        (*units)[n].UnitType = kind;
+    for (std::size_t n = 1; n < units->size(); ++n) (*units)[n].UnitType = kind;
 }
 
 double RandomStart(NetworkState& state, double upper, double lower, std::string_view signRule)
@@ -663,14 +632,11 @@ double RandomStart(NetworkState& state, double upper, double lower, std::string_
         const double r2 = state.Random.Next();
         const auto a = static_cast<int>(std::floor(r1 * 1000 + 1));
         const auto b = static_cast<int>(std::floor(r2 * 1000 + 1));
-        if (a > b)
-            v = -v;
+        if (a > b) v = -v;
     } else if (signRule == "Neg") {
-        if (v > 0)
-            v = -v;
+        if (v > 0) v = -v;
     } else if (signRule == "Pos") {
-        if (v < 0)
-            v = -v;
+        if (v < 0) v = -v;
     }
     return v;
 }
@@ -690,7 +656,7 @@ void RandomizeLayerThresholds(NetworkState& state, Layer& units, int count)
         units[n].Threshold = RandomStart(state, state.MaxStartBias, state.MinStartBias, state.BiasSign);
 }
 
-} // namespace
+}   // namespace
 
 void RandomizeWeights(NetworkState& state)
 {
@@ -713,10 +679,8 @@ void SetPatternOrder(NetworkState& state)
     // clock every epoch (see RandomGenerator.h).
     const int n = state.NumPatterns;
     auto& order = state.PatternOrder;
-    for (int i = 1; i <= n; ++i)
-        order[i] = static_cast<std::int16_t>(i);
-    if (!state.RandomizeOrder)
-        return;
+    for (int i = 1; i <= n; ++i) order[i] = static_cast<std::int16_t>(i);
+    if (!state.RandomizeOrder) return;
     for (int j = 1; j <= n - 1; ++j) {
         const double r = state.Random.Next();
         const auto m = static_cast<int>(std::floor(r * (n - j + 1) + j));
@@ -726,14 +690,10 @@ void SetPatternOrder(NetworkState& state)
 
 LayerKeys UnitTypesOfNetwork(std::string_view networkType)
 {
-    if (networkType == "IntDev")
-        return {"IntDev", "IntDev"};
-    if (networkType == "Value")
-        return {"Value", "Value"};
-    if (networkType == "Hybrid1")
-        return {"Value", "IntDev"};
-    if (networkType == "Hybrid2")
-        return {"IntDev", "Value"};
+    if (networkType == "IntDev") return {"IntDev", "IntDev"};
+    if (networkType == "Value") return {"Value", "Value"};
+    if (networkType == "Hybrid1") return {"Value", "IntDev"};
+    if (networkType == "Hybrid2") return {"IntDev", "Value"};
     return {};
 }
 
@@ -743,8 +703,7 @@ MaybeFault TrainEpoch(NetworkState& state)
 {
     SetPatternOrder(state);
     const int numPatterns = state.NumPatterns;
-    if (numPatterns == 0)
-        return {};
+    if (numPatterns == 0) return {};
     CheckShapes(state);
     // Learning a pattern and presenting the next one share the sweep over the
     // input-to-hidden weights when the network learns by rows (networks of one
@@ -762,21 +721,18 @@ MaybeFault TrainEpoch(NetworkState& state)
             double* nextNet = WorkRow(state.Workspace.NextHiddenNet, state.NumHidden);
             kernels::ZeroBlocks(nextNet + 1, BlocksFor(state.NumHidden));
             fault = TrainPatternByRows(state, kinds, state.InputPatterns.Row(next), nextNet);
-            if (fault)
-                break;
+            if (fault) break;
             p = next;
             SetInputActivities(state, p);
             fault = FinishPresentation(state, p, nextNet);
             continue;
         }
         fault = TrainPattern(state);
-        if (fault || last)
-            break;
+        if (fault || last) break;
         p = order[slot + 1];
         fault = PresentPattern(state, p);
     }
-    if (fault)
-        fault->Pattern = p;
+    if (fault) fault->Pattern = p;
     return fault;
 }
 
@@ -799,8 +755,8 @@ struct MeasureRows {
 // and adds their hits and squared errors in file order. Returns false, with
 // hits and sse untouched, when a value stopped being finite.
 bool MeasureTogether(NetworkState& state, int first, int count, const MeasureRows& rows, UnitKind hiddenKind,
-                     UnitKind outputKind, const double* hiddenThreshold, const double* outputThreshold, int& hits,
-                     double& sse)
+                     UnitKind outputKind, const double* hiddenThreshold, const double* outputThreshold,
+                     int& hits, double& sse)
 {
     const double* input[MeasuredTogether];
     for (int b = 0; b < count; ++b) {
@@ -808,9 +764,11 @@ bool MeasureTogether(NetworkState& state, int first, int count, const MeasureRow
         kernels::ZeroBlocks(rows.HiddenNet[b] + 1, BlocksFor(state.NumHidden));
         kernels::ZeroBlocks(rows.OutputNet[b] + 1, BlocksFor(state.NumOutputs));
     }
-    kernels::AccumulateNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs, state.InputHiddenWeights);
+    kernels::AccumulateNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs,
+                                           state.InputHiddenWeights);
     for (int b = 0; b < count; ++b)
-        if (!ActivateBlocks(hiddenKind, state.NumHidden, rows.HiddenNet[b], hiddenThreshold, rows.HiddenActivity[b]))
+        if (!ActivateBlocks(hiddenKind, state.NumHidden, rows.HiddenNet[b], hiddenThreshold,
+                            rows.HiddenActivity[b]))
             return false;
     kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, rows.HiddenActivity, count, state.NumHidden,
                                            state.HiddenOutputWeights);
@@ -828,13 +786,11 @@ bool MeasureTogether(NetworkState& state, int first, int count, const MeasureRow
         for (int k = 1; k <= state.NumOutputs; ++k) {
             const double error = desired[k] - rows.OutputActivity[b][k];
             patternSSE += error * error;
-            if (error * error < state.HitCriterion)
-                ++batchHits;
+            if (error * error < state.HitCriterion) ++batchHits;
         }
         batchSSE += patternSSE;
     }
-    if (NotFinite(batchSSE))
-        return false;
+    if (NotFinite(batchSSE)) return false;
     hits += batchHits;
     sse = batchSSE;
     return true;
@@ -858,7 +814,7 @@ MaybeFault MeasureOneByOne(NetworkState& state, int first, int& hits, double& ss
     return {};
 }
 
-} // namespace
+}   // namespace
 
 MaybeFault MeasureNetwork(NetworkState& state)
 {
@@ -882,8 +838,10 @@ MaybeFault MeasureNetwork(NetworkState& state)
             rows.OutputNet[b] = work.MeasureOutputNet.Row(b);
             rows.OutputActivity[b] = work.MeasureOutputActivity.Row(b);
         }
-        const double* hiddenThreshold = GatherThresholds(work.HiddenThreshold, state.HiddenUnits, state.NumHidden);
-        const double* outputThreshold = GatherThresholds(work.OutputThreshold, state.OutputUnits, state.NumOutputs);
+        const double* hiddenThreshold =
+            GatherThresholds(work.HiddenThreshold, state.HiddenUnits, state.NumHidden);
+        const double* outputThreshold =
+            GatherThresholds(work.OutputThreshold, state.OutputUnits, state.NumOutputs);
         // The last pattern goes through PresentPattern below, so the units are
         // left holding it as the rules leave them.
         while (next < state.NumPatterns) {
@@ -894,8 +852,7 @@ MaybeFault MeasureNetwork(NetworkState& state)
             next += count;
         }
     }
-    if (auto fault = MeasureOneByOne(state, next, hits, sse))
-        return fault;
+    if (auto fault = MeasureOneByOne(state, next, hits, sse)) return fault;
     state.HitCount = static_cast<std::int16_t>(hits);
     state.TotalSSE = sse;
     return {};
@@ -922,4 +879,4 @@ MaybeFault MeasureResponses(NetworkState& state)
     return {};
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -27,8 +27,8 @@ struct ArithmeticFault {
     FaultKind Kind = FaultKind::Overflow;
     std::string_view Operation;   // the engine procedure that met it, e.g. "PresentPattern"
     FaultLayer Layer = FaultLayer::None;
-    int Unit = 0;            // unit of that layer, 0 when none applies
-    int Pattern = 0;         // pattern being presented or learned, 0 when unknown
+    int Unit = 0;      // unit of that layer, 0 when none applies
+    int Pattern = 0;   // pattern being presented or learned, 0 when unknown
 
     // One sentence a page can show, e.g. "Overflow in Logistic at hidden unit 3 (pattern 2)."
     std::string Describe() const;
@@ -41,7 +41,7 @@ using MaybeFault = std::optional<ArithmeticFault>;
 // 1 / (1 + e^(-x)). Below about -709.78, e^(-x) leaves the double range: the
 // activation of a unit reports that as an overflow in "Logistic".
 double Logistic(double x);
-double Gaussian(double x);   // e^(-pi * x * x)
+double Gaussian(double x);                        // e^(-pi * x * x)
 inline double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
 
 // Forward pass and scoring. layer is "Out" or "Hid"; any other selector does nothing.
@@ -84,4 +84,4 @@ LayerKeys UnitTypesOfNetwork(std::string_view networkType);
 // and HiddenResponses(p, j) get the activities each pattern gives.
 [[nodiscard]] MaybeFault MeasureResponses(NetworkState& state);
 
-} // namespace tolvane
+}   // namespace tolvane

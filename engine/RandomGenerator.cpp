@@ -10,15 +10,15 @@ namespace {
 std::uint32_t ClockSeed()
 {
     static std::atomic<std::uint64_t> counter{0};
-    const auto ticks = static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     std::random_device entropy;
     const std::uint64_t mixed = ticks ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull)
-                              ^ (static_cast<std::uint64_t>(entropy()) << 32);
+        ^ (static_cast<std::uint64_t>(entropy()) << 32);
     return static_cast<std::uint32_t>(mixed ^ (mixed >> 32));
 }
 
-} // namespace
+}   // namespace
 
 RandomGenerator::RandomGenerator() : engine_(ClockSeed()) {}
 
@@ -31,8 +31,7 @@ float RandomGenerator::Next()
 
 void RandomGenerator::SeedFromClock()
 {
-    if (!pinned_)
-        engine_.seed(ClockSeed());
+    if (!pinned_) engine_.seed(ClockSeed());
 }
 
 void RandomGenerator::PinSeed(std::uint32_t seed)
@@ -41,4 +40,4 @@ void RandomGenerator::PinSeed(std::uint32_t seed)
     pinned_ = true;
 }
 
-} // namespace tolvane
+}   // namespace tolvane

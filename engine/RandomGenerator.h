@@ -33,4 +33,4 @@ private:
     bool pinned_ = false;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -46,8 +46,7 @@ inline Vec BroadcastLane(Vec v, int lane) { return __builtin_shuffle(v, Lanes{} 
 inline Vec Gather(const double* table, Lanes index)
 {
     Vec v;
-    for (int lane = 0; lane < VectorWidth; ++lane)
-        v[lane] = table[index[lane]];
+    for (int lane = 0; lane < VectorWidth; ++lane) v[lane] = table[index[lane]];
     return v;
 }
 
@@ -62,8 +61,7 @@ inline Bits NotFiniteLanes(Vec v)
 inline bool AnyLane(Bits b)
 {
     std::uint64_t any = 0;
-    for (int lane = 0; lane < VectorWidth; ++lane)
-        any |= b[lane];
+    for (int lane = 0; lane < VectorWidth; ++lane) any |= b[lane];
     return any != 0;
 }
 
@@ -83,20 +81,19 @@ inline bool AllWithin(Vec v, double low, double high)
 #ifdef __AVX512F__
     const __m512d x = (__m512d)v;
     return (_mm512_cmp_pd_mask(x, _mm512_set1_pd(low), _CMP_GE_OQ)
-            & _mm512_cmp_pd_mask(x, _mm512_set1_pd(high), _CMP_LE_OQ)) == 0xff;
+            & _mm512_cmp_pd_mask(x, _mm512_set1_pd(high), _CMP_LE_OQ))
+        == 0xff;
 #else
     const Lanes within = (v >= low) & (v <= high);
     std::int64_t all = -1;
-    for (int lane = 0; lane < VectorWidth; ++lane)
-        all &= within[lane];
+    for (int lane = 0; lane < VectorWidth; ++lane) all &= within[lane];
     return all != 0;
 #endif
 }
 
 inline void ZeroBlocks(double* first, int blocks)
 {
-    for (int b = 0; b < blocks; ++b)
-        Store(first + b * VectorWidth, Vec{});
+    for (int b = 0; b < blocks; ++b) Store(first + b * VectorWidth, Vec{});
 }
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V blocks of receiving
@@ -106,17 +103,14 @@ template <int V>
 inline void AccumulateColumns(double* net, const double* a, int senders, const Array2D<double>& w, int column)
 {
     Vec acc[V];
-    for (int v = 0; v < V; ++v)
-        acc[v] = Load(net + column + v * VectorWidth);
+    for (int v = 0; v < V; ++v) acc[v] = Load(net + column + v * VectorWidth);
     const double* row = w.Row(0) + column;
     for (int s = 1; s <= senders; ++s) {
         row += w.RowStride();
         const Vec as = Broadcast(a[s]);
-        for (int v = 0; v < V; ++v)
-            acc[v] += as * Load(row + v * VectorWidth);
+        for (int v = 0; v < V; ++v) acc[v] += as * Load(row + v * VectorWidth);
     }
-    for (int v = 0; v < V; ++v)
-        Store(net + column + v * VectorWidth, acc[v]);
+    for (int v = 0; v < V; ++v) Store(net + column + v * VectorWidth, acc[v]);
 }
 
 // net(c) += a(s) x w(s, c) over sending units 1..senders and every block of
@@ -128,10 +122,17 @@ inline void AccumulateNetInputs(double* net, const double* a, int senders, const
     for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
         AccumulateColumns<4>(net, a, senders, w, column);
     switch (blocks) {
-    case 3: AccumulateColumns<3>(net, a, senders, w, column); break;
-    case 2: AccumulateColumns<2>(net, a, senders, w, column); break;
-    case 1: AccumulateColumns<1>(net, a, senders, w, column); break;
-    default: break;
+    case 3:
+        AccumulateColumns<3>(net, a, senders, w, column);
+        break;
+    case 2:
+        AccumulateColumns<2>(net, a, senders, w, column);
+        break;
+    case 1:
+        AccumulateColumns<1>(net, a, senders, w, column);
+        break;
+    default:
+        break;
     }
 }
 
@@ -143,23 +144,19 @@ inline void AccumulateColumnsOfPatterns(double* const* net, const double* const*
 {
     Vec acc[P][V];
     for (int p = 0; p < P; ++p)
-        for (int v = 0; v < V; ++v)
-            acc[p][v] = Load(net[p] + column + v * VectorWidth);
+        for (int v = 0; v < V; ++v) acc[p][v] = Load(net[p] + column + v * VectorWidth);
     const double* row = w.Row(0) + column;
     for (int s = 1; s <= senders; ++s) {
         row += w.RowStride();
         Vec weights[V];
-        for (int v = 0; v < V; ++v)
-            weights[v] = Load(row + v * VectorWidth);
+        for (int v = 0; v < V; ++v) weights[v] = Load(row + v * VectorWidth);
         for (int p = 0; p < P; ++p) {
             const Vec as = Broadcast(a[p][s]);
-            for (int v = 0; v < V; ++v)
-                acc[p][v] += as * weights[v];
+            for (int v = 0; v < V; ++v) acc[p][v] += as * weights[v];
         }
     }
     for (int p = 0; p < P; ++p)
-        for (int v = 0; v < V; ++v)
-            Store(net[p] + column + v * VectorWidth, acc[p][v]);
+        for (int v = 0; v < V; ++v) Store(net[p] + column + v * VectorWidth, acc[p][v]);
 }
 
 template <int P>
@@ -171,23 +168,39 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
     for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
         AccumulateColumnsOfPatterns<P, 4>(net, a, senders, w, column);
     switch (blocks) {
-    case 3: AccumulateColumnsOfPatterns<P, 3>(net, a, senders, w, column); break;
-    case 2: AccumulateColumnsOfPatterns<P, 2>(net, a, senders, w, column); break;
-    case 1: AccumulateColumnsOfPatterns<P, 1>(net, a, senders, w, column); break;
-    default: break;
+    case 3:
+        AccumulateColumnsOfPatterns<P, 3>(net, a, senders, w, column);
+        break;
+    case 2:
+        AccumulateColumnsOfPatterns<P, 2>(net, a, senders, w, column);
+        break;
+    case 1:
+        AccumulateColumnsOfPatterns<P, 1>(net, a, senders, w, column);
+        break;
+    default:
+        break;
     }
 }
 
 // net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 4).
-inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns, int senders,
-                                          const Array2D<double>& w)
+inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns,
+                                          int senders, const Array2D<double>& w)
 {
     switch (patterns) {
-    case 4: AccumulateNetInputsOfPatterns<4>(net, a, senders, w); break;
-    case 3: AccumulateNetInputsOfPatterns<3>(net, a, senders, w); break;
-    case 2: AccumulateNetInputsOfPatterns<2>(net, a, senders, w); break;
-    case 1: AccumulateNetInputsOfPatterns<1>(net, a, senders, w); break;
-    default: break;
+    case 4:
+        AccumulateNetInputsOfPatterns<4>(net, a, senders, w);
+        break;
+    case 3:
+        AccumulateNetInputsOfPatterns<3>(net, a, senders, w);
+        break;
+    case 2:
+        AccumulateNetInputsOfPatterns<2>(net, a, senders, w);
+        break;
+    case 1:
+        AccumulateNetInputsOfPatterns<1>(net, a, senders, w);
+        break;
+    default:
+        break;
     }
 }
 
@@ -202,8 +215,8 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
 // weights near the top of the double range, so it only tells the caller
 // where to look (see the callers' exact search).
 template <int V, typename Activities>
-inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, const double* gain, const double* x,
-                         double* nextNet, int column, Vec& probe)
+inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, const double* gain,
+                         const double* x, double* nextNet, int column, Vec& probe)
 {
     Vec g[V], acc[V], sum[V];
     for (int v = 0; v < V; ++v) {
@@ -235,8 +248,7 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, c
         }
     }
     for (int v = 0; v < V; ++v) {
-        if (x != nullptr)
-            Store(nextNet + column + v * VectorWidth, acc[v]);
+        if (x != nullptr) Store(nextNet + column + v * VectorWidth, acc[v]);
         probe += sum[v];
     }
 }
@@ -254,10 +266,17 @@ inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a
     for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
         TrainColumns<4>(w, senders, a, gain, x, nextNet, column, probe);
     switch (blocks) {
-    case 3: TrainColumns<3>(w, senders, a, gain, x, nextNet, column, probe); break;
-    case 2: TrainColumns<2>(w, senders, a, gain, x, nextNet, column, probe); break;
-    case 1: TrainColumns<1>(w, senders, a, gain, x, nextNet, column, probe); break;
-    default: break;
+    case 3:
+        TrainColumns<3>(w, senders, a, gain, x, nextNet, column, probe);
+        break;
+    case 2:
+        TrainColumns<2>(w, senders, a, gain, x, nextNet, column, probe);
+        break;
+    case 1:
+        TrainColumns<1>(w, senders, a, gain, x, nextNet, column, probe);
+        break;
+    default:
+        break;
     }
     return !AnyLane(NotFiniteLanes(probe));
 }
@@ -299,8 +318,7 @@ inline Vec RowSums(const Array2D<double>& w, int first, int rows, const double* 
         for (int t = 0; t < VectorWidth; ++t)
             products[t] = t < rows ? Load(w.Row(first + t) + 1 + b * VectorWidth) * eb : Vec{};
         Transpose(products);
-        for (int l = 0; l < VectorWidth; ++l)
-            sum += products[l];
+        for (int l = 0; l < VectorWidth; ++l) sum += products[l];
     }
     return sum;
 }
@@ -344,15 +362,15 @@ inline constexpr double Table[64] = {
 };
 
 inline constexpr double Highest = 709.782712893383973096;   // e^x overflows above
-inline constexpr double Lowest = -745.13321910194110842;     // e^x rounds to 0 below
+inline constexpr double Lowest = -745.13321910194110842;    // e^x rounds to 0 below
 // The range of the short chain: down to FastLow results stay so far above the
 // subnormal numbers that even a subnormal t 2^m x p is rounded far below an ulp
 // of the result; up to FastHigh, 2^m stays a normal number.
 inline constexpr double FastLow = -700;
 inline constexpr double FastHigh = 709;
-inline constexpr double Shifter = 0x1.8p52;                  // adding it rounds to a whole number
+inline constexpr double Shifter = 0x1.8p52;   // adding it rounds to a whole number
 inline constexpr double InvLn2Over64 = 0x1.71547652b82fep+6;
-inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;  // 32 significant bits
+inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;   // 32 significant bits
 inline constexpr double Ln2Over64Lo = 0x1.a39ef35793c76p-39;
 
 // r = x - k ln2/64 for the whole number k nearest to x 64/ln2.
@@ -374,7 +392,10 @@ inline T Polynomial(T r)
     return (r + r2 * low) + r4 * high;
 }
 
-inline double PowerOfTwo(std::int64_t m) { return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52); }
+inline double PowerOfTwo(std::int64_t m)
+{
+    return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52);
+}
 
 inline Vec PowerOfTwo(Lanes m) { return (Vec)((m + 1023) << 52); }
 
@@ -415,12 +436,9 @@ inline Vec NearestWhole(Vec v)
 // the ends of the double range.
 inline double ExpOutsideFastRange(double x)
 {
-    if (x != x)
-        return x;
-    if (x > Highest)
-        return __builtin_inf();
-    if (x < Lowest)
-        return 0.0;
+    if (x != x) return x;
+    if (x > Highest) return __builtin_inf();
+    if (x < Lowest) return 0.0;
     const double k = NearestWhole(x * InvLn2Over64);
     const auto n = static_cast<std::int64_t>(k);
     const double t = Table[n & 63];
@@ -430,7 +448,7 @@ inline double ExpOutsideFastRange(double x)
     return y * PowerOfTwo(m1) * PowerOfTwo(m - m1);
 }
 
-} // namespace exp_detail
+}   // namespace exp_detail
 
 inline double Exp(double x)
 {
@@ -449,8 +467,7 @@ inline Vec Exp(Vec x)
     using namespace exp_detail;
     if (!AllWithin(x, FastLow, FastHigh)) [[unlikely]] {
         Vec result{};
-        for (int lane = 0; lane < VectorWidth; ++lane)
-            result[lane] = Exp(x[lane]);
+        for (int lane = 0; lane < VectorWidth; ++lane) result[lane] = Exp(x[lane]);
         return result;
     }
     const Vec k = NearestWhole(x * InvLn2Over64);
@@ -460,4 +477,4 @@ inline Vec Exp(Vec x)
     return scaled + scaled * p;
 }
 
-} // namespace tolvane::kernels
+}   // namespace tolvane::kernels

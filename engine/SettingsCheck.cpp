@@ -23,18 +23,17 @@ SettingsResult Refuse(std::string message, std::string title, SettingsBoxes boxe
 SettingsResult NotANumber(std::string_view what, std::string_view text, std::string_view contact,
                           SettingsBoxes boxes)
 {
-    const std::string description = "The box for " + std::string(what) + " does not hold a number: \""
-                                  + std::string(text) + "\".";
+    const std::string description =
+        "The box for " + std::string(what) + " does not hold a number: \"" + std::string(text) + "\".";
     return {SettingsVerdict::RunTimeError, RunTimeErrorReport(description, contact), "", std::move(boxes)};
 }
 
-} // namespace
+}   // namespace
 
 std::optional<double> BoxNumber(std::string_view text, std::string_view decimalSeparator)
 {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return std::nullopt;
+    if (first == std::string_view::npos) return std::nullopt;
     text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
     std::string plain;
     const auto at = decimalSeparator.empty() || decimalSeparator == "." ? std::string_view::npos
@@ -53,7 +52,8 @@ std::optional<double> BoxNumber(std::string_view text, std::string_view decimalS
         digits.remove_prefix(1);
     }
     // from_chars would also take "inf" and "nan"; a box holds digits.
-    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+    if (digits.empty()
+        || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
         return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -70,10 +70,12 @@ std::string OutOfMemoryReport()
 std::string RunTimeErrorReport(std::string_view description, std::string_view contact)
 {
     return "This version of the code has encountered an error.\r"
-           "It would be helpful if you could report this error to " + std::string(contact) + "\r"
-           "Please include the following error message as well as\r"
-           "where the error occured and what version of windows you are using:\r"
-         + std::string(description) + " \r";
+           "It would be helpful if you could report this error to "
+        + std::string(contact)
+        + "\r"
+          "Please include the following error message as well as\r"
+          "where the error occured and what version of windows you are using:\r"
+        + std::string(description) + " \r";
 }
 
 SettingsResult ValidateSettings(NetworkState& state, SettingsBoxes boxes, std::string_view decimalSeparator,
@@ -83,26 +85,24 @@ SettingsResult ValidateSettings(NetworkState& state, SettingsBoxes boxes, std::s
     state.StopOnAllHits = boxes.StopOnAllHits;
 
     const auto sweeps = BoxNumber(boxes.Sweeps, decimalSeparator);
-    if (!sweeps)
-        return NotANumber("the maximum number of training epochs", boxes.Sweeps, contact, boxes);
+    if (!sweeps) return NotANumber("the maximum number of training epochs", boxes.Sweeps, contact, boxes);
     if (!(*sweeps > 0) && state.StopAtMaxEpochs) {
         boxes.Sweeps = "1";
-        return Refuse("Maximum number of training epochs must be greater than zero.", "Maximum Epochs", boxes);
+        return Refuse("Maximum number of training epochs must be greater than zero.", "Maximum Epochs",
+                      boxes);
     }
     if (!state.StopAtMaxEpochs && !state.StopOnAllHits) {
         boxes.StopAtMaxEpochs = boxes.StopOnAllHits = true;
-        return Refuse("At least one box for method of ending training must be checked.", "No stopping method set",
-                      boxes);
+        return Refuse("At least one box for method of ending training must be checked.",
+                      "No stopping method set", boxes);
     }
 
     const auto rate = BoxNumber(boxes.LearningRate, decimalSeparator);
-    if (!rate)
-        return NotANumber("the learning rate", boxes.LearningRate, contact, boxes);
+    if (!rate) return NotANumber("the learning rate", boxes.LearningRate, contact, boxes);
     if (*rate < 0) {
         state.LearningRate = 0.1;
         boxes.LearningRate = "0.10";
-        if (decimalSeparator != ".")
-            boxes.LearningRate = "0" + std::string(decimalSeparator) + "10";
+        if (decimalSeparator != ".") boxes.LearningRate = "0" + std::string(decimalSeparator) + "10";
         return Refuse("Learning rate cannot be negative", "Learning Rate", boxes);
     }
     state.LearningRate = *rate;
@@ -110,8 +110,7 @@ SettingsResult ValidateSettings(NetworkState& state, SettingsBoxes boxes, std::s
     int hidden = state.NumHidden;
     if (state.FreshStart) {
         const auto count = BoxNumber(boxes.HiddenUnits, decimalSeparator);
-        if (!count)
-            return NotANumber("the number of hidden units", boxes.HiddenUnits, contact, boxes);
+        if (!count) return NotANumber("the number of hidden units", boxes.HiddenUnits, contact, boxes);
         if (*count < 0 || Rounded(*count) > MaxSize) {
             boxes.HiddenUnits = std::to_string(state.NumHidden);
             return Refuse(*count < 0 ? "Number of hidden units cannot be negative."
@@ -150,7 +149,8 @@ SettingsResult ValidateSettings(NetworkState& state, SettingsBoxes boxes, std::s
             return Refuse("Maximum number of training epochs must be at least 1.", "Maximum Epochs", boxes);
         }
         if (last > std::numeric_limits<std::int32_t>::max()) {
-            boxes.Sweeps = std::to_string(std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(start));
+            boxes.Sweeps =
+                std::to_string(std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(start));
             return Refuse("A run cannot go past epoch 2,147,483,647.", "Maximum Epochs", boxes);
         }
         maxEpochs = static_cast<std::int32_t>(last);
@@ -180,4 +180,4 @@ SettingsResult ValidateSettings(NetworkState& state, SettingsBoxes boxes, std::s
     return {SettingsVerdict::Accepted, "", "", boxes};
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -14,11 +14,11 @@ namespace tolvane {
 
 // The setup page's inputs as the user left them.
 struct SettingsBoxes {
-    bool StopAtMaxEpochs = true;    // first stopping check box
-    bool StopOnAllHits = true;      // second stopping check box
-    std::string Sweeps;             // maximum number of epochs (further epochs when continuing)
-    std::string PrintSweeps;        // epochs between printouts
-    std::string MinError;           // hit criterion; empty keeps the previous one
+    bool StopAtMaxEpochs = true;   // first stopping check box
+    bool StopOnAllHits = true;     // second stopping check box
+    std::string Sweeps;            // maximum number of epochs (further epochs when continuing)
+    std::string PrintSweeps;       // epochs between printouts
+    std::string MinError;          // hit criterion; empty keeps the previous one
     std::string LearningRate;
     std::string HiddenUnits;
     bool operator==(const SettingsBoxes&) const = default;
@@ -53,4 +53,4 @@ SettingsResult ValidateSettings(NetworkState& state, SettingsBoxes boxes, std::s
 std::string OutOfMemoryReport();
 std::string RunTimeErrorReport(std::string_view description, std::string_view contact);
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -21,7 +21,8 @@ MaybeFault SumOfSquaredErrors(NetworkState& state, double& sum)
 
 std::string Misses(const NetworkState& state, const NumberSeparators& separators)
 {
-    return "Misses: " + FormatStandard(state.NumTargets - state.HitCount, separators.Decimal, separators.Group);
+    return "Misses: "
+        + FormatStandard(state.NumTargets - state.HitCount, separators.Decimal, separators.Group);
 }
 
 std::string Hits(const NetworkState& state, const NumberSeparators& separators)
@@ -34,7 +35,7 @@ Shade HitsShade(const NetworkState& state)
     return state.HitCount == state.NumTargets ? Shade::Green : Shade::Red;
 }
 
-} // namespace
+}   // namespace
 
 StatusTexts StatusOfState(const NetworkState& state, const NumberSeparators& separators)
 {
@@ -55,17 +56,13 @@ TrainingRun::TrainingRun(NetworkState& state, NumberSeparators separators)
 
 MaybeFault TrainingRun::Begin()
 {
-    if (state_.FreshStart)
-        state_.EpochCount = 0;
+    if (state_.FreshStart) state_.EpochCount = 0;
     const LayerKeys keys = UnitTypesOfNetwork(state_.NetworkType);
-    if (!keys.Output.empty())
-        SetLayerUnitType(state_, keys.Output, "Out");
-    if (!keys.Hidden.empty())
-        SetLayerUnitType(state_, keys.Hidden, "Hidden");
+    if (!keys.Output.empty()) SetLayerUnitType(state_, keys.Output, "Out");
+    if (!keys.Hidden.empty()) SetLayerUnitType(state_, keys.Hidden, "Hidden");
     if (state_.EpochCount == 0) {
         double untrained = 0;
-        if (auto fault = SumOfSquaredErrors(state_, untrained))
-            return fault;
+        if (auto fault = SumOfSquaredErrors(state_, untrained)) return fault;
         state_.SSEHistoryCount = 1;
         state_.SSEHistory[1] = {0, untrained};
         previousSSE_ = untrained;
@@ -80,18 +77,12 @@ MaybeFault TrainingRun::RunEpoch()
     ++state_.EpochCount;
     ++sincePrintout_;
     ++epochsThisRun_;
-    if (auto fault = TrainEpoch(state_))
-        return fault;
-    if (auto fault = MeasureNetwork(state_))
-        return fault;
-    if (sincePrintout_ == state_.PrintInterval)
-        Printout();
-    if (state_.StopAtMaxEpochs && state_.EpochCount == state_.MaxEpochs)
-        stopped_ = true;
-    if (state_.StopOnAllHits && state_.HitCount == state_.NumTargets)
-        stopped_ = true;
-    if (stopRequested_)
-        stopped_ = true;
+    if (auto fault = TrainEpoch(state_)) return fault;
+    if (auto fault = MeasureNetwork(state_)) return fault;
+    if (sincePrintout_ == state_.PrintInterval) Printout();
+    if (state_.StopAtMaxEpochs && state_.EpochCount == state_.MaxEpochs) stopped_ = true;
+    if (state_.StopOnAllHits && state_.HitCount == state_.NumTargets) stopped_ = true;
+    if (stopRequested_) stopped_ = true;
     return {};
 }
 
@@ -122,19 +113,18 @@ StatusTexts TrainingRun::Finish()
     boxes.Text[1] = EpochsText();
     boxes.Text[2] = SSEText();
     if (state_.EpochCount != 1)
-        boxes.Text[3] = "Change in SSE: " + FormatScientific(printouts_ > 0 ? change_ : 0.0, separators_.Decimal);
+        boxes.Text[3] =
+            "Change in SSE: " + FormatScientific(printouts_ > 0 ? change_ : 0.0, separators_.Decimal);
     boxes.Background[4] = HitsShade(state_);
     boxes.Text[4] = HitsText();
     boxes.Text[5] = MissesText();
-    if (sincePrintout_ < state_.PrintInterval)
-        AppendHistoryRow();
+    if (sincePrintout_ < state_.PrintInterval) AppendHistoryRow();
     return boxes;
 }
 
 void TrainingRun::AppendHistoryRow()
 {
-    if (state_.SSEHistoryCount >= SSEHistoryRows)
-        return;
+    if (state_.SSEHistoryCount >= SSEHistoryRows) return;
     ++state_.SSEHistoryCount;
     state_.SSEHistory[state_.SSEHistoryCount] = {static_cast<double>(state_.EpochCount), state_.TotalSSE};
 }
@@ -150,4 +140,4 @@ std::string TrainingRun::HitsText() const { return Hits(state_, separators_); }
 
 std::string TrainingRun::MissesText() const { return Misses(state_, separators_); }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -83,4 +83,4 @@ private:
     StatusTexts lastPrintout_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -27,16 +27,14 @@ inline Vec UnitField(const Layer& units, int first, int count, double UnitRecord
     Vec v{};
 #pragma GCC unroll 8
     for (int n = 0; n < VectorWidth; ++n)
-        if (n < count)
-            v[n] = unit[n].*field;
+        if (n < count) v[n] = unit[n].*field;
     return v;
 }
 
 inline void SetUnitField(Layer& units, int first, int count, double UnitRecord::*field, Vec v)
 {
     UnitRecord* unit = units.data() + first;
-    for (int n = 0; n < count; ++n)
-        unit[n].*field = v[n];
+    for (int n = 0; n < count; ++n) unit[n].*field = v[n];
 }
 
 // One field of the unit records, indexed by unit number like a working row.
@@ -51,8 +49,7 @@ inline UnitKind LayerKind(const Layer& units, int count)
 {
     const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
     for (int n = 2; n <= count; ++n)
-        if (units[n].UnitType != kind)
-            return UnitKind::None;
+        if (units[n].UnitType != kind) return UnitKind::None;
     return kind;
 }
 
@@ -104,7 +101,7 @@ inline BlockGain OutputGains(const Layer& units, int first, int count, UnitKind 
         return {g, g};
     }
     const Vec x = UnitField(units, first, count, &UnitRecord::NetInput)
-                - UnitField(units, first, count, &UnitRecord::Threshold);
+        - UnitField(units, first, count, &UnitRecord::Threshold);
     const Vec d = x * (-2 * Pi()) * a;
     error = d * error - x * UnitField(units, first, count, &UnitRecord::Target);
     const Vec g = kernels::Broadcast(eta) * error;
@@ -120,10 +117,10 @@ inline BlockGain HiddenGains(const Layer& units, int first, int count, UnitKind 
         return {g, g};
     }
     const Vec x = UnitField(units, first, count, &UnitRecord::NetInput)
-                - UnitField(units, first, count, &UnitRecord::Threshold);
+        - UnitField(units, first, count, &UnitRecord::Threshold);
     const Vec d = x * (-2 * Pi()) * a;
     const Vec g = kernels::Broadcast(eta) * (d * error);
     return {g, -g};
 }
 
-} // namespace tolvane::blocks
+}   // namespace tolvane::blocks

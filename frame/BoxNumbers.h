@@ -11,4 +11,4 @@ namespace tolvane {
 // Empty when the text is no finite number.
 std::optional<double> numberInBox(const QString& text);
 
-} // namespace tolvane
+}   // namespace tolvane

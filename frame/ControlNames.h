@@ -38,4 +38,4 @@ Control* findControl(const QObject* parent, const QString& name, int index)
     return findControl<Control>(parent, indexedName(name, index));
 }
 
-} // namespace tolvane
+}   // namespace tolvane

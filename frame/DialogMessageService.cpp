@@ -19,10 +19,14 @@ QString displayText(QString text)
 QMessageBox::Icon boxIcon(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Critical: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -30,9 +34,12 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
 {
     switch (buttons) {
-    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MessageButtons::Ok: break;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -40,10 +47,14 @@ QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
 QMessageBox::StandardButton boxButton(MessageAnswer answer)
 {
     switch (answer) {
-    case MessageAnswer::Cancel: return QMessageBox::Cancel;
-    case MessageAnswer::Yes: return QMessageBox::Yes;
-    case MessageAnswer::No: return QMessageBox::No;
-    case MessageAnswer::Ok: break;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::No:
+        return QMessageBox::No;
+    case MessageAnswer::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -51,15 +62,20 @@ QMessageBox::StandardButton boxButton(MessageAnswer answer)
 MessageAnswer answerOf(int pressed, MessageButtons buttons)
 {
     switch (pressed) {
-    case QMessageBox::Ok: return MessageAnswer::Ok;
-    case QMessageBox::Cancel: return MessageAnswer::Cancel;
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    default: return defaultAnswer(buttons);
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return defaultAnswer(buttons);
     }
 }
 
-} // namespace
+}   // namespace
 
 MessageAnswer DialogMessageService::ask(const Message& message)
 {
@@ -73,10 +89,9 @@ MessageAnswer DialogMessageService::ask(const Message& message)
 QString DialogMessageService::askText(const QString& prompt, const QString& title)
 {
     bool accepted = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title,
-                                               displayText(prompt), QLineEdit::Normal,
-                                               QString(), &accepted);
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, displayText(prompt),
+                                               QLineEdit::Normal, QString(), &accepted);
     return accepted ? text : QString();
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -14,4 +14,4 @@ protected:
     QString askText(const QString& prompt, const QString& title) override;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -15,16 +15,14 @@ namespace {
 QString unreadableReason(const QString& directory)
 {
     const QFileInfo info(directory);
-    if (!info.exists())
-        return QStringLiteral("It does not exist.");
-    if (!info.isDir())
-        return QStringLiteral("It is not a folder.");
+    if (!info.exists()) return QStringLiteral("It does not exist.");
+    if (!info.isDir()) return QStringLiteral("It is not a folder.");
     if (!info.isReadable() || !info.isExecutable())
         return QStringLiteral("You do not have permission to open it.");
     return {};
 }
 
-} // namespace
+}   // namespace
 
 FileBrowser::FileBrowser(const QString& pattern, MessageService& messages, QWidget* parent)
     : QObject(parent), messages_(messages)
@@ -36,8 +34,7 @@ FileBrowser::FileBrowser(const QString& pattern, MessageService& messages, QWidg
 
 bool FileBrowser::setPath(const QString& directory)
 {
-    if (!canRead(directory))
-        return false;
+    if (!canRead(directory)) return false;
     {
         const QSignalBlocker quiet(directoryList_);
         directoryList_->setPath(directory);
@@ -64,22 +61,19 @@ void FileBrowser::driveChosen(const QString& rootPath)
 {
     const QStorageInfo volume(rootPath);
     if (!volume.isValid() || !volume.isReady()) {
-        messages_.messageBox(QStringLiteral("The drive cannot be read:\r%1\rIt is not ready.")
-                                 .arg(rootPath),
+        messages_.messageBox(QStringLiteral("The drive cannot be read:\r%1\rIt is not ready.").arg(rootPath),
                              MessageIcon::Exclamation);
         showDriveOf(fileList_->path());
         return;
     }
     const QString remembered = lastDirectoryOnDrive_.value(rootPath);
     const bool rememberedStillThere = !remembered.isEmpty() && QFileInfo(remembered).isDir();
-    if (!setPath(rememberedStillThere ? remembered : rootPath))
-        showDriveOf(fileList_->path());
+    if (!setPath(rememberedStillThere ? remembered : rootPath)) showDriveOf(fileList_->path());
 }
 
 void FileBrowser::directoryChosen(const QString& directory)
 {
-    if (!canRead(directory) || !fileList_->setPath(directory))
-        return;
+    if (!canRead(directory) || !fileList_->setPath(directory)) return;
     lastDirectoryOnDrive_.insert(QStorageInfo(directory).rootPath(), fileList_->path());
     showDriveOf(directory);
 }
@@ -87,11 +81,10 @@ void FileBrowser::directoryChosen(const QString& directory)
 bool FileBrowser::canRead(const QString& directory)
 {
     const QString reason = unreadableReason(directory);
-    if (reason.isEmpty())
-        return true;
-    messages_.messageBox(QStringLiteral("The folder cannot be read:\r%1\r%2")
-                             .arg(QDir::toNativeSeparators(directory), reason),
-                         MessageIcon::Exclamation);
+    if (reason.isEmpty()) return true;
+    messages_.messageBox(
+        QStringLiteral("The folder cannot be read:\r%1\r%2").arg(QDir::toNativeSeparators(directory), reason),
+        MessageIcon::Exclamation);
     return false;
 }
 
@@ -102,4 +95,4 @@ void FileBrowser::showDriveOf(const QString& directory)
     driveList_->setDrive(directory);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -53,4 +53,4 @@ private:
     QHash<QString, QString> lastDirectoryOnDrive_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -12,19 +12,15 @@ namespace tolvane {
 
 namespace {
 
-QString absoluteDirectory(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
+QString absoluteDirectory(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 QString volumeText(const QStorageInfo& volume)
 {
     const QString name = volume.name();
-    return name.isEmpty() ? volume.rootPath()
-                          : QStringLiteral("%1 [%2]").arg(volume.rootPath(), name);
+    return name.isEmpty() ? volume.rootPath() : QStringLiteral("%1 [%2]").arg(volume.rootPath(), name);
 }
 
-} // namespace
+}   // namespace
 
 // --- DriveList ---------------------------------------------------------------
 
@@ -34,16 +30,12 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(drive()); });
 }
 
-QString DriveList::drive() const
-{
-    return currentData().toString();
-}
+QString DriveList::drive() const { return currentData().toString(); }
 
 bool DriveList::setDrive(const QString& path)
 {
     const QString root = QStorageInfo(path).rootPath();
-    if (root.isEmpty())
-        return false;
+    if (root.isEmpty()) return false;
     int index = findData(root);
     if (index < 0) {
         addItem(root, root);
@@ -59,11 +51,9 @@ void DriveList::refresh()
     const QSignalBlocker quiet(this);
     clear();
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid())
-            addItem(volumeText(volume), volume.rootPath());
+        if (volume.isValid()) addItem(volumeText(volume), volume.rootPath());
     }
-    if (!chosen.isEmpty())
-        setDrive(chosen);
+    if (!chosen.isEmpty()) setDrive(chosen);
 }
 
 void DriveList::showPopup()
@@ -74,14 +64,12 @@ void DriveList::showPopup()
 
 // --- DirectoryList -----------------------------------------------------------
 
-DirectoryList::DirectoryList(QWidget* parent)
-    : QTreeView(parent), model_(new QFileSystemModel(this))
+DirectoryList::DirectoryList(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this))
 {
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     model_->setRootPath(QDir::rootPath());
     setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column)
-        hideColumn(column);
+    for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,8 +84,7 @@ QString DirectoryList::path() const
 bool DirectoryList::setPath(const QString& path)
 {
     const QModelIndex index = model_->index(absoluteDirectory(path));
-    if (!index.isValid() || !model_->isDir(index))
-        return false;
+    if (!index.isValid() || !model_->isDir(index)) return false;
     setCurrentIndex(index);
     expand(index);
     followPath_ = true;
@@ -140,8 +127,7 @@ void DirectoryList::keepPathInView()
 void DirectoryList::reportPath()
 {
     const QString current = path();
-    if (current.isEmpty() || current == reportedPath_)
-        return;
+    if (current.isEmpty() || current == reportedPath_) return;
     reportedPath_ = current;
     emit pathChanged(current);
 }
@@ -162,13 +148,10 @@ FileList::FileList(QWidget* parent) : QListView(parent), model_(new QFileSystemM
 bool FileList::setPath(const QString& path)
 {
     const QString directory = absoluteDirectory(path);
-    if (directory == path_)
-        return true;
-    if (!QFileInfo(directory).isDir())
-        return false;
+    if (directory == path_) return true;
+    if (!QFileInfo(directory).isDir()) return false;
     const QModelIndex root = model_->setRootPath(directory);
-    if (!root.isValid())
-        return false;
+    if (!root.isValid()) return false;
     // A file chosen in the old directory is no file of the new one.
     selectionModel()->clear();
     setRootIndex(root);
@@ -198,16 +181,12 @@ QString FileList::filePath() const
 bool FileList::selectFile(const QString& name)
 {
     const QModelIndex file = model_->index(QDir(path_).filePath(name));
-    if (!file.isValid() || file.parent() != rootIndex())
-        return false;
+    if (!file.isValid() || file.parent() != rootIndex()) return false;
     setCurrentIndex(file);
     return true;
 }
 
-int FileList::fileCount() const
-{
-    return path_.isEmpty() ? 0 : model_->rowCount(rootIndex());
-}
+int FileList::fileCount() const { return path_.isEmpty() ? 0 : model_->rowCount(rootIndex()); }
 
 QStringList FileList::fileNames() const
 {
@@ -231,17 +210,14 @@ void FileList::keyPressEvent(QKeyEvent* event)
 void FileList::connectSignals()
 {
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            emit fileDoubleClicked(model_->fileName(index));
+        if (index.isValid()) emit fileDoubleClicked(model_->fileName(index));
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QString name = fileName();
-        if (!name.isEmpty())
-            emit fileSelected(name);
+        if (!name.isEmpty()) emit fileSelected(name);
     });
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& directory) {
-        if (QDir::cleanPath(directory) == path_)
-            emit loaded();
+        if (QDir::cleanPath(directory) == path_) emit loaded();
     });
 }
 
@@ -251,4 +227,4 @@ QModelIndex FileList::selectedFile() const
     return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -114,4 +114,4 @@ private:
     QString pattern_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -13,8 +13,8 @@ MessageService::MessageService(QString programTitle) : programTitle_(std::move(p
 
 MessageService::~MessageService() = default;
 
-MessageAnswer MessageService::messageBox(const QString& text, MessageIcon icon,
-                                         MessageButtons buttons, const QString& title)
+MessageAnswer MessageService::messageBox(const QString& text, MessageIcon icon, MessageButtons buttons,
+                                         const QString& title)
 {
     return ask({text, titleOrProgramTitle(title), icon, buttons});
 }
@@ -29,4 +29,4 @@ QString MessageService::titleOrProgramTitle(const QString& title) const
     return title.isEmpty() ? programTitle_ : title;
 }
 
-} // namespace tolvane
+}   // namespace tolvane

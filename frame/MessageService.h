@@ -13,8 +13,8 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 struct Message {
-    QString text;   // lines separated by a carriage return, "\r"
-    QString title;  // empty: the program's title
+    QString text;    // lines separated by a carriage return, "\r"
+    QString title;   // empty: the program's title
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
 
@@ -36,8 +36,7 @@ public:
     // Shows the message and returns the button pressed. Without a title the
     // box carries the program's title.
     MessageAnswer messageBox(const QString& text, MessageIcon icon = MessageIcon::None,
-                             MessageButtons buttons = MessageButtons::Ok,
-                             const QString& title = {});
+                             MessageButtons buttons = MessageButtons::Ok, const QString& title = {});
 
     // Asks for a line of text; empty when the user cancels.
     QString inputBox(const QString& prompt, const QString& title = {});
@@ -55,4 +54,4 @@ private:
     QString programTitle_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

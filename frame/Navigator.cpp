@@ -25,8 +25,7 @@ void Navigator::adopt(std::unique_ptr<Page> page)
 void Navigator::show(Page* page)
 {
     Q_ASSERT(isLoaded(page));
-    if (ended_)
-        return;
+    if (ended_) return;
     Page* previousTop = activePage();
     removeFromShown(page);
     shown_.push_back(page);
@@ -49,20 +48,17 @@ void Navigator::unload(Page* page)
 {
     Page* previousTop = activePage();
     std::unique_ptr<Page> unloaded = release(page);
-    if (!unloaded)
-        return;
+    if (!unloaded) return;
     removeFromShown(page);
     page->hide();
     unloaded.release()->deleteLater();
     activateIfNewOnTop(previousTop);
-    if (loaded_.empty())
-        QMetaObject::invokeMethod(this, &Navigator::endIfNoPageLoaded, Qt::QueuedConnection);
+    if (loaded_.empty()) QMetaObject::invokeMethod(this, &Navigator::endIfNoPageLoaded, Qt::QueuedConnection);
 }
 
 void Navigator::endProgram()
 {
-    if (ended_)
-        return;
+    if (ended_) return;
     shown_.clear();
     for (std::unique_ptr<Page>& page : loaded_) {
         page->hide();
@@ -78,17 +74,14 @@ bool Navigator::isLoaded(const Page* page) const
                        [page](const std::unique_ptr<Page>& loaded) { return loaded.get() == page; });
 }
 
-Page* Navigator::activePage() const
-{
-    return shown_.empty() ? nullptr : shown_.back();
-}
+Page* Navigator::activePage() const { return shown_.empty() ? nullptr : shown_.back(); }
 
 std::unique_ptr<Page> Navigator::release(Page* page)
 {
-    const auto found = std::find_if(loaded_.begin(), loaded_.end(),
-                                    [page](const std::unique_ptr<Page>& loaded) { return loaded.get() == page; });
-    if (found == loaded_.end())
-        return nullptr;
+    const auto found =
+        std::find_if(loaded_.begin(), loaded_.end(),
+                     [page](const std::unique_ptr<Page>& loaded) { return loaded.get() == page; });
+    if (found == loaded_.end()) return nullptr;
     std::unique_ptr<Page> released = std::move(*found);
     loaded_.erase(found);
     return released;
@@ -102,8 +95,7 @@ void Navigator::removeFromShown(Page* page)
 void Navigator::activateIfNewOnTop(Page* previousTop)
 {
     Page* top = activePage();
-    if (!top || top == previousTop || ended_)
-        return;
+    if (!top || top == previousTop || ended_) return;
     top->raise();
     top->activateWindow();
     top->onActivate();
@@ -111,16 +103,14 @@ void Navigator::activateIfNewOnTop(Page* previousTop)
 
 void Navigator::endIfNoPageLoaded()
 {
-    if (loaded_.empty())
-        end();
+    if (loaded_.empty()) end();
 }
 
 void Navigator::end()
 {
-    if (ended_)
-        return;
+    if (ended_) return;
     ended_ = true;
     emit programEnded();
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -60,8 +60,8 @@ private:
     void end();
 
     std::vector<std::unique_ptr<Page>> loaded_;
-    std::vector<Page*> shown_;  // bottom to top
+    std::vector<Page*> shown_;   // bottom to top
     bool ended_ = false;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

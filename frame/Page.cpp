@@ -21,30 +21,15 @@ Page::Page(const PageServices& services, QSize designTwips)
 
 Page::~Page() = default;
 
-QWidget* Page::content() const
-{
-    return frame_->content();
-}
+QWidget* Page::content() const { return frame_->content(); }
 
-void Page::showPage()
-{
-    navigator().show(this);
-}
+void Page::showPage() { navigator().show(this); }
 
-void Page::hidePage()
-{
-    navigator().hide(this);
-}
+void Page::hidePage() { navigator().hide(this); }
 
-void Page::unload()
-{
-    navigator().unload(this);
-}
+void Page::unload() { navigator().unload(this); }
 
-void Page::endProgram()
-{
-    navigator().endProgram();
-}
+void Page::endProgram() { navigator().endProgram(); }
 
 void Page::createFrame(QSize designTwips)
 {
@@ -65,10 +50,8 @@ QSize Page::openingSize() const
     const QSize screenSize = screen()->availableSize();
     QSize size = design.boundedTo(screenSize);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (size.height() < design.height())
-        size.setWidth(std::min(design.width() + bar, screenSize.width()));
-    if (size.width() < design.width())
-        size.setHeight(std::min(design.height() + bar, screenSize.height()));
+    if (size.height() < design.height()) size.setWidth(std::min(design.width() + bar, screenSize.width()));
+    if (size.width() < design.width()) size.setHeight(std::min(design.height() + bar, screenSize.height()));
     return size;
 }
 
@@ -82,8 +65,7 @@ void Page::resizeEvent(QResizeEvent* event)
 void Page::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (navigator().isLoaded(this))
-        navigator().unload(this);
+    if (navigator().isLoaded(this)) navigator().unload(this);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

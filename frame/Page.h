@@ -75,4 +75,4 @@ private:
     PageFrame* frame_ = nullptr;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

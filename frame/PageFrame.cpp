@@ -14,13 +14,12 @@ const QScreen* screenOrPrimary(const QScreen* screen)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-} // namespace
+}   // namespace
 
 QSizeF twipsPerPixel(const QScreen* screen)
 {
     screen = screenOrPrimary(screen);
-    return {TwipsPerInch / screen->logicalDotsPerInchX(),
-            TwipsPerInch / screen->logicalDotsPerInchY()};
+    return {TwipsPerInch / screen->logicalDotsPerInchX(), TwipsPerInch / screen->logicalDotsPerInchY()};
 }
 
 QSize twipsToPixels(QSize twips, const QScreen* screen)
@@ -120,4 +119,4 @@ void PageFrame::placeCorner()
     corner_->setVisible(bothBars);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

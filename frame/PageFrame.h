@@ -28,8 +28,7 @@ class PageFrame : public QScrollArea {
 
 public:
     // The screen decides the twips per pixel; null means the primary screen.
-    explicit PageFrame(QSize designTwips, QWidget* parent = nullptr,
-                       const QScreen* screen = nullptr);
+    explicit PageFrame(QSize designTwips, QWidget* parent = nullptr, const QScreen* screen = nullptr);
 
     QWidget* content() const { return widget(); }
     QSize designTwips() const { return designTwips_; }
@@ -54,4 +53,4 @@ private:
     QWidget* corner_ = nullptr;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

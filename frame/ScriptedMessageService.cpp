@@ -22,4 +22,4 @@ QString ScriptedMessageService::askText(const QString& prompt, const QString& ti
     return inputs_.isEmpty() ? QString() : inputs_.dequeue();
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -43,4 +43,4 @@ private:
     QList<InputRequest> inputRequests_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -22,10 +22,7 @@ SpinButtons::SpinButtons(QLineEdit* box, SpinRange range, QWidget* parent)
     connectSignals();
 }
 
-void SpinButtons::setMaximum(int maximum)
-{
-    range_.maximum = maximum;
-}
+void SpinButtons::setMaximum(int maximum) { range_.maximum = maximum; }
 
 QSize SpinButtons::sizeHint() const
 {
@@ -34,15 +31,9 @@ QSize SpinButtons::sizeHint() const
     return {width, height};
 }
 
-void SpinButtons::stepUp()
-{
-    stepBy(1);
-}
+void SpinButtons::stepUp() { stepBy(1); }
 
-void SpinButtons::stepDown()
-{
-    stepBy(-1);
-}
+void SpinButtons::stepDown() { stepBy(-1); }
 
 void SpinButtons::createButtons()
 {
@@ -73,8 +64,7 @@ void SpinButtons::connectSignals()
 {
     connect(upButton_, &QToolButton::clicked, this, &SpinButtons::stepUp);
     connect(downButton_, &QToolButton::clicked, this, &SpinButtons::stepDown);
-    if (box_)
-        box_->installEventFilter(this);
+    if (box_) box_->installEventFilter(this);
 }
 
 bool SpinButtons::eventFilter(QObject* watched, QEvent* event)
@@ -91,14 +81,13 @@ bool SpinButtons::eventFilter(QObject* watched, QEvent* event)
 
 void SpinButtons::stepBy(int steps)
 {
-    if (!box_)
-        return;
+    if (!box_) return;
     const double minimum = range_.minimum;
     const double maximum = range_.maximum;
     const double current = std::round(numberInBox(box_->text()).value_or(minimum));
-    const double stepped = std::clamp(current + steps * static_cast<double>(range_.step), minimum,
-                                      std::max(minimum, maximum));
+    const double stepped =
+        std::clamp(current + steps * static_cast<double>(range_.step), minimum, std::max(minimum, maximum));
     box_->setText(QString::number(static_cast<int>(stepped)));
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -56,4 +56,4 @@ private:
     QToolButton* downButton_ = nullptr;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -35,9 +35,6 @@ void TextDisplay::setBackground(const QColor& colour)
     setPalette(palette);
 }
 
-QColor TextDisplay::background() const
-{
-    return palette().color(QPalette::Window);
-}
+QColor TextDisplay::background() const { return palette().color(QPalette::Window); }
 
-} // namespace tolvane
+}   // namespace tolvane

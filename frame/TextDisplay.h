@@ -29,4 +29,4 @@ private:
     QStringList lines_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

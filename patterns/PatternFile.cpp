@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, HeaderValueCount> HeaderValueNames = {
 // The file's text
 
 struct PatternText {
-    std::string Name;      // file name without directory, for messages
+    std::string Name;   // file name without directory, for messages
     std::string Contents;
 };
 
@@ -50,8 +50,7 @@ PatternFileError CannotOpenError(const std::string& path, int errorNumber)
     PatternFileError error;
     error.Problem = PatternFileProblem::CannotOpen;
     error.Message = "The pattern file " + Quoted(path) + " cannot be opened";
-    if (errorNumber != 0)
-        error.Message += ": " + std::string(std::strerror(errorNumber));
+    if (errorNumber != 0) error.Message += ": " + std::string(std::strerror(errorNumber));
     error.Message += ".";
     return error;
 }
@@ -62,16 +61,14 @@ std::optional<PatternFileError> LoadText(const std::string& path, PatternText& t
 {
     errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return CannotOpenError(path, errno);
+    if (!file) return CannotOpenError(path, errno);
     std::array<char, 65536> buffer;
     do {
         file.read(buffer.data(), buffer.size());
         text.Contents.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
     } while (file);
     // A directory opens but cannot be read.
-    if (file.bad())
-        return CannotOpenError(path, errno);
+    if (file.bad()) return CannotOpenError(path, errno);
     text.Name = FileNameOf(path);
     return std::nullopt;
 }
@@ -81,14 +78,11 @@ std::optional<PatternFileError> LoadText(const std::string& path, PatternText& t
 
 struct Token {
     std::string_view Text;
-    std::int64_t Number = 0;  // 1-based among the file's values
+    std::int64_t Number = 0;   // 1-based among the file's values
     std::int64_t Line = 0;
 };
 
-bool IsSeparator(char c)
-{
-    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Hands out the values of the text one at a time. Separators in a row (two
 // commas, blank lines) are one separator: empty fields are not values.
@@ -98,18 +92,15 @@ public:
     {
         // Editors on Windows may start a UTF-8 file with a byte order mark.
         constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-        if (text_.starts_with(ByteOrderMark))
-            position_ = ByteOrderMark.size();
+        if (text_.starts_with(ByteOrderMark)) position_ = ByteOrderMark.size();
     }
 
     std::optional<Token> Next()
     {
         SkipSeparators();
-        if (position_ == text_.size())
-            return std::nullopt;
+        if (position_ == text_.size()) return std::nullopt;
         const std::size_t start = position_;
-        while (position_ < text_.size() && !IsSeparator(text_[position_]))
-            ++position_;
+        while (position_ < text_.size() && !IsSeparator(text_[position_])) ++position_;
         return Token{text_.substr(start, position_ - start), ++valuesRead_, line_};
     }
 
@@ -126,8 +117,7 @@ private:
         for (; position_ < text_.size() && IsSeparator(text_[position_]); ++position_) {
             const char c = text_[position_];
             const bool crBeforeLf = c == '\r' && position_ + 1 < text_.size() && text_[position_ + 1] == '\n';
-            if (c == '\n' || (c == '\r' && !crBeforeLf))
-                ++line_;
+            if (c == '\n' || (c == '\r' && !crBeforeLf)) ++line_;
         }
     }
 
@@ -147,23 +137,18 @@ struct ParsedNumber {
     double Value = 0;
 };
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t SkipDigits(std::string_view text, std::size_t& i)
 {
     const std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i]))
-        ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
     return i - start;
 }
 
 void SkipSign(std::string_view text, std::size_t& i)
 {
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
 }
 
 // [sign] digits [. digits] [(E|e) [sign] digits], with a digit on at least one
@@ -178,13 +163,11 @@ bool HasDecimalForm(std::string_view text)
         ++i;
         mantissaDigits += SkipDigits(text, i);
     }
-    if (mantissaDigits == 0)
-        return false;
+    if (mantissaDigits == 0) return false;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         SkipSign(text, i);
-        if (SkipDigits(text, i) == 0)
-            return false;
+        if (SkipDigits(text, i) == 0) return false;
     }
     return i == text.size();
 }
@@ -195,16 +178,13 @@ std::int64_t LeadingDigitExponent(std::string_view text)
 {
     const std::size_t e = text.find_first_of("Ee");
     std::string_view mantissa = text.substr(0, e);
-    if (mantissa.front() == '+' || mantissa.front() == '-')
-        mantissa.remove_prefix(1);
+    if (mantissa.front() == '+' || mantissa.front() == '-') mantissa.remove_prefix(1);
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     const std::size_t leading = mantissa.find_first_of("123456789");
-    if (leading == std::string_view::npos)
-        return std::numeric_limits<std::int64_t>::min() / 2;
+    if (leading == std::string_view::npos) return std::numeric_limits<std::int64_t>::min() / 2;
     std::int64_t exponent = leading < point ? static_cast<std::int64_t>(point - leading) - 1
                                             : -static_cast<std::int64_t>(leading - point);
-    if (e == std::string_view::npos)
-        return exponent;
+    if (e == std::string_view::npos) return exponent;
     // The written exponent may have any number of digits; far beyond the
     // range of a double is far enough.
     constexpr std::int64_t Far = 1'000'000'000;
@@ -212,29 +192,23 @@ std::int64_t LeadingDigitExponent(std::string_view text)
     const bool negative = text[i] == '-';
     SkipSign(text, i);
     std::int64_t written = 0;
-    for (; i < text.size(); ++i)
-        written = std::min(written * 10 + (text[i] - '0'), Far);
+    for (; i < text.size(); ++i) written = std::min(written * 10 + (text[i] - '0'), Far);
     return exponent + (negative ? -written : written);
 }
 
 ParsedNumber ParseNumber(std::string_view text)
 {
-    if (!HasDecimalForm(text))
-        return {NumberStatus::NotANumber, 0};
+    if (!HasDecimalForm(text)) return {NumberStatus::NotANumber, 0};
     // from_chars takes a leading minus but not a plus.
-    if (text.front() == '+')
-        text.remove_prefix(1);
+    if (text.front() == '+') text.remove_prefix(1);
     double value = 0;
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (status == std::errc() && end == text.data() + text.size())
-        return {NumberStatus::Ok, value};
-    if (status != std::errc::result_out_of_range)
-        return {NumberStatus::NotANumber, 0};
+    if (status == std::errc() && end == text.data() + text.size()) return {NumberStatus::Ok, value};
+    if (status != std::errc::result_out_of_range) return {NumberStatus::NotANumber, 0};
     // Out of range is either beyond the largest double or below the smallest
     // one, hundreds of orders of magnitude apart. A tiny value is stored as
     // the nearest double, zero; a huge one has no finite value at all.
-    if (LeadingDigitExponent(text) > 0)
-        return {NumberStatus::TooLarge, 0};
+    if (LeadingDigitExponent(text) > 0) return {NumberStatus::TooLarge, 0};
     return {NumberStatus::Ok, text.front() == '-' ? -0.0 : 0.0};
 }
 
@@ -253,8 +227,7 @@ std::string ShownText(std::string_view text)
     std::string result;
     for (const char c : text.substr(0, shown))
         result += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    if (shown < text.size())
-        result += "...";
+    if (shown < text.size()) result += "...";
     return Quoted(result);
 }
 
@@ -283,22 +256,22 @@ PatternFileError NumberError(NumberStatus status, const Token& token, const std:
     const std::string start = "In the pattern file " + Quoted(fileName) + ", " + Where(token) + " is ";
     if (status == NumberStatus::TooLarge)
         return ErrorAt(PatternFileProblem::NumberTooLarge, token,
-                       start + ShownText(token.Text) +
-                           ", a number too large to hold (the largest is about 1.8E+308).");
+                       start + ShownText(token.Text)
+                           + ", a number too large to hold (the largest is about 1.8E+308).");
     return ErrorAt(PatternFileProblem::NotANumber, token,
-                   start + ShownText(token.Text) +
-                       ", which is not a number. Values are decimal numbers such as 1, -0.25 or 1.5E-3,"
-                       " separated by commas, blanks or line ends.");
+                   start + ShownText(token.Text)
+                       + ", which is not a number. Values are decimal numbers such as 1, -0.25 or 1.5E-3,"
+                         " separated by commas, blanks or line ends.");
 }
 
 PatternFileError CountError(PatternFileProblem problem, int headerIndex, const Token& token,
                             const std::string& fileName)
 {
     return ErrorAt(problem, token,
-                   "In the pattern file " + Quoted(fileName) + ", the " +
-                       std::string(HeaderValueNames[headerIndex]) + " must be a whole number from 0 to " +
-                       std::to_string(MaxSize) + ", but " + Where(token) + " is " + ShownText(token.Text) +
-                       ".");
+                   "In the pattern file " + Quoted(fileName) + ", the "
+                       + std::string(HeaderValueNames[headerIndex]) + " must be a whole number from 0 to "
+                       + std::to_string(MaxSize) + ", but " + Where(token) + " is " + ShownText(token.Text)
+                       + ".");
 }
 
 // ---------------------------------------------------------------------------
@@ -320,16 +293,15 @@ struct HeaderCounts {
 // the user which value is the first one missing.
 std::string DescribeValue(std::int64_t position, const HeaderCounts& counts)
 {
-    if (position <= HeaderValueCount)
-        return "the " + std::string(HeaderValueNames[position - 1]);
+    if (position <= HeaderValueCount) return "the " + std::string(HeaderValueNames[position - 1]);
     std::int64_t index = position - HeaderValueCount - 1;
     const std::int64_t inputValues = std::int64_t{counts.Patterns()} * counts.Inputs();
     if (index < inputValues)
-        return "input " + std::to_string(index % counts.Inputs() + 1) + " of pattern " +
-               std::to_string(index / counts.Inputs() + 1);
+        return "input " + std::to_string(index % counts.Inputs() + 1) + " of pattern "
+            + std::to_string(index / counts.Inputs() + 1);
     index -= inputValues;
-    return "desired output " + std::to_string(index % counts.Outputs() + 1) + " of pattern " +
-           std::to_string(index / counts.Outputs() + 1);
+    return "desired output " + std::to_string(index % counts.Outputs() + 1) + " of pattern "
+        + std::to_string(index / counts.Outputs() + 1);
 }
 
 PatternFileError EndsEarlyError(const std::string& fileName, std::int64_t found, std::int64_t expected,
@@ -356,11 +328,9 @@ std::optional<PatternFileError> ReadHeader(ValueScanner& scanner, const std::str
 {
     for (int index = 0; index < HeaderValueCount; ++index) {
         const std::optional<Token> token = scanner.Next();
-        if (!token)
-            return EndsEarlyError(fileName, scanner.ValuesRead(), HeaderValueCount, counts);
+        if (!token) return EndsEarlyError(fileName, scanner.ValuesRead(), HeaderValueCount, counts);
         const ParsedNumber number = ParseNumber(token->Text);
-        if (number.Status == NumberStatus::NotANumber)
-            return NumberError(number.Status, *token, fileName);
+        if (number.Status == NumberStatus::NotANumber) return NumberError(number.Status, *token, fileName);
         if (number.Status == NumberStatus::TooLarge)
             return CountError(PatternFileProblem::CountOutOfRange, index, *token, fileName);
         // A count written as 4.0 or 1E1 is accepted: only the value matters.
@@ -378,15 +348,13 @@ std::optional<PatternFileError> ReadHeader(ValueScanner& scanner, const std::str
 std::optional<PatternFileError> CheckTargetCount(const HeaderCounts& counts, const std::string& fileName)
 {
     const std::int64_t targets = std::int64_t{counts.Outputs()} * counts.Patterns();
-    if (targets <= MaxSize)
-        return std::nullopt;
+    if (targets <= MaxSize) return std::nullopt;
     PatternFileError error;
     error.Problem = PatternFileProblem::TooManyTargets;
-    error.Message = "The header of the pattern file " + Quoted(fileName) + " calls for " +
-                    CountOf(counts.Outputs(), "output") + " in each of " +
-                    CountOf(counts.Patterns(), "pattern") + ", " + std::to_string(targets) +
-                    " desired outputs in all, but at most " + std::to_string(MaxSize) +
-                    " can be counted as hits.";
+    error.Message = "The header of the pattern file " + Quoted(fileName) + " calls for "
+        + CountOf(counts.Outputs(), "output") + " in each of " + CountOf(counts.Patterns(), "pattern") + ", "
+        + std::to_string(targets) + " desired outputs in all, but at most " + std::to_string(MaxSize)
+        + " can be counted as hits.";
     return error;
 }
 
@@ -404,11 +372,9 @@ std::optional<PatternFileError> ReadPatternValues(ValueScanner& scanner, const s
     values.reserve(std::min(wanted, scanner.MaxValuesLeft()));
     while (values.size() < wanted) {
         const std::optional<Token> token = scanner.Next();
-        if (!token)
-            return EndsEarlyError(fileName, scanner.ValuesRead(), expected, counts);
+        if (!token) return EndsEarlyError(fileName, scanner.ValuesRead(), expected, counts);
         const ParsedNumber number = ParseNumber(token->Text);
-        if (number.Status != NumberStatus::Ok)
-            return NumberError(number.Status, *token, fileName);
+        if (number.Status != NumberStatus::Ok) return NumberError(number.Status, *token, fileName);
         values.push_back(number.Value);
     }
     return std::nullopt;
@@ -431,8 +397,7 @@ struct PatternProblem {
 // Copies consecutive values, row by row, into rows 1.. and columns 1.. of array.
 const double* FillFromRowOne(Array2D<double>& array, int rows, int columns, const double* values)
 {
-    for (int row = 1; row <= rows; ++row, values += columns)
-        std::copy_n(values, columns, array.Row(row) + 1);
+    for (int row = 1; row <= rows; ++row, values += columns) std::copy_n(values, columns, array.Row(row) + 1);
     return values;
 }
 
@@ -472,22 +437,18 @@ void MoveIntoState(PatternProblem&& problem, NetworkState& state)
     state.PatternOrder = std::move(problem.PatternOrder);
 }
 
-} // namespace
+}   // namespace
 
 std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::string& path)
 {
     PatternText text;
-    if (auto error = LoadText(path, text))
-        return error;
+    if (auto error = LoadText(path, text)) return error;
     ValueScanner scanner(text.Contents);
     HeaderCounts counts;
-    if (auto error = ReadHeader(scanner, text.Name, counts))
-        return error;
-    if (auto error = CheckTargetCount(counts, text.Name))
-        return error;
+    if (auto error = ReadHeader(scanner, text.Name, counts)) return error;
+    if (auto error = CheckTargetCount(counts, text.Name)) return error;
     std::vector<double> values;
-    if (auto error = ReadPatternValues(scanner, text.Name, counts, values))
-        return error;
+    if (auto error = ReadPatternValues(scanner, text.Name, counts, values)) return error;
     // The file's hidden count has been read and checked; a kept count wins.
     const std::int32_t hidden = state.KeepHiddenCount ? state.NumHidden : counts.Hidden();
     MoveIntoState(BuildProblem(counts, hidden, values), state);
@@ -516,4 +477,4 @@ PatternFileHeaderResult ReadPatternFileHeader(const std::string& path)
     return result;
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -20,22 +20,24 @@
 namespace tolvane {
 
 enum class PatternFileProblem : std::uint8_t {
-    CannotOpen,       // missing, unreadable or not a regular file
-    NotANumber,       // a value that is not a decimal number
-    NumberTooLarge,   // a value beyond the range of a double
-    NotWholeNumber,   // a header value with a fraction
-    CountOutOfRange,  // a header value below 0 or above MaxSize
-    TooManyTargets,   // outputs x patterns above MaxSize: hits could not be counted
-    EndsEarly,        // fewer values than the header calls for
+    CannotOpen,        // missing, unreadable or not a regular file
+    NotANumber,        // a value that is not a decimal number
+    NumberTooLarge,    // a value beyond the range of a double
+    NotWholeNumber,    // a header value with a fraction
+    CountOutOfRange,   // a header value below 0 or above MaxSize
+    TooManyTargets,    // outputs x patterns above MaxSize: hits could not be counted
+    EndsEarly,         // fewer values than the header calls for
 };
 
 struct PatternFileError {
     PatternFileProblem Problem = PatternFileProblem::CannotOpen;
-    std::string Message;               // what is wrong and where, in words for the user
-    std::int64_t ValueNumber = 0;      // 1-based position of the offending value among the file's values; 0 if none
-    std::int64_t LineNumber = 0;       // line holding that value; 0 if none
-    std::int64_t ValuesExpected = 0;   // EndsEarly: values the header calls for (4 while the header is incomplete)
-    std::int64_t ValuesFound = 0;      // EndsEarly: values the file holds
+    std::string Message;   // what is wrong and where, in words for the user
+    std::int64_t ValueNumber =
+        0;   // 1-based position of the offending value among the file's values; 0 if none
+    std::int64_t LineNumber = 0;   // line holding that value; 0 if none
+    std::int64_t ValuesExpected =
+        0;   // EndsEarly: values the header calls for (4 while the header is incomplete)
+    std::int64_t ValuesFound = 0;   // EndsEarly: values the file holds
 };
 
 // Reads the pattern file at path into the sizes and pattern arrays of the
@@ -56,7 +58,7 @@ struct PatternFileHeader {
 };
 
 struct PatternFileHeaderResult {
-    PatternFileHeader Header;               // valid only when Error is empty
+    PatternFileHeader Header;   // valid only when Error is empty
     std::optional<PatternFileError> Error;
 };
 
@@ -64,4 +66,4 @@ struct PatternFileHeaderResult {
 // whole number from 0 to MaxSize. The rest of the file is not examined.
 PatternFileHeaderResult ReadPatternFileHeader(const std::string& path);
 
-} // namespace tolvane
+}   // namespace tolvane

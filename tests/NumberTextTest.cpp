@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -64,8 +64,7 @@ TEST(StandardFormTest, GroupsThousandsAndShowsTwoDecimals)
         {-100000, "-100,000.00"},
         {999999, "999,999.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(StandardFormTest, RoundsTheExactBinaryValueWithHalvesAwayFromZero)
@@ -91,8 +90,7 @@ TEST(StandardFormTest, RoundsTheExactBinaryValueWithHalvesAwayFromZero)
         // -0.005000000000000000104083408558608425664715468883514404296875
         {-0.005, "-0.01"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(StandardFormTest, CarriesIntoANewGroupOnlyAtOrAboveTheHalf)
@@ -108,8 +106,7 @@ TEST(StandardFormTest, CarriesIntoANewGroupOnlyAtOrAboveTheHalf)
         {Above(999999.995), "1,000,000.00"},
         {-999.995, "-1,000.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(StandardFormTest, ZeroAndValuesRoundingToZeroShowNoMinus)
@@ -122,8 +119,7 @@ TEST(StandardFormTest, ZeroAndValuesRoundingToZeroShowNoMinus)
         {-kSmallestSubnormal, "0.00"},
         {kSmallestSubnormal, "0.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(StandardFormTest, LargeValuesShowEveryDigitOfTheStoredValue)
@@ -136,15 +132,15 @@ TEST(StandardFormTest, LargeValuesShowEveryDigitOfTheStoredValue)
         // Decimal(123456789012345678.0) = 123456789012345680
         {123456789012345678.0, "123,456,789,012,345,680.00"},
         // '{:,.2f}'.format(Decimal(sys.float_info.max))
-        {kLargest, "179,769,313,486,231,570,814,527,423,731,704,356,798,070,567,525,844,996,598,"
-                   "917,476,803,157,260,780,028,538,760,589,558,632,766,878,171,540,458,953,514,"
-                   "382,464,234,321,326,889,464,182,768,467,546,703,537,516,986,049,910,576,551,"
-                   "282,076,245,490,090,389,328,944,075,868,508,455,133,942,304,583,236,903,222,"
-                   "948,165,808,559,332,123,348,274,797,826,204,144,723,168,738,177,180,919,299,"
-                   "881,250,404,026,184,124,858,368.00"},
+        {kLargest,
+         "179,769,313,486,231,570,814,527,423,731,704,356,798,070,567,525,844,996,598,"
+         "917,476,803,157,260,780,028,538,760,589,558,632,766,878,171,540,458,953,514,"
+         "382,464,234,321,326,889,464,182,768,467,546,703,537,516,986,049,910,576,551,"
+         "282,076,245,490,090,389,328,944,075,868,508,455,133,942,304,583,236,903,222,"
+         "948,165,808,559,332,123,348,274,797,826,204,144,723,168,738,177,180,919,299,"
+         "881,250,404,026,184,124,858,368.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatStandard(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(StandardFormTest, UsesTheSeparatorsGiven)
@@ -156,10 +152,19 @@ TEST(StandardFormTest, UsesTheSeparatorsGiven)
         {0.5, ",", ".", "0,50"},
         {999.995, ",", ".", "1.000,00"},
         // Multi-byte group separators: no-break space (C2 A0), narrow no-break space (E2 80 AF).
-        {1234567.891, ",", "\xC2\xA0", "1\xC2\xA0" "234\xC2\xA0" "567,89"},
-        {-1234567.891, ".", "\xE2\x80\xAF", "-1\xE2\x80\xAF" "234\xE2\x80\xAF" "567.89"},
+        {1234567.891, ",", "\xC2\xA0",
+         "1\xC2\xA0"
+         "234\xC2\xA0"
+         "567,89"},
+        {-1234567.891, ".", "\xE2\x80\xAF",
+         "-1\xE2\x80\xAF"
+         "234\xE2\x80\xAF"
+         "567.89"},
         // Multi-byte decimal separator (Arabic, U+066B) with its group separator (U+066C).
-        {1234.5, "\xD9\xAB", "\xD9\xAC", "1\xD9\xAC" "234\xD9\xAB" "50"},
+        {1234.5, "\xD9\xAB", "\xD9\xAC",
+         "1\xD9\xAC"
+         "234\xD9\xAB"
+         "50"},
         // No grouping at all.
         {1234567.891, ".", "", "1234567.89"},
         {-100000, ".", "", "-100000.00"},
@@ -179,8 +184,9 @@ TEST(StandardFormTest, HundredthsShowAsTheirDecimalText)
         const int units = cents / 100;
         std::string whole = std::to_string(units);
         if (units >= 1000)
-            whole = std::to_string(units / 1000).append(",").append(
-                std::to_string(1000 + units % 1000).substr(1));
+            whole = std::to_string(units / 1000)
+                        .append(",")
+                        .append(std::to_string(1000 + units % 1000).substr(1));
         const std::string fraction = std::to_string(100 + cents % 100).substr(1);
         std::string expected = k < 0 ? "-" : "";
         expected.append(whole).append(".").append(fraction);
@@ -208,8 +214,7 @@ TEST(ScientificFormTest, ShowsOneDigitTwoDecimalsAndASignedExponent)
         // Decimal(5e-324) = 4.940656458412465441765687928682213723651...E-324
         {kSmallestSubnormal, "4.94E-324"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatScientific(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatScientific(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(ScientificFormTest, RoundsTheExactValueAndMovesTheExponentOnCarry)
@@ -228,8 +233,7 @@ TEST(ScientificFormTest, RoundsTheExactValueAndMovesTheExponentOnCarry)
         // 1.00499999999999989341858963598497211933135986328125
         {1.005, "1.00E+00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatScientific(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatScientific(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(ScientificFormTest, ZeroAndSeparator)
@@ -238,7 +242,9 @@ TEST(ScientificFormTest, ZeroAndSeparator)
     EXPECT_EQ(FormatScientific(-0.0), "0.00E+00");
     EXPECT_EQ(FormatScientific(0.0123, ","), "1,23E-02");
     EXPECT_EQ(FormatScientific(-0.0, ","), "0,00E+00");
-    EXPECT_EQ(FormatScientific(12345, "\xD9\xAB"), "1\xD9\xAB" "23E+04");
+    EXPECT_EQ(FormatScientific(12345, "\xD9\xAB"),
+              "1\xD9\xAB"
+              "23E+04");
 }
 
 // ------------------------------------------------------------------ signed form
@@ -260,8 +266,7 @@ TEST(SignedFormTest, AlwaysSignedWithoutLeadingZero)
         {-1234.5, "-1234.50"},
         {1e6, "+1000000.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatSigned2(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatSigned2(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(SignedFormTest, RoundsTheExactValue)
@@ -280,15 +285,16 @@ TEST(SignedFormTest, RoundsTheExactValue)
         {Above(0.995), "+1.00"},
         {-Above(0.995), "-1.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatSigned2(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatSigned2(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(SignedFormTest, UsesTheDecimalSeparatorGiven)
 {
     EXPECT_EQ(FormatSigned2(0.5, ","), "+,50");
     EXPECT_EQ(FormatSigned2(-12.3456, ","), "-12,35");
-    EXPECT_EQ(FormatSigned2(0.0, "\xD9\xAB"), "+\xD9\xAB" "00");
+    EXPECT_EQ(FormatSigned2(0.0, "\xD9\xAB"),
+              "+\xD9\xAB"
+              "00");
 }
 
 TEST(SignedFormTest, HundredthsShowAsTheirDecimalText)
@@ -326,8 +332,7 @@ TEST(GeneralFormTest, ShowsTheShortestTextThatReadsBack)
         // 2^-20 = 9.5367431640625E-07 exactly: 14 digits.
         {9.5367431640625e-07, "9.5367431640625E-07"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatGeneral(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(GeneralFormTest, ValuesNeedingMoreDigitsShowFifteen)
@@ -351,8 +356,7 @@ TEST(GeneralFormTest, ValuesNeedingMoreDigitsShowFifteen)
         {999999999999999.9, "1E+15"},
         {kLargest, "1.79769313486232E+308"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatGeneral(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(GeneralFormTest, LargeAndSmallMagnitudesTakeAnExponent)
@@ -372,8 +376,7 @@ TEST(GeneralFormTest, LargeAndSmallMagnitudesTakeAnExponent)
         {kSmallestSubnormal, "5E-324"},
         {3 * kSmallestSubnormal, "1.5E-323"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatGeneral(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(GeneralFormTest, UsesTheDecimalSeparatorGiven)
@@ -382,7 +385,9 @@ TEST(GeneralFormTest, UsesTheDecimalSeparatorGiven)
     EXPECT_EQ(FormatGeneral(100, ","), "100");
     EXPECT_EQ(FormatGeneral(1e-5, ","), "0,00001");
     EXPECT_EQ(FormatGeneral(1.5e20, ","), "1,5E+20");
-    EXPECT_EQ(FormatGeneral(-2.5, "\xD9\xAB"), "-2\xD9\xAB" "5");
+    EXPECT_EQ(FormatGeneral(-2.5, "\xD9\xAB"),
+              "-2\xD9\xAB"
+              "5");
 }
 
 TEST(GeneralFormTest, HundredthsShowAsTheirDecimalText)
@@ -393,8 +398,7 @@ TEST(GeneralFormTest, HundredthsShowAsTheirDecimalText)
         expected += std::to_string(cents / 100);
         if (cents % 100 != 0) {
             expected.append(".").append(std::to_string(100 + cents % 100).substr(1));
-            if (expected.back() == '0')
-                expected.pop_back();
+            if (expected.back() == '0') expected.pop_back();
         }
         ASSERT_EQ(FormatGeneral(k / 100.0), expected) << "k " << k;
     }
@@ -405,12 +409,10 @@ int SignificantDigits(const std::string& text)
 {
     std::string digits;
     for (char ch : text.substr(0, text.find_first_of("Ee"))) {
-        if (ch >= '0' && ch <= '9')
-            digits += ch;
+        if (ch >= '0' && ch <= '9') digits += ch;
     }
     const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return 0;
+    if (first == std::string::npos) return 0;
     return static_cast<int>(digits.find_last_not_of('0') - first + 1);
 }
 
@@ -430,11 +432,11 @@ TEST(GeneralFormTest, AgreesWithTheShortestRoundTripOnRandomDoubles)
         // Also values with few digits, which the raw bit patterns almost never give.
         if (i % 2 == 1)
             value = static_cast<double>(static_cast<std::int64_t>(bits() % 2000001) - 1000000)
-                  * std::pow(10.0, static_cast<int>(bits() % 40) - 20);
+                * std::pow(10.0, static_cast<int>(bits() % 40) - 20);
 
         char buffer[64];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                           std::chars_format::scientific);
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
         const int shortest = SignificantDigits(std::string(buffer, written.ptr));
 
         const std::string text = FormatGeneral(value);
@@ -459,10 +461,9 @@ TEST(GeneralFormTest, AgreesWithTheShortestRoundTripOnRandomDoubles)
 TEST(NumberTextTest, NonFiniteValuesShowAWord)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (auto format : {+[](double v) { return FormatStandard(v); },
-                        +[](double v) { return FormatScientific(v); },
-                        +[](double v) { return FormatSigned2(v); },
-                        +[](double v) { return FormatGeneral(v); }}) {
+    for (auto format :
+         {+[](double v) { return FormatStandard(v); }, +[](double v) { return FormatScientific(v); },
+          +[](double v) { return FormatSigned2(v); }, +[](double v) { return FormatGeneral(v); }}) {
         EXPECT_EQ(format(kInfinity), "Infinity");
         EXPECT_EQ(format(-kInfinity), "-Infinity");
         EXPECT_EQ(format(nan), "NaN");
@@ -488,5 +489,5 @@ TEST(NumberTextTest, TextsDoNotDependOnTheRoundingMode)
     std::fesetround(FE_TONEAREST);
 }
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

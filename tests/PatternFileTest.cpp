@@ -168,19 +168,20 @@ TEST_P(XorLayout, ReadsTheExclusiveOrProblem)
 
 INSTANTIATE_TEST_SUITE_P(
     PatternFile, XorLayout,
-    ::testing::Values(
-        LayoutCase{"NineLines", XorNineLines},
-        LayoutCase{"OneLine", "1 2 2 4 0 0 0 1 1 0 1 1 0 1 1 0"},
-        LayoutCase{"Commas", "1,2,2,4,0,0,0,1,1,0,1,1,0,1,1,0"},
-        LayoutCase{"HeaderOnFourLines", "1\n2\n2\n4\n0 0 0 1 1 0 1 1\n0 1 1 0\n"},
-        LayoutCase{"CrLf", "1 2 2 4\r\n0 0\r\n0 1\r\n1 0\r\n1 1\r\n0\r\n1\r\n1\r\n0\r\n"},
-        LayoutCase{"LoneCr", "1 2 2 4\r0 0\r0 1\r1 0\r1 1\r0\r1\r1\r0\r"},
-        LayoutCase{"Tabs", "1\t2\t2\t4\n0\t0\n0\t1\n1\t0\n1\t1\n0\n1\n1\n0\n"},
-        LayoutCase{"CommasAndBlanksMixed", "1, 2 ,2,\t4\r\n0 ,0\n0,1 1  0\n1,1,0\n1 1\r\n0"},
-        LayoutCase{"EmptyFieldsAndBlankLines", "\n\n1,,2,,,2,4\n\n\r\n0,,0\n , \n0 1 1 0 1 1\n\n0,1,1,0,,\n\n"},
-        LayoutCase{"NoFinalLineEnd", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0"},
-        LayoutCase{"ByteOrderMark", "\xEF\xBB\xBF" + XorNineLines},
-        LayoutCase{"OtherNumberForms", "+1 2.0 20e-1 0.4E1\n0. .0 -0 1e0\n1.000 0E5 +1 00001\n0.0 +1. 1E-0 -0.0"}),
+    ::testing::Values(LayoutCase{"NineLines", XorNineLines},
+                      LayoutCase{"OneLine", "1 2 2 4 0 0 0 1 1 0 1 1 0 1 1 0"},
+                      LayoutCase{"Commas", "1,2,2,4,0,0,0,1,1,0,1,1,0,1,1,0"},
+                      LayoutCase{"HeaderOnFourLines", "1\n2\n2\n4\n0 0 0 1 1 0 1 1\n0 1 1 0\n"},
+                      LayoutCase{"CrLf", "1 2 2 4\r\n0 0\r\n0 1\r\n1 0\r\n1 1\r\n0\r\n1\r\n1\r\n0\r\n"},
+                      LayoutCase{"LoneCr", "1 2 2 4\r0 0\r0 1\r1 0\r1 1\r0\r1\r1\r0\r"},
+                      LayoutCase{"Tabs", "1\t2\t2\t4\n0\t0\n0\t1\n1\t0\n1\t1\n0\n1\n1\n0\n"},
+                      LayoutCase{"CommasAndBlanksMixed", "1, 2 ,2,\t4\r\n0 ,0\n0,1 1  0\n1,1,0\n1 1\r\n0"},
+                      LayoutCase{"EmptyFieldsAndBlankLines",
+                                 "\n\n1,,2,,,2,4\n\n\r\n0,,0\n , \n0 1 1 0 1 1\n\n0,1,1,0,,\n\n"},
+                      LayoutCase{"NoFinalLineEnd", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0"},
+                      LayoutCase{"ByteOrderMark", "\xEF\xBB\xBF" + XorNineLines},
+                      LayoutCase{"OtherNumberForms",
+                                 "+1 2.0 20e-1 0.4E1\n0. .0 -0 1e0\n1.000 0E5 +1 00001\n0.0 +1. 1E-0 -0.0"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------
@@ -238,8 +239,8 @@ TEST_P(NotANumber, IsRefusedAtItsPosition)
 
 INSTANTIATE_TEST_SUITE_P(PatternFile, NotANumber,
                          ::testing::Values("x", "O.5", "1..5", "1.5.", "1e", "e5", "1E+", ".", "-", "+",
-                                           "+-3", "--3", "++3", "3-", "inf", "-inf", "nan", "0x1A",
-                                           "5e-", "1;2", "0.5%"),
+                                           "+-3", "--3", "++3", "3-", "inf", "-inf", "nan", "0x1A", "5e-",
+                                           "1;2", "0.5%"),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------------------
@@ -335,11 +336,9 @@ TEST_F(PatternFileRead, EveryValueOfALargeFileLandsInItsPlace)
     std::ostringstream file;
     file << Outputs << ' ' << 30 << ' ' << Inputs << ' ' << Patterns << '\n';
     for (int p = 1; p <= Patterns; ++p)
-        for (int i = 1; i <= Inputs; ++i)
-            file << p * 100 + i << ".25" << (i == Inputs ? '\n' : ',');
+        for (int i = 1; i <= Inputs; ++i) file << p * 100 + i << ".25" << (i == Inputs ? '\n' : ',');
     for (int p = 1; p <= Patterns; ++p)
-        for (int k = 1; k <= Outputs; ++k)
-            file << -p << "E" << k << (k == Outputs ? '\n' : ' ');
+        for (int k = 1; k <= Outputs; ++k) file << -p << "E" << k << (k == Outputs ? '\n' : ' ');
     NetworkState state;
     ASSERT_FALSE(ReadPatternFile(state, files_.Write("digits.net", file.str())));
     ASSERT_EQ(state.NumTargets, Patterns * Outputs);
@@ -358,8 +357,7 @@ TEST_F(PatternFileRead, EveryValueOfALargeFileLandsInItsPlace)
 TEST_F(PatternFileRead, AcceptsTheLargestCountOfDesiredOutputs)
 {
     std::string contents = "1 0 0 32767\n";
-    for (int p = 1; p <= 32767; ++p)
-        contents += p == 32767 ? "1\n" : "0\n";
+    for (int p = 1; p <= 32767; ++p) contents += p == 32767 ? "1\n" : "0\n";
     NetworkState state;
     ASSERT_FALSE(ReadPatternFile(state, files_.Write("limit.net", contents)));
     EXPECT_EQ(state.NumTargets, 32767);
@@ -400,7 +398,8 @@ TEST_P(RefusedFile, IsReportedAndChangesNothing)
     EXPECT_EQ(error->ValuesFound, c.ValuesFound);
     EXPECT_NE(error->Message.find("\"bad.net\""), std::string::npos) << error->Message;
     for (const std::string& part : c.MessageParts)
-        EXPECT_NE(error->Message.find(part), std::string::npos) << "\"" << part << "\" in: " << error->Message;
+        EXPECT_NE(error->Message.find(part), std::string::npos)
+            << "\"" << part << "\" in: " << error->Message;
     ExpectSameProblem(state, before);
     ExpectSameNetwork(state, before);
 }
@@ -410,53 +409,157 @@ using P = PatternFileProblem;
 INSTANTIATE_TEST_SUITE_P(
     PatternFile, RefusedFile,
     ::testing::Values(
-        ErrorCase{"LetterAmongInputs", "1 2 2 4\n0 0\n0 x\n1 0\n1 1\n0 1 1 0\n", P::NotANumber, 8, 3, 0, 0,
+        ErrorCase{"LetterAmongInputs",
+                  "1 2 2 4\n0 0\n0 x\n1 0\n1 1\n0 1 1 0\n",
+                  P::NotANumber,
+                  8,
+                  3,
+                  0,
+                  0,
                   {"value 8", "line 3", "\"x\"", "not a number"}},
-        ErrorCase{"LetterOForZero", "1,2,2,4\r\n0,0\r\n0,1\r\n1,O.5\r\n1,1\r\n0,1,1,0\r\n", P::NotANumber, 10, 4, 0,
-                  0, {"value 10", "line 4", "\"O.5\""}},
+        ErrorCase{"LetterOForZero",
+                  "1,2,2,4\r\n0,0\r\n0,1\r\n1,O.5\r\n1,1\r\n0,1,1,0\r\n",
+                  P::NotANumber,
+                  10,
+                  4,
+                  0,
+                  0,
+                  {"value 10", "line 4", "\"O.5\""}},
         ErrorCase{"LinesEndingInLoneCr", "1 2 2 4\r0 0\r\r0 ?\r", P::NotANumber, 8, 4, 0, 0, {"line 4"}},
         ErrorCase{"SemicolonsAreNoSeparators", "1;2;2;4\n", P::NotANumber, 1, 1, 0, 0, {"\"1;2;2;4\""}},
-        ErrorCase{"ControlCharacterShownAsQuestionMark", "1 2 2 4 0 0 0 1\x01 1", P::NotANumber, 8, 1, 0, 0,
+        ErrorCase{"ControlCharacterShownAsQuestionMark",
+                  "1 2 2 4 0 0 0 1\x01 1",
+                  P::NotANumber,
+                  8,
+                  1,
+                  0,
+                  0,
                   {"\"1?\""}},
-        ErrorCase{"InputTooLarge", "1 2 2 4\n0 0\n0 1e999\n1 0\n1 1\n0 1 1 0\n", P::NumberTooLarge, 8, 3, 0, 0,
+        ErrorCase{"InputTooLarge",
+                  "1 2 2 4\n0 0\n0 1e999\n1 0\n1 1\n0 1 1 0\n",
+                  P::NumberTooLarge,
+                  8,
+                  3,
+                  0,
+                  0,
                   {"value 8", "line 3", "\"1e999\"", "too large"}},
-        ErrorCase{"DesiredOutputTooLarge", "1 2 2 4 0 0 0 1 1 0 1 1 0 -0.001E+312 1 0", P::NumberTooLarge, 14, 1,
-                  0, 0, {"\"-0.001E+312\""}},
-        ErrorCase{"FourHundredDigits", "1 0 1 1 1" + std::string(400, '0') + " 0", P::NumberTooLarge, 5, 1, 0, 0,
+        ErrorCase{"DesiredOutputTooLarge",
+                  "1 2 2 4 0 0 0 1 1 0 1 1 0 -0.001E+312 1 0",
+                  P::NumberTooLarge,
+                  14,
+                  1,
+                  0,
+                  0,
+                  {"\"-0.001E+312\""}},
+        ErrorCase{"FourHundredDigits",
+                  "1 0 1 1 1" + std::string(400, '0') + " 0",
+                  P::NumberTooLarge,
+                  5,
+                  1,
+                  0,
+                  0,
                   {"value 5"}},
-        ErrorCase{"FractionalOutputs", "2.5 2 2 4\n", P::NotWholeNumber, 1, 1, 0, 0,
+        ErrorCase{"FractionalOutputs",
+                  "2.5 2 2 4\n",
+                  P::NotWholeNumber,
+                  1,
+                  1,
+                  0,
+                  0,
                   {"number of outputs", "whole number from 0 to 32767", "\"2.5\""}},
-        ErrorCase{"NegativeHidden", "1 -1 2 4\n", P::CountOutOfRange, 2, 1, 0, 0,
+        ErrorCase{"NegativeHidden",
+                  "1 -1 2 4\n",
+                  P::CountOutOfRange,
+                  2,
+                  1,
+                  0,
+                  0,
                   {"number of hidden units", "32767", "\"-1\""}},
-        ErrorCase{"TooManyInputs", "1 2 32768 4\n", P::CountOutOfRange, 3, 1, 0, 0,
+        ErrorCase{"TooManyInputs",
+                  "1 2 32768 4\n",
+                  P::CountOutOfRange,
+                  3,
+                  1,
+                  0,
+                  0,
                   {"number of inputs", "32767", "\"32768\""}},
-        ErrorCase{"TooManyPatterns", "1\n2\n2\n4E4\n", P::CountOutOfRange, 4, 4, 0, 0,
+        ErrorCase{"TooManyPatterns",
+                  "1\n2\n2\n4E4\n",
+                  P::CountOutOfRange,
+                  4,
+                  4,
+                  0,
+                  0,
                   {"number of patterns", "32767", "\"4E4\""}},
-        ErrorCase{"NegativeFractionalPatterns", "1 2 2 -0.5", P::NotWholeNumber, 4, 1, 0, 0,
+        ErrorCase{"NegativeFractionalPatterns",
+                  "1 2 2 -0.5",
+                  P::NotWholeNumber,
+                  4,
+                  1,
+                  0,
+                  0,
                   {"number of patterns"}},
-        ErrorCase{"HeaderValueTooLarge", "1 2 2 1e999", P::CountOutOfRange, 4, 1, 0, 0,
+        ErrorCase{"HeaderValueTooLarge",
+                  "1 2 2 1e999",
+                  P::CountOutOfRange,
+                  4,
+                  1,
+                  0,
+                  0,
                   {"number of patterns", "\"1e999\""}},
-        ErrorCase{"TooManyDesiredOutputs", "2 0 0 16384", P::TooManyTargets, 0, 0, 0, 0,
+        ErrorCase{"TooManyDesiredOutputs",
+                  "2 0 0 16384",
+                  P::TooManyTargets,
+                  0,
+                  0,
+                  0,
+                  0,
                   {"2 outputs", "16384 patterns", "32768", "32767"}},
-        ErrorCase{"OneDesiredOutputTooFew", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n", P::EndsEarly, 0, 0, 16, 15,
+        ErrorCase{"OneDesiredOutputTooFew",
+                  "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n",
+                  P::EndsEarly,
+                  0,
+                  0,
+                  16,
+                  15,
                   {"15 values", "16", "desired output 1 of pattern 4"}},
-        ErrorCase{"InputsCutShort", "1 2 2 4\n0 0\n0\n", P::EndsEarly, 0, 0, 16, 7,
+        ErrorCase{"InputsCutShort",
+                  "1 2 2 4\n0 0\n0\n",
+                  P::EndsEarly,
+                  0,
+                  0,
+                  16,
+                  7,
                   {"7 values", "16", "input 2 of pattern 2"}},
-        ErrorCase{"HeaderCutShort", "1 2 2\n", P::EndsEarly, 0, 0, 4, 3,
+        ErrorCase{"HeaderCutShort",
+                  "1 2 2\n",
+                  P::EndsEarly,
+                  0,
+                  0,
+                  4,
+                  3,
                   {"3 values", "4 header values", "number of patterns"}},
         ErrorCase{"EmptyFile", "", P::EndsEarly, 0, 0, 4, 0, {"0 values", "number of outputs"}},
         ErrorCase{"OnlySeparators", ",,\r\n\t \n", P::EndsEarly, 0, 0, 4, 0, {"0 values"}},
         // Over a billion values claimed by a file of fifteen characters.
-        ErrorCase{"HugeClaimWithoutValues", "1 0 32767 32767", P::EndsEarly, 0, 0, 1'073'709'060, 4,
+        ErrorCase{"HugeClaimWithoutValues",
+                  "1 0 32767 32767",
+                  P::EndsEarly,
+                  0,
+                  0,
+                  1'073'709'060,
+                  4,
                   {"4 values", "1073709060", "input 1 of pattern 1"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PatternFileRead, LongOffendingTextIsShortenedInTheMessage)
 {
     NetworkState state;
-    const auto error = ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1 " + std::string(100, 'a') + " 0"));
+    const auto error =
+        ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1 " + std::string(100, 'a') + " 0"));
     ASSERT_TRUE(error);
-    EXPECT_NE(error->Message.find("\"" + std::string(24, 'a') + "...\""), std::string::npos) << error->Message;
+    EXPECT_NE(error->Message.find("\"" + std::string(24, 'a') + "...\""), std::string::npos)
+        << error->Message;
     EXPECT_EQ(error->Message.find(std::string(25, 'a')), std::string::npos) << error->Message;
 }
 
@@ -467,7 +570,8 @@ TEST_F(PatternFileRead, ShorteningNeverSplitsACharacter)
     NetworkState state;
     const auto error = ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1 " + text + " 0"));
     ASSERT_TRUE(error);
-    EXPECT_NE(error->Message.find("\"" + std::string(23, 'a') + "...\""), std::string::npos) << error->Message;
+    EXPECT_NE(error->Message.find("\"" + std::string(23, 'a') + "...\""), std::string::npos)
+        << error->Message;
 }
 
 struct UnopenableCase {
@@ -483,8 +587,7 @@ protected:
 TEST_P(UnopenableFile, IsNamedAndChangesNothing)
 {
     const std::string path = files_.PathOf("absent.net");
-    if (GetParam().MakeDirectory)
-        fs::create_directory(path);
+    if (GetParam().MakeDirectory) fs::create_directory(path);
     const NetworkState before = PreFilledState();
     NetworkState state = before;
     const auto error = ReadPatternFile(state, path);
@@ -496,7 +599,8 @@ TEST_P(UnopenableFile, IsNamedAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(PatternFile, UnopenableFile,
-                         ::testing::Values(UnopenableCase{"Missing", false}, UnopenableCase{"Directory", true}),
+                         ::testing::Values(UnopenableCase{"Missing", false},
+                                           UnopenableCase{"Directory", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------
@@ -505,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(PatternFile, UnopenableFile,
 struct HeaderCase {
     std::string_view Name;
     std::string Contents;
-    std::optional<PatternFileProblem> Problem;  // empty when the header is good
+    std::optional<PatternFileProblem> Problem;   // empty when the header is good
     PatternFileHeader Expected;
     std::string MessagePart;
 };
@@ -544,9 +648,13 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"TooFewValues", "1 2 3\n", PatternFileProblem::EndsEarly, {}, "3 values"},
         HeaderCase{"NotANumber", "1 two 2 4", PatternFileProblem::NotANumber, {}, "\"two\""},
         HeaderCase{"NotWhole", "1 2.5 2 4", PatternFileProblem::NotWholeNumber, {}, "number of hidden units"},
-        HeaderCase{"Beyond16Bits", "1 2 40000 4", PatternFileProblem::CountOutOfRange, {}, "number of inputs"},
+        HeaderCase{
+            "Beyond16Bits", "1 2 40000 4", PatternFileProblem::CountOutOfRange, {}, "number of inputs"},
         HeaderCase{"Negative", "-1 2 2 4", PatternFileProblem::CountOutOfRange, {}, "number of outputs"},
-        HeaderCase{"BelowSigned16Bits", "1 2 2 -32769", PatternFileProblem::CountOutOfRange, {},
+        HeaderCase{"BelowSigned16Bits",
+                   "1 2 2 -32769",
+                   PatternFileProblem::CountOutOfRange,
+                   {},
                    "number of patterns"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -564,7 +672,7 @@ TEST(PatternFileHeaderCheck, MissingFileIsNamed)
 // The bundled examples
 
 struct SpotValue {
-    bool Desired;  // DesiredOutputs, otherwise InputPatterns
+    bool Desired;   // DesiredOutputs, otherwise InputPatterns
     int Pattern;
     int Unit;
     double Value;
@@ -607,12 +715,26 @@ TEST_P(BundledExample, ReadsWithItsDocumentedShape)
 INSTANTIATE_TEST_SUITE_P(
     PatternFile, BundledExample,
     ::testing::Values(
-        ExampleCase{"xor.net", 1, 2, 2, 4, {{false, 3, 1, 1}, {false, 3, 2, 0}, {true, 4, 1, 0}, {true, 2, 1, 1}}},
-        ExampleCase{"parity4.net", 1, 4, 4, 16,
-                    {{false, 16, 4, 1}, {false, 11, 2, 0}, {true, 2, 1, 1}, {true, 8, 1, 1}, {true, 16, 1, 0}}},
-        ExampleCase{"encoder838.net", 8, 3, 8, 8,
+        ExampleCase{
+            "xor.net", 1, 2, 2, 4, {{false, 3, 1, 1}, {false, 3, 2, 0}, {true, 4, 1, 0}, {true, 2, 1, 1}}},
+        ExampleCase{
+            "parity4.net",
+            1,
+            4,
+            4,
+            16,
+            {{false, 16, 4, 1}, {false, 11, 2, 0}, {true, 2, 1, 1}, {true, 8, 1, 1}, {true, 16, 1, 0}}},
+        ExampleCase{"encoder838.net",
+                    8,
+                    3,
+                    8,
+                    8,
                     {{false, 3, 3, 1}, {false, 3, 4, 0}, {true, 8, 8, 1}, {true, 8, 7, 0}}},
-        ExampleCase{"iris.net", 3, 4, 4, 150,
+        ExampleCase{"iris.net",
+                    3,
+                    4,
+                    4,
+                    150,
                     {{false, 1, 1, 0.222222},
                      {false, 1, 3, 0.0677966},
                      {false, 77, 2, 0.333333},
@@ -627,5 +749,5 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

@@ -22,11 +22,11 @@ const StartRangePageTable BiasStartPage{
     .closesOnReversedRange = true,
 };
 
-} // namespace
+}   // namespace
 
 BiasStart::BiasStart(const PageServices& services, NetworkState& state)
     : StartRangePage(services, state, BiasStartPage)
 {
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -13,4 +13,4 @@ public:
     BiasStart(const PageServices& services, NetworkState& state);
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -28,12 +28,12 @@ constexpr QSize DesignSize(10785, 9540);
 
 // Captions of the information block; OutputText(k) sits beside Label8(k + 1).
 const std::array<const char*, 6> InformationCaptions{
-    "Training File Information", "File Name:", "# of Output Units:",
-    "# of Input Units:", "# of Patterns:", "# of Hidden Units:"};
+    "Training File Information", "File Name:",     "# of Output Units:",
+    "# of Input Units:",         "# of Patterns:", "# of Hidden Units:"};
 
 enum InformationText { FileName = 0, Outputs = 1, Inputs = 2, Patterns = 3, Hidden = 4 };
 
-} // namespace
+}   // namespace
 
 LoadFile::LoadFile(const PageServices& services, NetworkState& state)
     : Page(services, DesignSize), state_(state)
@@ -73,10 +73,8 @@ void LoadFile::createControls()
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
 
     // Until a file is read there is nothing to show and nowhere to go.
-    for (QLabel* label : informationLabels_)
-        label->hide();
-    for (QLineEdit* text : informationTexts_)
-        text->hide();
+    for (QLabel* label : informationLabels_) label->hide();
+    for (QLineEdit* text : informationTexts_) text->hide();
     nextPage_->hide();
 }
 
@@ -120,10 +118,8 @@ void LoadFile::createLayout()
     page->addLayout(lower);
 
     // The block appears in place when a file is read; nothing else moves.
-    for (QLabel* label : informationLabels_)
-        keepRoomWhenHidden(label);
-    for (QLineEdit* text : informationTexts_)
-        keepRoomWhenHidden(text);
+    for (QLabel* label : informationLabels_) keepRoomWhenHidden(label);
+    for (QLineEdit* text : informationTexts_) keepRoomWhenHidden(text);
     keepRoomWhenHidden(nextPage_);
 }
 
@@ -139,7 +135,8 @@ void LoadFile::connectSignals()
 void LoadFile::readFile(const QString& fileName)
 {
     const QString path = QDir(browser_->fileList()->path()).filePath(fileName);
-    const auto error = ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString());
+    const auto error =
+        ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString());
     if (error) {
         messages().messageBox(QString::fromStdString(error->Message), MessageIcon::Exclamation);
         return;
@@ -155,8 +152,7 @@ void LoadFile::showFileInformation(const QString& fileName)
     informationTexts_[Inputs]->setText(QString::number(state_.NumInputs));
     informationTexts_[Hidden]->setText(QString::number(state_.NumHidden));
     informationTexts_[Outputs]->setText(QString::number(state_.NumOutputs));
-    for (QLabel* label : informationLabels_)
-        label->show();
+    for (QLabel* label : informationLabels_) label->show();
     for (QLineEdit* text : informationTexts_) {
         text->show();
         text->setCursorPosition(0);
@@ -172,4 +168,4 @@ void LoadFile::goToNextPage()
     unload();
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -39,10 +39,10 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* instruction_ = nullptr;
     FileBrowser* browser_ = nullptr;
-    std::array<QLabel*, 6> informationLabels_{};    // Label8(0..5)
-    std::array<QLineEdit*, 5> informationTexts_{};  // OutputText(0..4)
+    std::array<QLabel*, 6> informationLabels_{};     // Label8(0..5)
+    std::array<QLineEdit*, 5> informationTexts_{};   // OutputText(0..4)
     QPushButton* nextPage_ = nullptr;
     QPushButton* exit_ = nullptr;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -59,17 +59,14 @@ constexpr std::array<NetworkTypeChoice, 4> NetworkTypeChoices{{
 }};
 constexpr int DefaultNetworkType = 1;
 
-const std::array<const char*, 2> StoppingRuleCaptions{
-    "End After A Maximum Number Of Training Epochs",
-    "End When There Are All \"Hits\" And No \"Misses\""};
+const std::array<const char*, 2> StoppingRuleCaptions{"End After A Maximum Number Of Training Epochs",
+                                                      "End When There Are All \"Hits\" And No \"Misses\""};
 
 QHBoxLayout* row(std::initializer_list<QWidget*> controls, int stretchAfter = 1)
 {
     auto* layout = new QHBoxLayout;
-    for (QWidget* control : controls)
-        layout->addWidget(control);
-    if (stretchAfter > 0)
-        layout->addStretch(stretchAfter);
+    for (QWidget* control : controls) layout->addWidget(control);
+    if (stretchAfter > 0) layout->addStretch(stretchAfter);
     return layout;
 }
 
@@ -77,11 +74,10 @@ void fillFrame(QGroupBox* frame, std::initializer_list<QWidget*> controls)
 {
     auto* layout = new QVBoxLayout(frame);
     layout->setSpacing(2);
-    for (QWidget* control : controls)
-        layout->addWidget(control);
+    for (QWidget* control : controls) layout->addWidget(control);
 }
 
-} // namespace
+}   // namespace
 
 Multilayer::Multilayer(const PageServices& services, NetworkState& state)
     : Page(services, DesignSize), state_(state), statusBoxes_(content())
@@ -97,8 +93,8 @@ Multilayer::Multilayer(const PageServices& services, NetworkState& state)
 void Multilayer::createControls()
 {
     QWidget* page = content();
-    heading_ = makeHeading(page, QStringLiteral("Label1"),
-                           QStringLiteral("Heskel Multilayer Perceptron Program"));
+    heading_ =
+        makeHeading(page, QStringLiteral("Label1"), QStringLiteral("Heskel Multilayer Perceptron Program"));
     fileLabel_ = makeLabel(page, QStringLiteral("FileLabel"), QStringLiteral("Training:"));
     fileLabel_->setAlignment(Qt::AlignCenter);
     createNetworkControls(page);
@@ -108,8 +104,8 @@ void Multilayer::createControls()
     createRunControls(page);
     for (int index = 1; index < int(lines_.size()); ++index) {
         const bool across = index == 1 || index == 4;
-        lines_[index] = makeLine(page, QStringLiteral("Line%1").arg(index),
-                                 across ? Qt::Horizontal : Qt::Vertical);
+        lines_[index] =
+            makeLine(page, QStringLiteral("Line%1").arg(index), across ? Qt::Horizontal : Qt::Vertical);
     }
     for (int index = 0; index < int(line7_.size()); ++index)
         line7_[index] = makeLine(page, indexedName(QStringLiteral("Line7"), index),
@@ -123,11 +119,11 @@ void Multilayer::createNetworkControls(QWidget* page)
         optionDelta_[index] = makeOption(frame1_, indexedName(QStringLiteral("OptionDelta"), index),
                                          NetworkTypeChoices[index].caption, index == DefaultNetworkType);
 
-    hiddenUnitFrame_ = makeFrame(page, QStringLiteral("HiddenUnitFrame"),
-                                 QStringLiteral("Number of Hidden Units"));
+    hiddenUnitFrame_ =
+        makeFrame(page, QStringLiteral("HiddenUnitFrame"), QStringLiteral("Number of Hidden Units"));
     hiddenUnitsBox_ = makeNumberBox(hiddenUnitFrame_, QStringLiteral("HiddenUnitsBox"), {}, 5);
-    hiddenUnitsUpDown_ = makeSpinButtons(hiddenUnitFrame_, QStringLiteral("HiddenUnitsUpDown"),
-                                         hiddenUnitsBox_, {1, 0, 100});
+    hiddenUnitsUpDown_ =
+        makeSpinButtons(hiddenUnitFrame_, QStringLiteral("HiddenUnitsUpDown"), hiddenUnitsBox_, {1, 0, 100});
 
     label2_ = makeLabel(page, QStringLiteral("Label2"),
                         QStringLiteral("Direct Connection Between Input and Output?"));
@@ -155,8 +151,8 @@ void Multilayer::createStartAndOrderControls(QWidget* page)
                                       QStringLiteral("User Defined Starts For Thresholds"));
 
     frame4_ = makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("Train Output Unit Thresholds?"));
-    optionFreeze_ = makeOption(frame4_, QStringLiteral("OptionFreeze"),
-                               QStringLiteral("Hold Thresholds Constant"));
+    optionFreeze_ =
+        makeOption(frame4_, QStringLiteral("OptionFreeze"), QStringLiteral("Hold Thresholds Constant"));
     optionNoFreeze_ = makeOption(frame4_, QStringLiteral("OptionNoFreeze"),
                                  QStringLiteral("Train Thresholds During Learning"), true);
 
@@ -182,11 +178,12 @@ void Multilayer::createEndingControls(QWidget* page)
     sweepsBox_ = makeNumberBox(page, QStringLiteral("SweepsBox"), QStringLiteral("1000"), 6);
     sweepsUpDown_ = makeSpinButtons(page, QStringLiteral("SweepsUpDown"), sweepsBox_, {100, 10, 50000});
 
-    printSweepsLabel_ = makeLabel(page, QStringLiteral("PrintSweepsLabel"),
-                                  QStringLiteral("Choose # Of Epochs Between Printouts Of Training Information"));
+    printSweepsLabel_ =
+        makeLabel(page, QStringLiteral("PrintSweepsLabel"),
+                  QStringLiteral("Choose # Of Epochs Between Printouts Of Training Information"));
     printSweepsBox_ = makeNumberBox(page, QStringLiteral("PrintSweepsBox"), QStringLiteral("100"), 6);
-    printSweepsUpDown_ = makeSpinButtons(page, QStringLiteral("PrintSweepsUpDown"), printSweepsBox_,
-                                         {10, 10, 10000});
+    printSweepsUpDown_ =
+        makeSpinButtons(page, QStringLiteral("PrintSweepsUpDown"), printSweepsBox_, {10, 10, 10000});
 
     minErrorLabel_ = makeLabel(page, QStringLiteral("MinErrorLabel"),
                                QStringLiteral("Set The Minimum Level Of Squared Error To Define A \"Hit\""));
@@ -254,8 +251,7 @@ void Multilayer::createLayout()
     fillFrame(frame4_, {optionFreeze_, optionNoFreeze_});
     fillFrame(frame3_, {optionRandom_, optionNotRandom_});
     auto* startsAndOrder = new QVBoxLayout;
-    for (QGroupBox* frame : {frame6_, frame5_, frame4_, frame3_})
-        startsAndOrder->addWidget(frame);
+    for (QGroupBox* frame : {frame6_, frame5_, frame4_, frame3_}) startsAndOrder->addWidget(frame);
     startsAndOrder->addStretch(1);
 
     fillFrame(convergenceFrame_, {check1_[0], check1_[1]});
@@ -286,8 +282,7 @@ void Multilayer::createLayout()
 
     auto* settings = new QVBoxLayout;
     settings->setSpacing(1);
-    for (QLabel* label : {weightTitle_, maxWtLabel_, minWtLabel_, wtSignLabel_})
-        settings->addWidget(label);
+    for (QLabel* label : {weightTitle_, maxWtLabel_, minWtLabel_, wtSignLabel_}) settings->addWidget(label);
     settings->addSpacing(6);
     for (QLabel* label : {biasTitle_, maxBiasLabel_, minBiasLabel_, biasSignLabel_})
         settings->addWidget(label);
@@ -342,14 +337,16 @@ void Multilayer::createLayout()
     page->addLayout(run);
 
     // A run shows these in place; nothing else moves.
-    for (QWidget* control : std::initializer_list<QWidget*>{epochProgress_, continue_, testRecall_, stopTraining_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{epochProgress_, continue_, testRecall_, stopTraining_})
         keepRoomWhenHidden(control);
 }
 
 void Multilayer::connectSignals()
 {
     for (int index = 0; index < int(optionDelta_.size()); ++index)
-        connect(optionDelta_[index], &QRadioButton::clicked, this, [this, index] { chooseNetworkType(index); });
+        connect(optionDelta_[index], &QRadioButton::clicked, this,
+                [this, index] { chooseNetworkType(index); });
 
     connect(lRateSlider_, &QSlider::valueChanged, this,
             [this](int position) { lRateBox_->setText(sliderText(position)); });
@@ -379,8 +376,7 @@ void Multilayer::connectSignals()
 
 void Multilayer::onLoad()
 {
-    if (state_.FreshStart)
-        DimensionLayers(state_);
+    if (state_.FreshStart) DimensionLayers(state_);
     applyDefaults();
     showFileName();
     frame()->setArrowStep(ScrollStepPixels);
@@ -455,15 +451,9 @@ void Multilayer::chooseNetworkType(int index)
 
 // Also after a user-defined range: choosing the default means the default
 // range, as its threshold twin does.
-void Multilayer::useDefaultWeightStarts()
-{
-    useDefaultStarts(state_, WeightStartSettings);
-}
+void Multilayer::useDefaultWeightStarts() { useDefaultStarts(state_, WeightStartSettings); }
 
-void Multilayer::useDefaultThresholdStarts()
-{
-    useDefaultStarts(state_, ThresholdStartSettings);
-}
+void Multilayer::useDefaultThresholdStarts() { useDefaultStarts(state_, ThresholdStartSettings); }
 
 // A start-range page already open is brought on top rather than opened twice.
 void Multilayer::openWeightStart()
@@ -491,10 +481,8 @@ void Multilayer::startTraining()
     statusBoxes_.setBackground(StatusBoxes::Change, StatusBoxes::buttonFace());
     statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
     state_.DirectConnections = connectionYes_->isChecked();
-    if (state_.DirectConnections)
-        DimensionDirectConnections(state_);
-    if (!checkSettings())
-        return;
+    if (state_.DirectConnections) DimensionDirectConnections(state_);
+    if (!checkSettings()) return;
     RandomizeWeights(state_);
     RandomizeThresholds(state_);
     runTraining();
@@ -503,8 +491,7 @@ void Multilayer::startTraining()
 void Multilayer::continueTraining()
 {
     state_.FreshStart = false;
-    if (checkSettings())
-        runTraining();
+    if (checkSettings()) runTraining();
 }
 
 namespace {
@@ -515,27 +502,26 @@ namespace {
 std::string SettingsText(const QLineEdit* box)
 {
     const QString text = box->text();
-    if (const auto number = numberInBox(text))
-        return QString::number(*number, 'g', 17).toStdString();
+    if (const auto number = numberInBox(text)) return QString::number(*number, 'g', 17).toStdString();
     return text.toStdString();
 }
 
 // Writes a box back only where the check changed what it was given.
 void WriteBack(QLineEdit* box, const std::string& given, const std::string& afterwards)
 {
-    if (afterwards != given)
-        box->setText(QString::fromStdString(afterwards));
+    if (afterwards != given) box->setText(QString::fromStdString(afterwards));
 }
 
-} // namespace
+}   // namespace
 
 // The settings check of a run: the boxes as the user left them go in; a
 // refusal or a run-time error comes back as a message, with the boxes the
 // check set back.
 bool Multilayer::checkSettings()
 {
-    const SettingsBoxes given{check1_[0]->isChecked(), check1_[1]->isChecked(), SettingsText(sweepsBox_),
-                              SettingsText(printSweepsBox_), SettingsText(minErrorBox_), SettingsText(lRateBox_),
+    const SettingsBoxes given{check1_[0]->isChecked(),      check1_[1]->isChecked(),
+                              SettingsText(sweepsBox_),     SettingsText(printSweepsBox_),
+                              SettingsText(minErrorBox_),   SettingsText(lRateBox_),
                               SettingsText(hiddenUnitsBox_)};
     const SettingsResult result = ValidateSettings(state_, given, ".", TOLVANE_CONTACT);
     const SettingsBoxes& after = result.Boxes;
@@ -552,8 +538,8 @@ bool Multilayer::checkSettings()
     case SettingsVerdict::Accepted:
         return true;
     case SettingsVerdict::Refused:
-        messages().messageBox(QString::fromStdString(result.Message), MessageIcon::Exclamation, MessageButtons::Ok,
-                              QString::fromStdString(result.Title));
+        messages().messageBox(QString::fromStdString(result.Message), MessageIcon::Exclamation,
+                              MessageButtons::Ok, QString::fromStdString(result.Title));
         return false;
     case SettingsVerdict::RunTimeError:
         messages().messageBox(QString::fromStdString(result.Message));
@@ -576,18 +562,15 @@ void Multilayer::runTraining()
     }
     lockInputs();
     stopTraining_->show();
-    if (auto fault = runDriver_->start(state_, systemSeparators()))
-        reportFault(*fault, state_.EpochCount);
+    if (auto fault = runDriver_->start(state_, systemSeparators())) reportFault(*fault, state_.EpochCount);
 }
 
 void Multilayer::stopTraining() { runDriver_->requestStop(); }
 
 void Multilayer::showProgress(int epochsThisRun, const StatusTexts* newestPrintout)
 {
-    if (state_.StopAtMaxEpochs)
-        epochProgress_->setValue(epochsThisRun);
-    if (newestPrintout != nullptr)
-        statusBoxes_.show(*newestPrintout);
+    if (state_.StopAtMaxEpochs) epochProgress_->setValue(epochsThisRun);
+    if (newestPrintout != nullptr) statusBoxes_.show(*newestPrintout);
 }
 
 void Multilayer::showFinalPrintout(const StatusTexts& final)
@@ -602,10 +585,11 @@ void Multilayer::reportFault(const ArithmeticFault& fault, int epoch)
 {
     epochProgress_->hide();
     endRun();
-    messages().messageBox(QStringLiteral("Training stopped at epoch %1: %2\rA smaller learning rate may help.")
-                              .arg(epoch)
-                              .arg(QString::fromStdString(fault.Describe())),
-                          MessageIcon::Exclamation);
+    messages().messageBox(
+        QStringLiteral("Training stopped at epoch %1: %2\rA smaller learning rate may help.")
+            .arg(epoch)
+            .arg(QString::fromStdString(fault.Describe())),
+        MessageIcon::Exclamation);
 }
 
 void Multilayer::endRun()
@@ -630,26 +614,20 @@ void Multilayer::lockInputs()
     for (QWidget* child : content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         // Labels, lines and the status boxes are frames: they show, they take no input.
         const bool display = qobject_cast<QFrame*>(child) != nullptr || child == epochProgress_;
-        if (!display && child != stopTraining_)
-            lock(child);
+        if (!display && child != stopTraining_) lock(child);
     }
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && qobject_cast<Page*>(window) != nullptr)
-            lock(window);
+        if (window != this && qobject_cast<Page*>(window) != nullptr) lock(window);
 }
 
 void Multilayer::unlockInputs()
 {
     for (const QPointer<QWidget>& widget : std::as_const(lockedInputs_))
-        if (widget)
-            widget->setEnabled(true);
+        if (widget) widget->setEnabled(true);
     lockedInputs_.clear();
 }
 
-void Multilayer::testRecall()
-{
-    navigator().load<TestMultilayer>(services(), state_, this)->showPage();
-}
+void Multilayer::testRecall() { navigator().load<TestMultilayer>(services(), state_, this)->showPage(); }
 
 void Multilayer::closeEvent(QCloseEvent* event)
 {
@@ -657,4 +635,4 @@ void Multilayer::closeEvent(QCloseEvent* event)
     Page::closeEvent(event);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -84,7 +84,7 @@ private:
     QLineEdit* hiddenUnitsBox_ = nullptr;
     QRadioButton* connectionYes_ = nullptr;
     QLineEdit* lRateBox_ = nullptr;
-    std::array<QCheckBox*, 2> check1_{};  // stopping rules: maximum epochs, all hits
+    std::array<QCheckBox*, 2> check1_{};   // stopping rules: maximum epochs, all hits
     QLineEdit* sweepsBox_ = nullptr;
     QLineEdit* printSweepsBox_ = nullptr;
     QLineEdit* minErrorBox_ = nullptr;
@@ -167,11 +167,11 @@ private:
 
     // Decoration: Line1..Line6 separate the groups, Line7(0..3) frame the
     // status boxes.
-    std::array<QFrame*, 7> lines_{};  // index 0 unused
+    std::array<QFrame*, 7> lines_{};   // index 0 unused
     std::array<QFrame*, 4> line7_{};
 
     QPointer<WeightStart> weightStart_;
     QPointer<BiasStart> biasStart_;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -21,13 +21,12 @@ QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& capti
     QLabel* label = makeLabel(parent, name, caption);
     QFont font = label->font();
     font.setBold(true);
-    if (scale != 1.0)
-        font.setPointSizeF(font.pointSizeF() * scale);
+    if (scale != 1.0) font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     return label;
 }
 
-} // namespace
+}   // namespace
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -112,4 +111,4 @@ void keepRoomWhenHidden(QWidget* control)
     control->setSizePolicy(policy);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -26,16 +26,14 @@ QLabel* makeHeading(QWidget* parent, const QString& name, const QString& caption
 QLabel* makeTitle(QWidget* parent, const QString& name, const QString& caption);
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption);
-QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption,
-                         bool selected = false);
+QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption, bool selected = false);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
 // A short text box for a number, wide enough for about `digits` digits.
 QLineEdit* makeNumberBox(QWidget* parent, const QString& name, const QString& text, int digits);
 // Spin buttons beside a number box, exactly as tall as the box.
 SpinButtons* makeSpinButtons(QWidget* parent, const QString& name, QLineEdit* box, SpinRange range);
 // A horizontal slider over whole-number positions 0..maximum.
-QSlider* makeSlider(QWidget* parent, const QString& name, int maximum, int smallStep,
-                    int largeStep);
+QSlider* makeSlider(QWidget* parent, const QString& name, int maximum, int smallStep, int largeStep);
 // A thin etched line separating groups.
 QFrame* makeLine(QWidget* parent, const QString& name, Qt::Orientation orientation);
 
@@ -43,4 +41,4 @@ QFrame* makeLine(QWidget* parent, const QString& name, Qt::Orientation orientati
 // later moves nothing else on the page.
 void keepRoomWhenHidden(QWidget* control);
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -10,27 +10,15 @@ namespace tolvane {
 
 namespace {
 
-std::string decimalSeparator()
-{
-    return QLocale().decimalPoint().toStdString();
-}
+std::string decimalSeparator() { return QLocale().decimalPoint().toStdString(); }
 
-std::string groupSeparator()
-{
-    return QLocale().groupSeparator().toStdString();
-}
+std::string groupSeparator() { return QLocale().groupSeparator().toStdString(); }
 
-} // namespace
+}   // namespace
 
-NumberSeparators systemSeparators()
-{
-    return {decimalSeparator(), groupSeparator()};
-}
+NumberSeparators systemSeparators() { return {decimalSeparator(), groupSeparator()}; }
 
-QString generalText(double value)
-{
-    return QString::fromStdString(FormatGeneral(value, decimalSeparator()));
-}
+QString generalText(double value) { return QString::fromStdString(FormatGeneral(value, decimalSeparator())); }
 
 QString standardText(double value)
 {
@@ -42,15 +30,8 @@ QString designNumber(const char* cText)
     return QString::fromLatin1(cText).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
+int sliderPosition(double value) { return static_cast<int>(std::lround(value * 100)); }
 
-int sliderPosition(double value)
-{
-    return static_cast<int>(std::lround(value * 100));
-}
+QString sliderText(int position) { return generalText(position / 100.0); }
 
-QString sliderText(int position)
-{
-    return generalText(position / 100.0);
-}
-
-} // namespace tolvane
+}   // namespace tolvane

@@ -28,4 +28,4 @@ int sliderPosition(double value);
 // The value a slider position stands for, as its companion box shows it.
 QString sliderText(int position);
 
-} // namespace tolvane
+}   // namespace tolvane

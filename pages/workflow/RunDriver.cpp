@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 SliceNanoseconds = 40'000'000;
 constexpr qint64 YoungSliceNanoseconds = 1'000'000;
 
-} // namespace
+}   // namespace
 
 RunDriver::RunDriver(QObject* parent) : QObject(parent) {}
 
@@ -30,25 +30,21 @@ MaybeFault RunDriver::start(NetworkState& state, NumberSeparators separators)
 
 void RunDriver::requestStop()
 {
-    if (run_)
-        run_->RequestStop();
+    if (run_) run_->RequestStop();
 }
 
 void RunDriver::stopNow()
 {
-    if (run_)
-        finish();
+    if (run_) finish();
 }
 
 void RunDriver::scheduleSlice()
 {
-    if (sliceScheduled_)
-        return;
+    if (sliceScheduled_) return;
     sliceScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         sliceScheduled_ = false;
-        if (run_)
-            runSlice();
+        if (run_) runSlice();
     });
 }
 
@@ -69,14 +65,11 @@ void RunDriver::runSlice()
             emit failed(*fault, epoch);
             return;
         }
-        if (++sinceReading < stride)
-            continue;
+        if (++sinceReading < stride) continue;
         sinceReading = 0;
         const qint64 elapsed = clock.nsecsElapsed();
-        if (elapsed >= SliceNanoseconds)
-            break;
-        if (elapsed < YoungSliceNanoseconds)
-            stride *= 2;
+        if (elapsed >= SliceNanoseconds) break;
+        if (elapsed < YoungSliceNanoseconds) stride *= 2;
     }
 
     const bool printed = run_->PrintoutCount() != printoutsBefore;
@@ -96,4 +89,4 @@ void RunDriver::finish()
     emit finished(final);
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -49,4 +49,4 @@ private:
     bool sliceScheduled_ = false;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -19,19 +19,16 @@ namespace tolvane {
 namespace {
 
 const std::array<const char*, 3> SignKeys{"Both", "Pos", "Neg"};
-constexpr int SliderMaximum = 500;  // 5.00
+constexpr int SliderMaximum = 500;   // 5.00
 
 QString controlName(const char* prefix, const char* stem, const char* kind)
 {
     return QString::fromLatin1(prefix) + QString::fromLatin1(stem) + QString::fromLatin1(kind);
 }
 
-const char* boundPrefix(int bound)
-{
-    return bound == 0 ? "Max" : "Min";
-}
+const char* boundPrefix(int bound) { return bound == 0 ? "Max" : "Min"; }
 
-} // namespace
+}   // namespace
 
 void useDefaultStarts(NetworkState& state, const StartRangeSettings& settings)
 {
@@ -86,8 +83,7 @@ void StartRangePage::createLayout()
     layout->addStretch(1);
 
     for (int bound = Maximum; bound <= Minimum; ++bound) {
-        if (bound != Maximum)
-            layout->addSpacing(28);
+        if (bound != Maximum) layout->addSpacing(28);
         layout->addWidget(range_[bound].label);
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
@@ -98,8 +94,7 @@ void StartRangePage::createLayout()
     layout->addStretch(1);
 
     auto* signs = new QVBoxLayout(signFrame_);
-    for (QRadioButton* option : signOptions_)
-        signs->addWidget(option);
+    for (QRadioButton* option : signOptions_) signs->addWidget(option);
     auto* signRow = new QHBoxLayout;
     signRow->addStretch(1);
     signRow->addWidget(signFrame_, 2);
@@ -141,19 +136,14 @@ void StartRangePage::onLoad()
     }
 }
 
-void StartRangePage::chooseSign(int index)
-{
-    state_.*table_.settings.sign = SignKeys.at(index);
-}
+void StartRangePage::chooseSign(int index) { state_.*table_.settings.sign = SignKeys.at(index); }
 
 void StartRangePage::useTheseSettings()
 {
     const std::optional<double> maximum = numberIn(Maximum);
-    if (!maximum)
-        return;
+    if (!maximum) return;
     const std::optional<double> minimum = numberIn(Minimum);
-    if (!minimum)
-        return;
+    if (!minimum) return;
 
     const StartRangeSettings& settings = table_.settings;
     state_.*settings.minimum = *minimum;
@@ -184,8 +174,7 @@ std::optional<double> StartRangePage::numberIn(Bound bound)
 {
     QLineEdit* box = range_[bound].box;
     const std::optional<double> number = numberInBox(box->text());
-    if (number)
-        return number;
+    if (number) return number;
     const QString which = bound == Maximum ? QStringLiteral("maximum") : QStringLiteral("minimum");
     const QString problem = box->text().trimmed().isEmpty()
         ? QStringLiteral("The box is empty.")
@@ -220,4 +209,4 @@ QString StartRangePage::reversedRangeMessage() const
         .arg(generalText(settings.defaultMinimum), generalText(settings.defaultMaximum));
 }
 
-} // namespace tolvane
+}   // namespace tolvane

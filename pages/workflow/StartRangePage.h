@@ -52,11 +52,11 @@ struct StartRangePageTable {
     const char* nameStem;
     const char* maximumCaption;
     const char* minimumCaption;
-    const char* maximumBoxText;  // design texts, in C notation
+    const char* maximumBoxText;   // design texts, in C notation
     const char* minimumBoxText;
     int largeStep;
     const char* signFrameCaption;
-    std::array<const char*, 3> signCaptions;  // "Both", "Pos", "Neg", in that order
+    std::array<const char*, 3> signCaptions;   // "Both", "Pos", "Neg", in that order
     StartRangeSettings settings;
     bool closesOnReversedRange;
 };
@@ -93,11 +93,11 @@ private:
     const StartRangePageTable& table_;
 
     QLabel* instruction_ = nullptr;
-    std::array<RangeControls, 2> range_{};  // by Bound
+    std::array<RangeControls, 2> range_{};   // by Bound
     QGroupBox* signFrame_ = nullptr;
     std::array<QRadioButton*, 3> signOptions_{};
     QPushButton* useButton_ = nullptr;
     QPushButton* defaultButton_ = nullptr;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -39,7 +39,7 @@ public:
     void show(const StatusTexts& texts);
 
 private:
-    std::array<TextDisplay*, Count + 1> boxes_{};  // index 0 unused
+    std::array<TextDisplay*, Count + 1> boxes_{};   // index 0 unused
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -53,7 +53,7 @@ QListWidget* makeList(QWidget* parent, const QString& name, const QStringList& i
     return list;
 }
 
-} // namespace
+}   // namespace
 
 TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage)
     : Page(services, DesignSize), state_(state), setupPage_(setupPage)
@@ -70,9 +70,10 @@ void TestMultilayer::createControls()
                         QStringLiteral("Choose A Method For Examining Network Performance By Double-Clicking "
                                        "One Of The List Items Below:"));
     testList_ = makeList(page, QStringLiteral("TestList"), ExamineItems);
-    label4_ = makeLabel(page, QStringLiteral("Label4"),
-                        QStringLiteral("Choose A Method For Continuing Training By Double-Clicking One Of The "
-                                       "List Items Below:"));
+    label4_ =
+        makeLabel(page, QStringLiteral("Label4"),
+                  QStringLiteral("Choose A Method For Continuing Training By Double-Clicking One Of The "
+                                 "List Items Below:"));
     continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
     label1_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
@@ -132,10 +133,8 @@ bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)
 {
     QListWidget* list = nullptr;
     for (QListWidget* candidate : {testList_, continueList_})
-        if (watched == candidate || watched == candidate->viewport())
-            list = candidate;
-    if (list == nullptr)
-        return Page::eventFilter(watched, event);
+        if (watched == candidate || watched == candidate->viewport()) list = candidate;
+    if (list == nullptr) return Page::eventFilter(watched, event);
 
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick && watched == list->viewport();
     bool enter = false;
@@ -143,8 +142,7 @@ bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     }
-    if (!doubleClick && !enter)
-        return Page::eventFilter(watched, event);
+    if (!doubleClick && !enter) return Page::eventFilter(watched, event);
     if (list == testList_)
         examine(selectedItem(testList_));
     else
@@ -182,8 +180,7 @@ void TestMultilayer::goOn(int item)
         break;
     case NewProblem:
         navigator().load<LoadFile>(services(), state_)->showPage();
-        if (setupPage_)
-            setupPage_->unload();
+        if (setupPage_) setupPage_->unload();
         unload();
         break;
     case TestOnNewProblem:
@@ -197,15 +194,13 @@ void TestMultilayer::goOn(int item)
 
 void TestMultilayer::showSetupPage()
 {
-    if (!setupPage_)
-        setupPage_ = navigator().load<Multilayer>(services(), state_);
+    if (!setupPage_) setupPage_ = navigator().load<Multilayer>(services(), state_);
     setupPage_->showPage();
 }
 
 void TestMultilayer::exitProgram()
 {
-    if (setupPage_)
-        setupPage_->unload();
+    if (setupPage_) setupPage_->unload();
     unload();
 }
 
@@ -214,4 +209,4 @@ void TestMultilayer::notAvailableYet()
     messages().messageBox(QStringLiteral("This part of the program is not available yet."));
 }
 
-} // namespace tolvane
+}   // namespace tolvane

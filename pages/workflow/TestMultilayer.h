@@ -56,4 +56,4 @@ private:
     QLabel* feedBackLabel_ = nullptr;
 };
 
-} // namespace tolvane
+}   // namespace tolvane

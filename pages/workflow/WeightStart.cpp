@@ -23,11 +23,11 @@ const StartRangePageTable WeightStartPage{
     .closesOnReversedRange = false,
 };
 
-} // namespace
+}   // namespace
 
 WeightStart::WeightStart(const PageServices& services, NetworkState& state)
     : StartRangePage(services, state, WeightStartPage)
 {
 }
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -12,4 +12,4 @@ public:
     WeightStart(const PageServices& services, NetworkState& state);
 };
 
-} // namespace tolvane
+}   // namespace tolvane

@@ -23,7 +23,7 @@ TEST(ActivationFunctions, KnownPoints)
     EXPECT_EQ(Pi(), 4 * std::atan(1.0));
     EXPECT_EQ(Logistic(0), 0.5);
     EXPECT_DOUBLE_EQ(Logistic(std::log(3.0)), 0.75);   // 1 / (1 + 1/3)
-    EXPECT_EQ(Logistic(800), 1.0);                      // underflow of e^-x is no fault
+    EXPECT_EQ(Logistic(800), 1.0);                     // underflow of e^-x is no fault
     EXPECT_EQ(Gaussian(0), 1.0);
     EXPECT_DOUBLE_EQ(Gaussian(1), std::exp(-Pi()));
     EXPECT_EQ(Gaussian(-2), Gaussian(2));
@@ -40,8 +40,8 @@ TEST(ActivateUnit, ByUnitTypeAndLayer)
     EXPECT_EQ(state.HiddenUnits[1].Activity, 0.5);   // net input plus bias is 0
     EXPECT_EQ(state.OutputUnits[1].Activity, 1.0);   // net input equals the mean
 
-    state.OutputUnits[1].NetInput = 1.7;             // one unit from the mean
-    ASSERT_FALSE(ActivateUnit(state, "Hidden", 1));  // not a selector of this operation
+    state.OutputUnits[1].NetInput = 1.7;              // one unit from the mean
+    ASSERT_FALSE(ActivateUnit(state, "Hidden", 1));   // not a selector of this operation
     ASSERT_FALSE(ActivateUnit(state, "Output", 1));
     EXPECT_EQ(state.OutputUnits[1].Activity, 1.0);
     ASSERT_FALSE(ActivateUnit(state, "Out", 1));
@@ -118,8 +118,8 @@ TEST_P(PatternHitsTest, StrictlyBelowCriterion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatternHitsTest,
-                         ::testing::Values(HitCase{0.0, 0.0, 0},     // criterion 0: never a hit
-                                           HitCase{0.5, 0.25, 0},    // squared error equals criterion
+                         ::testing::Values(HitCase{0.0, 0.0, 0},    // criterion 0: never a hit
+                                           HitCase{0.5, 0.25, 0},   // squared error equals criterion
                                            HitCase{0.5, 0.2500001, 2},
                                            HitCase{0.09, 0.01, 2},   // within 0.1 of the target
                                            HitCase{0.11, 0.01, 0}));
@@ -142,8 +142,7 @@ TEST(MeasureNetwork, FaultInLargerNetworkNamesPatternAndUnit)
     std::vector<std::vector<double>> inputs(6, std::vector<double>(9, 0.5)), targets(6, {0.0, 1.0});
     inputs[3][0] = -1e6;   // pattern 4
     NetworkState state = MakeNetwork(9, 4, 2, inputs, targets);
-    for (int j = 1; j <= 4; ++j)
-        state.InputHiddenWeights(1, j) = j == 3 ? 1.0 : 0.0;
+    for (int j = 1; j <= 4; ++j) state.InputHiddenWeights(1, j) = j == 3 ? 1.0 : 0.0;
     const MaybeFault fault = MeasureNetwork(state);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->Operation, "Logistic");
@@ -181,17 +180,20 @@ TEST_P(ActivationFaults, AreReportedNotSilent)
 constexpr double Huge = std::numeric_limits<double>::max();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ActivationFaults,
-    ::testing::Values(
-        ActivationFault{"LogisticBelowRange", UnitKind::IntDev, -710, 0, "Logistic", FaultKind::Overflow},
-        ActivationFault{"LogisticBiasPushesBelow", UnitKind::IntDev, -700, -10, "Logistic", FaultKind::Overflow},
-        ActivationFault{"BiasSumOverflows", UnitKind::IntDev, Huge, Huge, "ActivateUnit", FaultKind::Overflow},
-        ActivationFault{"NaNNetInput", UnitKind::IntDev, NaN, 0, "ActivateUnit", FaultKind::InvalidOperation},
-        ActivationFault{"GaussianSquareOverflows", UnitKind::Value, 1e200, 0, "Gaussian", FaultKind::Overflow},
-        ActivationFault{"MeanDifferenceOverflows", UnitKind::Value, Huge, -Huge, "ActivateUnit",
-                        FaultKind::Overflow}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ActivationFaults,
+                         ::testing::Values(ActivationFault{"LogisticBelowRange", UnitKind::IntDev, -710, 0,
+                                                           "Logistic", FaultKind::Overflow},
+                                           ActivationFault{"LogisticBiasPushesBelow", UnitKind::IntDev, -700,
+                                                           -10, "Logistic", FaultKind::Overflow},
+                                           ActivationFault{"BiasSumOverflows", UnitKind::IntDev, Huge, Huge,
+                                                           "ActivateUnit", FaultKind::Overflow},
+                                           ActivationFault{"NaNNetInput", UnitKind::IntDev, NaN, 0,
+                                                           "ActivateUnit", FaultKind::InvalidOperation},
+                                           ActivationFault{"GaussianSquareOverflows", UnitKind::Value, 1e200,
+                                                           0, "Gaussian", FaultKind::Overflow},
+                                           ActivationFault{"MeanDifferenceOverflows", UnitKind::Value, Huge,
+                                                           -Huge, "ActivateUnit", FaultKind::Overflow}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ActivationFaults, LogisticJustInsideRangeIsFine)
 {
@@ -224,8 +226,8 @@ TEST(PresentPatternFaults, MeasurementNamesThePattern)
     EXPECT_EQ(fault->Describe(), "Overflow in Logistic at output unit 1 (pattern 2).");
 }
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane
 
 namespace tolvane {
 namespace {
@@ -266,8 +268,8 @@ TEST(Exponential, EdgesOfTheRange)
     EXPECT_TRUE(std::isnan(kernels::Exp(std::numeric_limits<double>::quiet_NaN())));
 }
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane
 
 namespace tolvane {
 namespace {
@@ -292,5 +294,5 @@ TEST(MeasureResponses, KeepsEveryPatternsActivities)
     EXPECT_DOUBLE_EQ(state.TotalSSE, (1 - out) * (1 - out) + (0.6 - out) * (0.6 - out) + out * out);
 }
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

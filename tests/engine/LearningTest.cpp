@@ -42,7 +42,7 @@ struct StepCase {
     std::array<double, 4> InputOutput;
     std::array<double, 2> HiddenThresholds;
     std::array<double, 2> OutputThresholds;
-    std::array<double, 2> OutputErrors;  // t - a, or the delta of a Value unit
+    std::array<double, 2> OutputErrors;   // t - a, or the delta of a Value unit
     std::array<double, 2> HiddenErrors;
 };
 
@@ -124,14 +124,11 @@ INSTANTIATE_TEST_SUITE_P(NetworkTypes, OneStep, ::testing::ValuesIn(StepCases),
 MaybeFault TrainUnitByUnit(NetworkState& state)
 {
     for (int k = 1; k <= state.NumOutputs; ++k)
-        if (auto fault = TrainOutputUnit(state, k))
-            return fault;
+        if (auto fault = TrainOutputUnit(state, k)) return fault;
     ClearHiddenErrors(state);
-    if (auto fault = BackpropagateErrors(state))
-        return fault;
+    if (auto fault = BackpropagateErrors(state)) return fault;
     for (int j = 1; j <= state.NumHidden; ++j)
-        if (auto fault = TrainHiddenUnit(state, j))
-            return fault;
+        if (auto fault = TrainHiddenUnit(state, j)) return fault;
     return {};
 }
 
@@ -161,13 +158,11 @@ TEST_P(WholeStep, IsBitIdenticalToUnitByUnitRules)
     std::mt19937 generator(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int p = 0; p < 3; ++p) {
-        for (int i = 0; i < shape.Inputs; ++i)
-            inputs[p].push_back(unit(generator));
-        for (int k = 0; k < shape.Outputs; ++k)
-            targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+        for (int i = 0; i < shape.Inputs; ++i) inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k) targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
     }
-    NetworkState rows = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets,
-                                    networkType, shape.Direct);
+    NetworkState rows =
+        MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType, shape.Direct);
     Scramble(rows, 5, 1.5);
     rows.FreezeThresholds = shape.Frozen;
     rows.LearningRate = 0.7;
@@ -192,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Shape{9, 40, 35, true, false})),
     [](const auto& info) {
         const Shape& s = std::get<1>(info.param);
-        return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_" + std::to_string(s.Hidden)
-             + "_" + std::to_string(s.Outputs) + (s.Direct ? "_direct" : "") + (s.Frozen ? "_frozen" : "");
+        return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_" + std::to_string(s.Hidden) + "_"
+            + std::to_string(s.Outputs) + (s.Direct ? "_direct" : "") + (s.Frozen ? "_frozen" : "");
     });
 
 // TrainEpoch shares one sweep over the weights between learning a pattern and
@@ -205,13 +200,11 @@ TEST_P(WholeStep, EpochIsBitIdenticalToPlainLoop)
     std::mt19937 generator(23);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int p = 0; p < 7; ++p) {
-        for (int i = 0; i < shape.Inputs; ++i)
-            inputs[p].push_back(unit(generator));
-        for (int k = 0; k < shape.Outputs; ++k)
-            targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+        for (int i = 0; i < shape.Inputs; ++i) inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k) targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
     }
-    NetworkState epoch = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets,
-                                     networkType, shape.Direct);
+    NetworkState epoch =
+        MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType, shape.Direct);
     Scramble(epoch, 8, 1.0);
     epoch.FreezeThresholds = shape.Frozen;
     epoch.Random.PinSeed(77);
@@ -237,13 +230,11 @@ TEST_P(WholeStep, MeasurementIsBitIdenticalToOneByOne)
     std::mt19937 generator(31);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int p = 0; p < 11; ++p) {
-        for (int i = 0; i < shape.Inputs; ++i)
-            inputs[p].push_back(unit(generator));
-        for (int k = 0; k < shape.Outputs; ++k)
-            targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+        for (int i = 0; i < shape.Inputs; ++i) inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k) targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
     }
-    NetworkState together = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets,
-                                        networkType, shape.Direct);
+    NetworkState together =
+        MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType, shape.Direct);
     Scramble(together, 9, 1.0);
     together.HitCriterion = 0.2;
     NetworkState alone = together;
@@ -268,12 +259,10 @@ TEST_P(WholeStep, LearnsFromTheUnitsAsTheyStand)
 {
     const auto& [networkType, shape] = GetParam();
     std::vector<std::vector<double>> inputs(1), targets(1);
-    for (int i = 0; i < shape.Inputs; ++i)
-        inputs[0].push_back(0.125 * (i + 1));
-    for (int k = 0; k < shape.Outputs; ++k)
-        targets[0].push_back(k % 2);
-    NetworkState changed = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType,
-                                       shape.Direct);
+    for (int i = 0; i < shape.Inputs; ++i) inputs[0].push_back(0.125 * (i + 1));
+    for (int k = 0; k < shape.Outputs; ++k) targets[0].push_back(k % 2);
+    NetworkState changed =
+        MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType, shape.Direct);
     Scramble(changed, 13, 1.0);
     changed.FreezeThresholds = shape.Frozen;
     ASSERT_FALSE(PresentPattern(changed, 1));
@@ -303,12 +292,10 @@ TEST_P(OverflowingStep, LeavesWhatTheRulesLeave)
 {
     const auto& [networkType, shape] = GetParam();
     std::vector<std::vector<double>> inputs(1), targets(1);
-    for (int i = 0; i < shape.Inputs; ++i)
-        inputs[0].push_back(0.9 - 0.05 * i);
-    for (int k = 0; k < shape.Outputs; ++k)
-        targets[0].push_back((k + 1) % 2);
-    NetworkState stepped = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType,
-                                       shape.Direct);
+    for (int i = 0; i < shape.Inputs; ++i) inputs[0].push_back(0.9 - 0.05 * i);
+    for (int k = 0; k < shape.Outputs; ++k) targets[0].push_back((k + 1) % 2);
+    NetworkState stepped =
+        MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType, shape.Direct);
     Scramble(stepped, 5, 1.5);
     stepped.LearningRate = 1e300;
     ASSERT_FALSE(PresentPattern(stepped, 1));
@@ -325,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OverflowingStep,
                                             ::testing::Values(Shape{3, 4, 2, true, false},
                                                               Shape{9, 11, 10, true, false})),
                          [](const auto& info) {
-                             return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param).Inputs);
+                             return std::get<0>(info.param) + "_"
+                                 + std::to_string(std::get<1>(info.param).Inputs);
                          });
 
 // Layers whose units differ in kind learn by the rules' own loops, whatever
@@ -335,13 +323,11 @@ TEST(MixedUnitKinds, LearnAsTheRulesSay)
     for (const Shape& shape : {Shape{3, 4, 2, true, false}, Shape{9, 11, 10, false, false}}) {
         std::vector<std::vector<double>> inputs(3), targets(3);
         for (int p = 0; p < 3; ++p) {
-            for (int i = 0; i < shape.Inputs; ++i)
-                inputs[p].push_back(((p + 2 * i) % 5) / 4.0);
-            for (int k = 0; k < shape.Outputs; ++k)
-                targets[p].push_back((p + k) % 2);
+            for (int i = 0; i < shape.Inputs; ++i) inputs[p].push_back(((p + 2 * i) % 5) / 4.0);
+            for (int k = 0; k < shape.Outputs; ++k) targets[p].push_back((p + k) % 2);
         }
-        NetworkState mixed = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, "IntDev",
-                                         shape.Direct);
+        NetworkState mixed =
+            MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, "IntDev", shape.Direct);
         Scramble(mixed, 3, 1.0);
         mixed.HiddenUnits[2].UnitType = UnitKind::Value;
         mixed.OutputUnits[1].UnitType = UnitKind::Value;
@@ -363,24 +349,24 @@ TEST(NegativeZeros, KeepTheirSignAsInTheRules)
     for (const Shape& shape : {Shape{3, 4, 2, true, false}, Shape{9, 11, 10, true, false}}) {
         std::vector<std::vector<double>> inputs(1, std::vector<double>(shape.Inputs, 0.5)), targets(1);
         inputs[0][0] = -0.0;
-        for (int k = 0; k < shape.Outputs; ++k)
-            targets[0].push_back(k % 2);
-        NetworkState rows = MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, "IntDev", true);
+        for (int k = 0; k < shape.Outputs; ++k) targets[0].push_back(k % 2);
+        NetworkState rows =
+            MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, "IntDev", true);
         Scramble(rows, 17, 1.0);
-        for (int j = 1; j <= shape.Hidden; ++j)
-            rows.InputHiddenWeights(1, j) = -0.0;
-        for (int k = 1; k <= shape.Outputs; ++k)
-            rows.InputOutputWeights(1, k) = -0.0;
+        for (int j = 1; j <= shape.Hidden; ++j) rows.InputHiddenWeights(1, j) = -0.0;
+        for (int k = 1; k <= shape.Outputs; ++k) rows.InputOutputWeights(1, k) = -0.0;
         NetworkState units = rows;
         ASSERT_FALSE(PresentPattern(rows, 1));
         ASSERT_FALSE(TrainPattern(rows));
         ASSERT_FALSE(PresentPattern(units, 1));
         ASSERT_FALSE(TrainUnitByUnit(units));
         for (int j = 1; j <= shape.Hidden; ++j)
-            EXPECT_EQ(std::signbit(rows.InputHiddenWeights(1, j)), std::signbit(units.InputHiddenWeights(1, j)))
+            EXPECT_EQ(std::signbit(rows.InputHiddenWeights(1, j)),
+                      std::signbit(units.InputHiddenWeights(1, j)))
                 << shape.Inputs << " inputs, hidden " << j;
         for (int k = 1; k <= shape.Outputs; ++k)
-            EXPECT_EQ(std::signbit(rows.InputOutputWeights(1, k)), std::signbit(units.InputOutputWeights(1, k)))
+            EXPECT_EQ(std::signbit(rows.InputOutputWeights(1, k)),
+                      std::signbit(units.InputOutputWeights(1, k)))
                 << shape.Inputs << " inputs, output " << k;
     }
 }
@@ -427,8 +413,7 @@ TEST_P(EdgeCases, LearningRateZeroChangesNoWeight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkTypes, EdgeCases,
-                         ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"));
+INSTANTIATE_TEST_SUITE_P(NetworkTypes, EdgeCases, ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"));
 
 TEST(ValueOutput, TargetZeroHasNoCorrectionTerm)
 {
@@ -493,8 +478,7 @@ TEST(Faults, HugeLearningRateIsReportedNotSilent)
     MaybeFault fault;
     for (int n = 0; n < 10 && !fault; ++n) {
         fault = PresentPattern(state, 1);
-        if (!fault)
-            fault = TrainPattern(state);
+        if (!fault) fault = TrainPattern(state);
     }
     ASSERT_TRUE(fault);
     EXPECT_FALSE(fault->Operation.empty());
@@ -536,13 +520,12 @@ TEST_P(TrainingFault, NamesOperationAndUnit)
 
 // Output 1 (target 1) has a positive error, so its weights grow first; with an
 // input of 1e300 the direct weight from it overflows at output unit 1.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrainingFault,
-    ::testing::Values(FaultCase{"GainOverflows", "IntDev", 1e308 * 10, 1.0, "TrainOutputUnit",
-                                FaultLayer::Output, 1},
-                      FaultCase{"DirectWeightOverflows", "IntDev", 1e10, 1e300, "TrainOutputUnit",
-                                FaultLayer::Output, 1}),
-    [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, TrainingFault,
+                         ::testing::Values(FaultCase{"GainOverflows", "IntDev", 1e308 * 10, 1.0,
+                                                     "TrainOutputUnit", FaultLayer::Output, 1},
+                                           FaultCase{"DirectWeightOverflows", "IntDev", 1e10, 1e300,
+                                                     "TrainOutputUnit", FaultLayer::Output, 1}),
+                         [](const auto& info) { return info.param.Name; });
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

@@ -27,15 +27,12 @@ inline NetworkState MakeNetwork(int numInputs, int numHidden, int numOutputs,
     state.DesiredOutputs.Dimension(state.NumPatterns, numOutputs);
     state.PatternOrder.assign(static_cast<std::size_t>(state.NumPatterns) + 1, 0);
     for (int p = 1; p <= state.NumPatterns; ++p) {
-        for (int i = 1; i <= numInputs; ++i)
-            state.InputPatterns(p, i) = inputs[p - 1][i - 1];
-        for (int k = 1; k <= numOutputs; ++k)
-            state.DesiredOutputs(p, k) = targets[p - 1][k - 1];
+        for (int i = 1; i <= numInputs; ++i) state.InputPatterns(p, i) = inputs[p - 1][i - 1];
+        for (int k = 1; k <= numOutputs; ++k) state.DesiredOutputs(p, k) = targets[p - 1][k - 1];
     }
     DimensionLayers(state);
     state.DirectConnections = direct;
-    if (direct)
-        DimensionDirectConnections(state);
+    if (direct) DimensionDirectConnections(state);
     state.NetworkType = networkType;
     const LayerKeys keys = UnitTypesOfNetwork(networkType);
     SetLayerUnitType(state, keys.Output, "Out");
@@ -48,8 +45,7 @@ inline void SetWeights(Array2D<double>& weights, std::initializer_list<double> v
 {
     auto value = values.begin();
     for (int s = 1; s <= weights.LastRow(); ++s)
-        for (int r = 1; r <= weights.LastColumn(); ++r)
-            weights(s, r) = *value++;
+        for (int r = 1; r <= weights.LastColumn(); ++r) weights(s, r) = *value++;
 }
 
 // Every weight and threshold drawn uniformly from [-spread, spread).
@@ -60,11 +56,9 @@ inline void Scramble(NetworkState& state, unsigned seed, double spread)
     for (Array2D<double>* weights :
          {&state.InputHiddenWeights, &state.HiddenOutputWeights, &state.InputOutputWeights})
         for (int s = 1; s <= weights->LastRow(); ++s)
-            for (int r = 1; r <= weights->LastColumn(); ++r)
-                (*weights)(s, r) = value(generator);
+            for (int r = 1; r <= weights->LastColumn(); ++r) (*weights)(s, r) = value(generator);
     for (Layer* layer : {&state.HiddenUnits, &state.OutputUnits})
-        for (std::size_t n = 1; n < layer->size(); ++n)
-            (*layer)[n].Threshold = value(generator);
+        for (std::size_t n = 1; n < layer->size(); ++n) (*layer)[n].Threshold = value(generator);
 }
 
-} // namespace tolvane::testing
+}   // namespace tolvane::testing

@@ -11,10 +11,7 @@
 namespace tolvane {
 namespace {
 
-SettingsBoxes Defaults()
-{
-    return {true, true, "1000", "100", "0.01", "0.50", "2"};
-}
+SettingsBoxes Defaults() { return {true, true, "1000", "100", "0.01", "0.50", "2"}; }
 
 NetworkState Problem(bool freshStart, int epochCount = 0)
 {
@@ -70,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NegativeEpochs", false, 10, [](SettingsBoxes& b) { b.Sweeps = "-5"; },
                     "Maximum number of training epochs must be greater than zero.", "Maximum Epochs",
                     [](SettingsBoxes& b) { b.Sweeps = "1"; }},
-        RefusalCase{"NoStoppingRule", true, 0,
-                    [](SettingsBoxes& b) { b.StopAtMaxEpochs = b.StopOnAllHits = false; },
-                    "At least one box for method of ending training must be checked.", "No stopping method set",
-                    [](SettingsBoxes& b) { b.StopAtMaxEpochs = b.StopOnAllHits = true; }},
+        RefusalCase{
+            "NoStoppingRule", true, 0, [](SettingsBoxes& b) { b.StopAtMaxEpochs = b.StopOnAllHits = false; },
+            "At least one box for method of ending training must be checked.", "No stopping method set",
+            [](SettingsBoxes& b) { b.StopAtMaxEpochs = b.StopOnAllHits = true; }},
         RefusalCase{"NegativeRate", true, 0, [](SettingsBoxes& b) { b.LearningRate = "-0.2"; },
                     "Learning rate cannot be negative", "Learning Rate",
                     [](SettingsBoxes& b) { b.LearningRate = "0.10"; }},
@@ -134,9 +131,9 @@ TEST(ValidateSettings, ContinuedRunCountsFurtherEpochsAndKeepsTheNetwork)
     NetworkState state = Problem(false, 250);
     state.HiddenOutputWeights(1, 1) = 0.75;
     SettingsBoxes boxes = Defaults();
-    boxes.HiddenUnits = "9";     // read only for a fresh network
-    boxes.MinError = "";         // keeps the previous criterion
-    boxes.Sweeps = "100.5";      // halves round to even
+    boxes.HiddenUnits = "9";   // read only for a fresh network
+    boxes.MinError = "";       // keeps the previous criterion
+    boxes.Sweeps = "100.5";    // halves round to even
     ASSERT_EQ(ValidateSettings(state, boxes, ".", "x").Verdict, SettingsVerdict::Accepted);
     EXPECT_EQ(state.MaxEpochs, 350);
     EXPECT_EQ(state.NumHidden, 3);
@@ -173,7 +170,8 @@ TEST(ValidateSettings, TextThatIsNotANumberGivesTheErrorReport)
 
 TEST(ValidateSettings, OutOfMemoryReport)
 {
-    EXPECT_EQ(OutOfMemoryReport(), "Out of memory error: \rPlease try closing some applications and retrying.\r");
+    EXPECT_EQ(OutOfMemoryReport(),
+              "Out of memory error: \rPlease try closing some applications and retrying.\r");
 }
 
 struct NumberCase {
@@ -193,12 +191,13 @@ TEST_P(BoxNumbers, ReadLikeTheUserMeantThem)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxNumbers,
     ::testing::Values(NumberCase{"0.50", ".", 0.5}, NumberCase{" 12 ", ".", 12.0}, NumberCase{"+3", ".", 3.0},
-                      NumberCase{"-0.25", ".", -0.25}, NumberCase{".5", ".", 0.5}, NumberCase{"1e3", ".", 1000.0},
-                      NumberCase{"0,5", ",", 0.5}, NumberCase{"0.5", ",", 0.5}, NumberCase{"", ".", std::nullopt},
+                      NumberCase{"-0.25", ".", -0.25}, NumberCase{".5", ".", 0.5},
+                      NumberCase{"1e3", ".", 1000.0}, NumberCase{"0,5", ",", 0.5},
+                      NumberCase{"0.5", ",", 0.5}, NumberCase{"", ".", std::nullopt},
                       NumberCase{"   ", ".", std::nullopt}, NumberCase{"abc", ".", std::nullopt},
                       NumberCase{"1.5x", ".", std::nullopt}, NumberCase{"inf", ".", std::nullopt},
                       NumberCase{"nan", ".", std::nullopt}, NumberCase{"1e999", ".", std::nullopt},
                       NumberCase{"--1", ".", std::nullopt}));
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

@@ -18,10 +18,14 @@ using testing::MakeNetwork;
 
 TEST(UnitTypes, NetworkTypeGivesLayerKeys)
 {
-    struct Row { const char* Network; const char* Output; const char* Hidden; };
-    for (const Row& row : {Row{"IntDev", "IntDev", "IntDev"}, Row{"Value", "Value", "Value"},
-                           Row{"Hybrid1", "Value", "IntDev"}, Row{"Hybrid2", "IntDev", "Value"},
-                           Row{"Other", "", ""}}) {
+    struct Row {
+        const char* Network;
+        const char* Output;
+        const char* Hidden;
+    };
+    for (const Row& row :
+         {Row{"IntDev", "IntDev", "IntDev"}, Row{"Value", "Value", "Value"},
+          Row{"Hybrid1", "Value", "IntDev"}, Row{"Hybrid2", "IntDev", "Value"}, Row{"Other", "", ""}}) {
         const LayerKeys keys = UnitTypesOfNetwork(row.Network);
         EXPECT_EQ(keys.Output, row.Output) << row.Network;
         EXPECT_EQ(keys.Hidden, row.Hidden) << row.Network;
@@ -70,11 +74,10 @@ TEST_P(RandomStartRange, ValuesFollowRangeAndSignRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RandomStartRange,
-    ::testing::Values(SignCase{"Both", 0.1, 0, -0.1, 0.1, true},
-                      SignCase{"Neg", 0.1, 0, -0.1, 0, false},
-                      SignCase{"Pos", 0.5, -1, 0, 1, false},        // negative part folds over
-                      SignCase{"None", 0.5, -1, -1, 0.5, true},     // any other rule: unchanged
-                      SignCase{"None", 0, 0.5, 0, 0.5, false},      // reversed range still between the ends
+    ::testing::Values(SignCase{"Both", 0.1, 0, -0.1, 0.1, true}, SignCase{"Neg", 0.1, 0, -0.1, 0, false},
+                      SignCase{"Pos", 0.5, -1, 0, 1, false},      // negative part folds over
+                      SignCase{"None", 0.5, -1, -1, 0.5, true},   // any other rule: unchanged
+                      SignCase{"None", 0, 0.5, 0, 0.5, false},    // reversed range still between the ends
                       SignCase{"Pos", 0.25, 0.25, 0.25, 0.25, false},
                       SignCase{"Neg", 0.25, 0.25, -0.25, -0.25, false}));
 
@@ -84,8 +87,7 @@ TEST(RandomStart, BothNegatesJustUnderHalf)
     state.Random.PinSeed(9);
     int negated = 0;
     const int draws = 200000;
-    for (int n = 0; n < draws; ++n)
-        negated += RandomStart(state, 1, 1, "Both") < 0;
+    for (int n = 0; n < draws; ++n) negated += RandomStart(state, 1, 1, "Both") < 0;
     // Probability 0.4995; five standard deviations is about 0.0056.
     EXPECT_NEAR(negated / double(draws), 0.4995, 0.0056);
 }
@@ -101,8 +103,7 @@ TEST(RandomStart, UsesOneDrawForValueAndTwoForSign)
         const double r1 = copy.Random.Next();
         const double r2 = copy.Random.Next();
         double expected = (0.3 - 0.1) * r + 0.1;
-        if (std::floor(r1 * 1000 + 1) > std::floor(r2 * 1000 + 1))
-            expected = -expected;
+        if (std::floor(r1 * 1000 + 1) > std::floor(r2 * 1000 + 1)) expected = -expected;
         ASSERT_EQ(RandomStart(state, 0.3, 0.1, "Both"), expected);
     }
 }
@@ -112,8 +113,7 @@ TEST(RandomGenerator, StaysBelowOne)
     RandomGenerator generator;
     generator.PinSeed(1);
     float highest = 0;
-    for (int n = 0; n < 1 << 20; ++n)
-        highest = std::max(highest, generator.Next());
+    for (int n = 0; n < 1 << 20; ++n) highest = std::max(highest, generator.Next());
     EXPECT_LT(highest, 1.0f);
     EXPECT_GT(highest, 0.999f);
 }
@@ -135,8 +135,7 @@ TEST(RandomizeWeights, DrawsEveryConnectionOfItsRange)
     // Direct connections clear: the direct array is neither dimensioned nor drawn.
     EXPECT_EQ(state.InputOutputWeights.LastRow(), 0);
     // The default threshold range 0 to 0 starts every threshold at 0.
-    for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(state.HiddenUnits[n].Threshold, 0.0);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(state.HiddenUnits[n].Threshold, 0.0);
     EXPECT_EQ(state.OutputUnits[2].Threshold, 0.0);
 }
 
@@ -203,14 +202,13 @@ TEST(SetPatternOrder, ExchangesByTheRule)
         const int m = static_cast<int>(std::floor(copy.Next() * (6 - j + 1) + j));
         std::swap(expected[m], expected[j]);
     }
-    for (int i = 1; i <= 6; ++i)
-        EXPECT_EQ(state.PatternOrder[i], expected[i]);
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(state.PatternOrder[i], expected[i]);
 }
 
 NetworkState TrainedXor(unsigned seed, const std::string& networkType)
 {
-    NetworkState state = MakeNetwork(2, 2, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0}, {1}, {1}, {0}},
-                                     networkType, true);
+    NetworkState state =
+        MakeNetwork(2, 2, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0}, {1}, {1}, {0}}, networkType, true);
     state.Random.PinSeed(seed);
     state.MinStartBias = -0.5;
     state.MaxStartBias = 0.5;
@@ -242,5 +240,5 @@ TEST_P(Repeatable, SameSeedTrainsIdenticalNetworks)
 INSTANTIATE_TEST_SUITE_P(NetworkTypes, Repeatable,
                          ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"));
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

@@ -24,12 +24,15 @@ void Mix(double v)
     fingerprint = (fingerprint ^ bits) * 1099511628211ull;
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {
     for (const char* type : {"IntDev", "Value", "Hybrid1", "Hybrid2"})
-        for (auto [I, J, K, P] : {std::array<int, 4>{2, 2, 1, 4}, {8, 3, 8, 8}, {30, 10, 1, 50}, {64, 32, 10, 40},
+        for (auto [I, J, K, P] : {std::array<int, 4>{2, 2, 1, 4},
+                                  {8, 3, 8, 8},
+                                  {30, 10, 1, 50},
+                                  {64, 32, 10, 40},
                                   {9, 40, 35, 13}}) {
             NetworkState s;
             s.NumInputs = I;
@@ -41,15 +44,12 @@ int main()
             s.DesiredOutputs.Dimension(P, K);
             s.PatternOrder.assign(P + 1, 0);
             for (int p = 1; p <= P; ++p) {
-                for (int i = 1; i <= I; ++i)
-                    s.InputPatterns(p, i) = ((p * 7 + i * 3) % 11) / 10.0;
-                for (int k = 1; k <= K; ++k)
-                    s.DesiredOutputs(p, k) = (p + k) % 2;
+                for (int i = 1; i <= I; ++i) s.InputPatterns(p, i) = ((p * 7 + i * 3) % 11) / 10.0;
+                for (int k = 1; k <= K; ++k) s.DesiredOutputs(p, k) = (p + k) % 2;
             }
             DimensionLayers(s);
             s.DirectConnections = I % 2 == 0;
-            if (s.DirectConnections)
-                DimensionDirectConnections(s);
+            if (s.DirectConnections) DimensionDirectConnections(s);
             s.Random.PinSeed(7);
             s.MinStartBias = -0.5;
             s.MaxStartBias = 0.5;
@@ -65,17 +65,14 @@ int main()
                     std::printf("%s %d-%d-%d: %s\n", type, I, J, K, fault->Describe().c_str());
                     return 1;
                 }
-                if (MeasureNetwork(s))
-                    return 2;
+                if (MeasureNetwork(s)) return 2;
                 Mix(s.TotalSSE);
                 Mix(s.HitCount);
             }
             for (int i = 0; i <= I; ++i)
-                for (int j = 0; j <= J; ++j)
-                    Mix(s.InputHiddenWeights(i, j));
+                for (int j = 0; j <= J; ++j) Mix(s.InputHiddenWeights(i, j));
             for (int j = 0; j <= J; ++j)
-                for (int k = 0; k <= K; ++k)
-                    Mix(s.HiddenOutputWeights(j, k));
+                for (int k = 0; k <= K; ++k) Mix(s.HiddenOutputWeights(j, k));
             for (const Layer* layer : {&s.HiddenUnits, &s.OutputUnits})
                 for (const UnitRecord& u : *layer) {
                     Mix(u.NetInput);

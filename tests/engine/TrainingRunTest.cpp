@@ -2,9 +2,9 @@
 // texts, checked against a plain loop of the engine's own epoch and
 // measurement procedures on the exclusive-or problem.
 
+#include "TrainingRun.h"
 #include "NetworkBuilder.h"
 #include "NumberText.h"
-#include "TrainingRun.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,7 @@ StatusTexts RunToEnd(TrainingRun& run)
     while (!run.Stopped()) {
         const MaybeFault fault = run.RunEpoch();
         EXPECT_FALSE(fault);
-        if (fault)
-            break;
+        if (fault) break;
     }
     return run.Finish();
 }
@@ -91,11 +90,12 @@ TEST(TrainingRun, FreshRunEndingOnAPrintoutRecordsItTwice)
 
     EXPECT_EQ(state.EpochCount, 300);
     EXPECT_EQ(state.TotalSSE, reference.SSE[300]);
-    EXPECT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained},
-                                                                      {100, reference.SSE[100]},
-                                                                      {200, reference.SSE[200]},
-                                                                      {300, reference.SSE[300]},
-                                                                      {300, reference.SSE[300]}}));
+    EXPECT_EQ(History(state),
+              (std::vector<std::pair<double, double>>{{0, reference.Untrained},
+                                                      {100, reference.SSE[100]},
+                                                      {200, reference.SSE[200]},
+                                                      {300, reference.SSE[300]},
+                                                      {300, reference.SSE[300]}}));
     EXPECT_EQ(run.PrintoutCount(), 3);
 
     const double change = reference.SSE[200] - reference.SSE[300];
@@ -120,10 +120,11 @@ TEST(TrainingRun, RunNotEndingOnAPrintoutAddsOneClosingRow)
     const Reference reference = PlainLoop(state, 250);
     TrainingRun run(state, {});
     RunToEnd(run);
-    EXPECT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained},
-                                                                      {100, reference.SSE[100]},
-                                                                      {200, reference.SSE[200]},
-                                                                      {250, reference.SSE[250]}}));
+    EXPECT_EQ(History(state),
+              (std::vector<std::pair<double, double>>{{0, reference.Untrained},
+                                                      {100, reference.SSE[100]},
+                                                      {200, reference.SSE[200]},
+                                                      {250, reference.SSE[250]}}));
 }
 
 TEST(TrainingRun, PrintIntervalOneHasNoChangeLineAtTheFirstEpoch)
@@ -188,14 +189,16 @@ TEST(TrainingRun, ContinuedRunTrainsFurtherEpochsAndExtendsHistory)
     EXPECT_EQ(state.EpochCount, 150);
     EXPECT_EQ(state.TotalSSE, reference.SSE[150]);
     // The printout counter starts again with the run: printouts at 140 and the closing row 150.
-    EXPECT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained},
-                                                                      {40, reference.SSE[40]},
-                                                                      {80, reference.SSE[80]},
-                                                                      {100, reference.SSE[100]},
-                                                                      {140, reference.SSE[140]},
-                                                                      {150, reference.SSE[150]}}));
+    EXPECT_EQ(History(state),
+              (std::vector<std::pair<double, double>>{{0, reference.Untrained},
+                                                      {40, reference.SSE[40]},
+                                                      {80, reference.SSE[80]},
+                                                      {100, reference.SSE[100]},
+                                                      {140, reference.SSE[140]},
+                                                      {150, reference.SSE[150]}}));
     // The first printout of the continued run compares with the SSE the first run ended on.
-    EXPECT_EQ(second.LastPrintout().Text[3], "Change in SSE: " + FormatScientific(reference.SSE[100] - reference.SSE[140]));
+    EXPECT_EQ(second.LastPrintout().Text[3],
+              "Change in SSE: " + FormatScientific(reference.SSE[100] - reference.SSE[140]));
 }
 
 TEST(TrainingRun, StopRequestEndsAtTheEpochBoundary)
@@ -206,8 +209,7 @@ TEST(TrainingRun, StopRequestEndsAtTheEpochBoundary)
     ASSERT_FALSE(run.Begin());
     for (int e = 0; e < 37; ++e) {
         ASSERT_FALSE(run.Stopped());
-        if (e == 36)
-            run.RequestStop();
+        if (e == 36) run.RequestStop();
         ASSERT_FALSE(run.RunEpoch());
     }
     EXPECT_TRUE(run.Stopped());
@@ -238,8 +240,7 @@ TEST(TrainingRun, FaultStopsTheRunAtItsEpoch)
     TrainingRun run(state, {});
     ASSERT_FALSE(run.Begin());
     MaybeFault fault;
-    while (!fault && !run.Stopped())
-        fault = run.RunEpoch();
+    while (!fault && !run.Stopped()) fault = run.RunEpoch();
     ASSERT_TRUE(fault);
     EXPECT_GE(state.EpochCount, 1);
     EXPECT_LT(state.EpochCount, 1000);
@@ -273,5 +274,5 @@ TEST(StatusOfState, DrawsTheNetworkInPlace)
     EXPECT_EQ(StatusOfState(state, {}).Background[4], Shade::Green);
 }
 
-} // namespace
-} // namespace tolvane
+}   // namespace
+}   // namespace tolvane

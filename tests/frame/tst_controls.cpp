@@ -45,13 +45,12 @@ void tst_Controls::findsAControlOfAnIndexedGroup()
     QWidget page;
     auto* frame = new QWidget(&page);
     QLabel* labels[3];
-    for (int index = 0; index < 3; ++index)
-        labels[index] = named(new QLabel(frame), "Label8", index);
+    for (int index = 0; index < 3; ++index) labels[index] = named(new QLabel(frame), "Label8", index);
 
     QCOMPARE(findControl<QLabel>(&page, "Label8", 2), labels[2]);
     QCOMPARE(findControl<QLabel>(&page, "Label8(0)"), labels[0]);
     QCOMPARE(findControl<QLabel>(&page, "Label8", 3), nullptr);
-    QCOMPARE(findControl<TextDisplay>(&page, "Label8", 1), nullptr);  // wrong kind
+    QCOMPARE(findControl<TextDisplay>(&page, "Label8", 1), nullptr);   // wrong kind
 }
 
 void tst_Controls::textDisplayPrintsLineByLine()

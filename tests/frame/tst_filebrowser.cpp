@@ -21,7 +21,7 @@ namespace {
 const QStringList AllDirectories{"dir.net", "empty", "sub"};
 const QStringList PatternFiles{"a.net", "b.net", "C.NET"};
 
-} // namespace
+}   // namespace
 
 class tst_FileBrowser : public QObject {
     Q_OBJECT
@@ -63,8 +63,8 @@ void tst_FileBrowser::init()
 {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
-    for (const char* name : {"a.net", "b.net", "C.NET", "notes.txt", "net", "a.net.bak", "sub/inner.net",
-                             "sub/other.txt"})
+    for (const char* name :
+         {"a.net", "b.net", "C.NET", "notes.txt", "net", "a.net.bak", "sub/inner.net", "sub/other.txt"})
         makeFile(name);
     QVERIFY(QDir(root_->path()).mkpath("dir.net"));
     QVERIFY(QDir(root_->path()).mkpath("empty"));
@@ -224,7 +224,7 @@ void tst_FileBrowser::choosingADirectoryMovesTheFileList()
     QCOMPARE(directories->path(), path("sub"));
     QCOMPARE(browser_->fileList()->path(), path("sub"));
     QCOMPARE(moved.count(), 1);
-    QCOMPARE(browser_->fileList()->fileName(), QString());  // a.net is not in sub
+    QCOMPARE(browser_->fileList()->fileName(), QString());   // a.net is not in sub
     QVERIFY(loaded.wait());
     QCOMPARE(browser_->fileList()->fileCount(), 1);
     QTRY_COMPARE(browser_->fileList()->fileNames(), QStringList{"inner.net"});
@@ -250,8 +250,10 @@ void tst_FileBrowser::aFolderThatCannotBeReadGivesAMessage_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << "no such folder" << "It does not exist.";
-    QTest::newRow("a file") << "notes.txt" << "It is not a folder.";
+    QTest::newRow("missing") << "no such folder"
+                             << "It does not exist.";
+    QTest::newRow("a file") << "notes.txt"
+                            << "It is not a folder.";
 }
 
 void tst_FileBrowser::aFolderThatCannotBeReadGivesAMessage()

@@ -52,9 +52,9 @@ void tst_MessageService::scriptedRecordsEveryMessage_data()
 
     QTest::newRow("plain notice") << "Done." << MessageIcon::None << MessageButtons::Ok << ""
                                   << "Tolvane";
-    QTest::newRow("title naming the field")
-        << "Enter a number\rbetween 0 and 100" << MessageIcon::Exclamation << MessageButtons::Ok
-        << "Learning Rate" << "Learning Rate";
+    QTest::newRow("title naming the field") << "Enter a number\rbetween 0 and 100" << MessageIcon::Exclamation
+                                            << MessageButtons::Ok << "Learning Rate"
+                                            << "Learning Rate";
     QTest::newRow("critical with OK and Cancel")
         << "The range is reversed." << MessageIcon::Critical << MessageButtons::OkCancel << ""
         << "Tolvane";
@@ -113,8 +113,7 @@ void tst_MessageService::scriptedInputBox()
     QCOMPARE(messages.inputBox("Name of the report file?"), QStringLiteral("report.txt"));
     QCOMPARE(messages.inputBox("Again?", "Save Results"), QString());
 
-    const QList<InputRequest> expected{{"Name of the report file?", "Tolvane"},
-                                       {"Again?", "Save Results"}};
+    const QList<InputRequest> expected{{"Name of the report file?", "Tolvane"}, {"Again?", "Save Results"}};
     QCOMPARE(messages.inputRequests(), expected);
     QVERIFY(messages.messages().isEmpty());
 }
@@ -166,14 +165,14 @@ void tst_MessageService::dialogButtons_data()
     QTest::addColumn<MessageIcon>("icon");
     QTest::addColumn<QMessageBox::StandardButtons>("shownButtons");
     QTest::addColumn<QMessageBox::Icon>("shownIcon");
-    QTest::addColumn<int>("key");  // 0: click Yes
+    QTest::addColumn<int>("key");   // 0: click Yes
     QTest::addColumn<MessageAnswer>("answer");
 
     const auto okCancel = QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     const auto yesNo = QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No);
     QTest::newRow("OK: Enter") << MessageButtons::Ok << MessageIcon::None
-                               << QMessageBox::StandardButtons(QMessageBox::Ok)
-                               << QMessageBox::NoIcon << int(Qt::Key_Return) << MessageAnswer::Ok;
+                               << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::NoIcon
+                               << int(Qt::Key_Return) << MessageAnswer::Ok;
     QTest::newRow("OK and Cancel: Enter is OK")
         << MessageButtons::OkCancel << MessageIcon::Critical << okCancel << QMessageBox::Critical
         << int(Qt::Key_Return) << MessageAnswer::Ok;
@@ -183,9 +182,8 @@ void tst_MessageService::dialogButtons_data()
     QTest::newRow("Yes and No: Enter is No")
         << MessageButtons::YesNo << MessageIcon::Question << yesNo << QMessageBox::Question
         << int(Qt::Key_Return) << MessageAnswer::No;
-    QTest::newRow("Yes and No: clicking Yes")
-        << MessageButtons::YesNo << MessageIcon::Question << yesNo << QMessageBox::Question
-        << 0 << MessageAnswer::Yes;
+    QTest::newRow("Yes and No: clicking Yes") << MessageButtons::YesNo << MessageIcon::Question << yesNo
+                                              << QMessageBox::Question << 0 << MessageAnswer::Yes;
 }
 
 void tst_MessageService::dialogButtons()

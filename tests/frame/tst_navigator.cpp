@@ -33,7 +33,7 @@ private:
     QStringList& log_;
 };
 
-} // namespace
+}   // namespace
 
 class tst_Navigator : public QObject {
     Q_OBJECT
@@ -79,15 +79,13 @@ void tst_Navigator::cleanup()
 
 RecordingPage* tst_Navigator::load(const QString& name)
 {
-    RecordingPage* loaded = navigator_->load<RecordingPage>(PageServices{*navigator_, *messages_}, name, log_);
+    RecordingPage* loaded =
+        navigator_->load<RecordingPage>(PageServices{*navigator_, *messages_}, name, log_);
     pages_.insert(name, loaded);
     return loaded;
 }
 
-RecordingPage* tst_Navigator::page(const QString& name) const
-{
-    return pages_.value(name);
-}
+RecordingPage* tst_Navigator::page(const QString& name) const { return pages_.value(name); }
 
 // "load A", "show A", "hide A", "unload A", "close A" (the window's close box).
 void tst_Navigator::run(const QString& operation)
@@ -119,8 +117,7 @@ void tst_Navigator::activation_data()
     QTest::addColumn<QStringList>("operations");
     QTest::addColumn<QStringList>("expectedLog");
 
-    QTest::newRow("loading runs the load handler only")
-        << QStringList{"load A"} << QStringList{"A loaded"};
+    QTest::newRow("loading runs the load handler only") << QStringList{"load A"} << QStringList{"A loaded"};
     QTest::newRow("first show activates")
         << QStringList{"load A", "show A"} << QStringList{"A loaded", "A activated"};
     QTest::newRow("showing the page on top again does not")
@@ -133,24 +130,21 @@ void tst_Navigator::activation_data()
         << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated"};
     QTest::newRow("hiding the page above activates the one beneath, showing it again it")
         << QStringList{"load A", "show A", "load B", "show B", "hide B", "show B"}
-        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated",
-                       "B activated"};
+        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated", "B activated"};
     QTest::newRow("unloading a page beneath leaves the top alone")
         << QStringList{"load A", "show A", "load B", "show B", "unload A"}
         << QStringList{"A loaded", "A activated", "B loaded", "B activated"};
     QTest::newRow("a page shown again from beneath comes on top")
         << QStringList{"load A", "show A", "load B", "show B", "show A", "unload A"}
-        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated",
-                       "B activated"};
+        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated", "B activated"};
     QTest::newRow("three pages close from the top down")
-        << QStringList{"load A", "show A", "load B", "show B", "load C", "show C", "unload C",
-                       "unload B"}
-        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "C loaded",
-                       "C activated", "B activated", "A activated"};
+        << QStringList{"load A", "show A", "load B", "show B", "load C", "show C", "unload C", "unload B"}
+        << QStringList{"A loaded", "A activated", "B loaded",    "B activated",
+                       "C loaded", "C activated", "B activated", "A activated"};
     QTest::newRow("a page loaded and shown again is loaded afresh")
         << QStringList{"load A", "show A", "load B", "show B", "unload B", "load B", "show B"}
-        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated",
-                       "B loaded", "B activated"};
+        << QStringList{"A loaded",    "A activated", "B loaded",   "B activated",
+                       "A activated", "B loaded",    "B activated"};
 }
 
 void tst_Navigator::activation()
@@ -158,8 +152,7 @@ void tst_Navigator::activation()
     QFETCH(QStringList, operations);
     QFETCH(QStringList, expectedLog);
 
-    for (const QString& operation : operations)
-        run(operation);
+    for (const QString& operation : operations) run(operation);
 
     QCOMPARE(log_, expectedLog);
 }
@@ -171,7 +164,7 @@ void tst_Navigator::unloadDestroysThePageLater()
 
     a->unload();
 
-    QVERIFY(!a.isNull());  // its own handler may still be running
+    QVERIFY(!a.isNull());   // its own handler may still be running
     QVERIFY(!a->isVisible());
     QVERIFY(!navigator_->isLoaded(a));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -250,12 +243,10 @@ void tst_Navigator::endProgramClosesEveryPageAtOnce()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(navigator_->loadedCount(), 0);
     QCOMPARE(navigator_->activePage(), nullptr);
-    QVERIFY(log_.isEmpty());  // nobody is activated on the way out
-    for (const char* name : {"A", "B", "C"})
-        QVERIFY(!page(name)->isVisible());
+    QVERIFY(log_.isEmpty());   // nobody is activated on the way out
+    for (const char* name : {"A", "B", "C"}) QVERIFY(!page(name)->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (const char* name : {"A", "B", "C"})
-        QVERIFY(page(name) == nullptr);
+    for (const char* name : {"A", "B", "C"}) QVERIFY(page(name) == nullptr);
     runQueuedCalls(*navigator_);
     QCOMPARE(ended.count(), 1);
 }

@@ -20,7 +20,7 @@ public:
     FramedPage(const PageServices& services, QSize designTwips) : Page(services, designTwips) {}
 };
 
-} // namespace
+}   // namespace
 
 class tst_PageFrame : public QObject {
     Q_OBJECT
@@ -64,17 +64,13 @@ void tst_PageFrame::init()
     navigator_ = std::make_unique<Navigator>();
 }
 
-void tst_PageFrame::cleanup()
-{
-    navigator_.reset();
-}
+void tst_PageFrame::cleanup() { navigator_.reset(); }
 
 FramedPage* tst_PageFrame::showPage(QSize designTwips)
 {
     FramedPage* page = navigator_->load<FramedPage>(PageServices{*navigator_, *messages_}, designTwips);
     page->showPage();
-    if (!QTest::qWaitForWindowExposed(page))
-        return nullptr;
+    if (!QTest::qWaitForWindowExposed(page)) return nullptr;
     return page;
 }
 
@@ -83,8 +79,7 @@ FramedPage* tst_PageFrame::showPage(QSize designTwips)
 bool tst_PageFrame::resize(QWidget* page, QSize size)
 {
     page->resize(size);
-    if (!QTest::qWaitFor([&] { return page->size() == size; }))
-        return false;
+    if (!QTest::qWaitFor([&] { return page->size() == size; })) return false;
     QCoreApplication::sendPostedEvents();
     return true;
 }
@@ -172,8 +167,8 @@ void tst_PageFrame::barsScrollToTheContentsEdges()
     frame->horizontalScrollBar()->setValue(frame->horizontalScrollBar()->maximum());
     frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
 
-    const QRect shown = QRect(frame->content()->mapTo(frame->viewport(), QPoint(0, 0)),
-                              frame->content()->size());
+    const QRect shown =
+        QRect(frame->content()->mapTo(frame->viewport(), QPoint(0, 0)), frame->content()->size());
     QCOMPARE(shown.bottomRight(), frame->viewport()->rect().bottomRight());
 }
 
@@ -219,7 +214,7 @@ void tst_PageFrame::arrowStep()
 void tst_PageFrame::windowOpensAtTheDesignSize_data()
 {
     QTest::addColumn<QSize>("designTwips");
-    QTest::addColumn<QSize>("expectedPixels");  // empty: the screen's available size
+    QTest::addColumn<QSize>("expectedPixels");   // empty: the screen's available size
     QTest::addColumn<bool>("bars");
 
     QTest::newRow("the screen has room") << QSize(6000, 4500) << QSize(400, 300) << false;
@@ -231,8 +226,7 @@ void tst_PageFrame::windowOpensAtTheDesignSize()
     QFETCH(QSize, designTwips);
     QFETCH(QSize, expectedPixels);
     QFETCH(bool, bars);
-    if (expectedPixels.isEmpty())
-        expectedPixels = QGuiApplication::primaryScreen()->availableSize();
+    if (expectedPixels.isEmpty()) expectedPixels = QGuiApplication::primaryScreen()->availableSize();
     QVERIFY2(expectedPixels.width() < 2000, "the screen is expected below 2,000 pixels wide");
 
     FramedPage* page = showPage(designTwips);
@@ -247,8 +241,7 @@ void tst_PageFrame::windowOpensAtTheDesignSize()
 // content until it shows.
 void tst_PageFrame::tabScrollsAControlIntoView()
 {
-    FramedPage* page = navigator_->load<FramedPage>(PageServices{*navigator_, *messages_},
-                                                    QSize(6000, 4500));
+    FramedPage* page = navigator_->load<FramedPage>(PageServices{*navigator_, *messages_}, QSize(6000, 4500));
     auto* first = new QLineEdit(page->content());
     first->setGeometry(10, 10, 80, 24);
     auto* farAway = new QPushButton(QStringLiteral("Exit"), page->content());

@@ -30,10 +30,7 @@ void tst_SpinButtons::initTestCase()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-void tst_SpinButtons::cleanupTestCase()
-{
-    QLocale::setDefault(QLocale::system());
-}
+void tst_SpinButtons::cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
 
 void tst_SpinButtons::step_data()
 {

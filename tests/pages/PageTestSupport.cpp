@@ -2,13 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 namespace pagetest {
@@ -21,49 +21,39 @@ void activateAgain(PageWorld& world)
     destroyUnloadedPages();
 }
 
-void destroyUnloadedPages()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void destroyUnloadedPages() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 void writeFile(const QString& directory, const QString& name, const QByteArray& content)
 {
     QFile file(QDir(directory).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(file.fileName()));
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(file.fileName()));
     file.write(content);
 }
 
 bool resizePage(QWidget* page, QSize size)
 {
     page->resize(size);
-    if (!QTest::qWaitFor([&] { return page->size() == size; }))
-        return false;
+    if (!QTest::qWaitFor([&] { return page->size() == size; })) return false;
     QCoreApplication::sendPostedEvents();
     return true;
 }
 
 void clickOn(QAbstractButton* button)
 {
-    if (!button)
-        qFatal("no button to click");
+    if (!button) qFatal("no button to click");
     const bool indicator = qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button);
-    const QPoint where = indicator ? QPoint(std::min(8, button->width() / 2), button->height() / 2)
-                                   : button->rect().center();
+    const QPoint where =
+        indicator ? QPoint(std::min(8, button->width() / 2), button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, where);
 }
 
 QString captionOf(const QWidget* control)
 {
-    if (const auto* label = qobject_cast<const QLabel*>(control))
-        return label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
-        return button->text();
-    if (const auto* frame = qobject_cast<const QGroupBox*>(control))
-        return frame->title();
-    if (const auto* box = qobject_cast<const QLineEdit*>(control))
-        return box->text();
+    if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control)) return frame->title();
+    if (const auto* box = qobject_cast<const QLineEdit*>(control)) return box->text();
     return control ? control->windowTitle() : QString();
 }
 
-} // namespace pagetest
+}   // namespace pagetest

@@ -60,4 +60,4 @@ void clickOn(QAbstractButton* button);
 // The text a control shows: a label's or button's text, a frame's title.
 QString captionOf(const QWidget* control);
 
-} // namespace pagetest
+}   // namespace pagetest

@@ -31,10 +31,10 @@ const QByteArray ShortFile = "1 2 2 4\n0 0 0 1 1 0 1 1\n0 1 1\n";
 const QByteArray WordsFile = "1 2 two 4\n0 0\n";
 
 // Label8(k + 1) captions the box OutputText(k).
-const QStringList InformationCaptions{"Training File Information", "File Name:", "# of Output Units:",
-                                      "# of Input Units:", "# of Patterns:", "# of Hidden Units:"};
+const QStringList InformationCaptions{"Training File Information", "File Name:",     "# of Output Units:",
+                                      "# of Input Units:",         "# of Patterns:", "# of Hidden Units:"};
 
-} // namespace
+}   // namespace
 
 class tst_LoadFile : public QObject {
     Q_OBJECT
@@ -61,8 +61,7 @@ private:
     T* control(const QString& name) const
     {
         T* found = findControl<T>(page_.data(), name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
+        if (!found) qWarning("no control %s", qPrintable(name));
         return found;
     }
     FileList* files() const { return control<FileList>("File1"); }
@@ -76,10 +75,7 @@ private:
     QString startDirectory_;
 };
 
-void tst_LoadFile::initTestCase()
-{
-    QLocale::setDefault(QLocale::c());
-}
+void tst_LoadFile::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void tst_LoadFile::init()
 {
@@ -108,8 +104,7 @@ void tst_LoadFile::cleanup()
 // As a keyboard user does it: select the file, press Enter.
 bool tst_LoadFile::chooseFile(const QString& name)
 {
-    if (!QTest::qWaitFor([&] { return files()->selectFile(name); }))
-        return false;
+    if (!QTest::qWaitFor([&] { return files()->selectFile(name); })) return false;
     QTest::keyClick(files(), Qt::Key_Return);
     return true;
 }
@@ -126,10 +121,8 @@ QStringList tst_LoadFile::information() const
 bool tst_LoadFile::informationShown() const
 {
     QList<QWidget*> block{control("NextPage")};
-    for (int label = 0; label < 6; ++label)
-        block.append(control(indexedName("Label8", label)));
-    for (int box = 0; box < 5; ++box)
-        block.append(control(indexedName("OutputText", box)));
+    for (int label = 0; label < 6; ++label) block.append(control(indexedName("Label8", label)));
+    for (int box = 0; box < 5; ++box) block.append(control(indexedName("OutputText", box)));
     const bool shown = block.first()->isVisible();
     for (QWidget* control : block) {
         if (control->isVisible() != shown)
@@ -140,7 +133,8 @@ bool tst_LoadFile::informationShown() const
 
 void tst_LoadFile::beforeAFileIsReadOnlyTheListsShow()
 {
-    QCOMPARE(page_->windowTitle(), QStringLiteral("Multilayer Perceptron -- Load File -- Heskel Neural Net Code"));
+    QCOMPARE(page_->windowTitle(),
+             QStringLiteral("Multilayer Perceptron -- Load File -- Heskel Neural Net Code"));
     QCOMPARE(captionOf(control("Label1")), QStringLiteral("Heskel Multilayer Perceptron Program 2003"));
     QCOMPARE(captionOf(control("FileLabel")),
              QStringLiteral("Use \"Double Clicks\" To Choose The File To Train The Network"));
@@ -163,13 +157,13 @@ void tst_LoadFile::listsStartAtTheCurrentDirectory()
 void tst_LoadFile::readingAFileShowsItsInformation_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("information");  // name, outputs, inputs, patterns, hidden
-    QTest::addColumn<QList<int>>("sizes");         // outputs, hidden, inputs, patterns, targets
+    QTest::addColumn<QStringList>("information");   // name, outputs, inputs, patterns, hidden
+    QTest::addColumn<QList<int>>("sizes");          // outputs, hidden, inputs, patterns, targets
 
     QTest::newRow("exclusive-or") << "xor.net" << QStringList{"xor.net", "1", "2", "4", "2"}
                                   << QList<int>{1, 2, 2, 4, 4};
-    QTest::newRow("every count different") << "shape.net" << QStringList{"shape.net", "2", "3", "1", "5"}
-                                           << QList<int>{2, 5, 3, 1, 2};
+    QTest::newRow("every count different")
+        << "shape.net" << QStringList{"shape.net", "2", "3", "1", "5"} << QList<int>{2, 5, 3, 1, 2};
 }
 
 void tst_LoadFile::readingAFileShowsItsInformation()
@@ -183,8 +177,9 @@ void tst_LoadFile::readingAFileShowsItsInformation()
     QVERIFY(informationShown());
     QCOMPARE(this->information(), information);
     const NetworkState& state = *world_->state;
-    QCOMPARE((QList<int>{state.NumOutputs, state.NumHidden, state.NumInputs, state.NumPatterns, state.NumTargets}),
-             sizes);
+    QCOMPARE(
+        (QList<int>{state.NumOutputs, state.NumHidden, state.NumInputs, state.NumPatterns, state.NumTargets}),
+        sizes);
     QCOMPARE(state.PatternFileName, file.toStdString());
     QVERIFY(world_->messages.messages().isEmpty());
     // Reading a file is no step forward yet.
@@ -230,7 +225,7 @@ void tst_LoadFile::aFileReadAfterAGeneralisationTestKeepsTheHiddenCount()
 
 void tst_LoadFile::aRefusedFileLeavesThePreviousProblem_data()
 {
-    QTest::addColumn<QString>("previous");  // empty: none read before
+    QTest::addColumn<QString>("previous");   // empty: none read before
     QTest::addColumn<QString>("refused");
 
     for (const char* previous : {"", "xor.net"}) {
@@ -245,8 +240,7 @@ void tst_LoadFile::aRefusedFileLeavesThePreviousProblem()
 {
     QFETCH(QString, previous);
     QFETCH(QString, refused);
-    if (!previous.isEmpty())
-        QVERIFY(chooseFile(previous));
+    if (!previous.isEmpty()) QVERIFY(chooseFile(previous));
     const NetworkState before = *world_->state;
     const bool shownBefore = informationShown();
     const QStringList informationBefore = information();

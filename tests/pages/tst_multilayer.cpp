@@ -45,8 +45,8 @@ struct Settings {
 
     static Settings of(const NetworkState& state)
     {
-        return {state.NetworkType,    state.LearningRate, state.MinStartWeight, state.MaxStartWeight,
-                state.WeightSign,     state.MinStartBias, state.MaxStartBias,   state.BiasSign,
+        return {state.NetworkType,    state.LearningRate,    state.MinStartWeight, state.MaxStartWeight,
+                state.WeightSign,     state.MinStartBias,    state.MaxStartBias,   state.BiasSign,
                 state.RandomizeOrder, state.FreezeThresholds};
     }
 
@@ -66,10 +66,7 @@ struct Settings {
 };
 
 // No setting at its default, so that any change shows.
-Settings unusualSettings()
-{
-    return {"Hybrid2", 0.77, 0.2, 0.9, "Neg", 0.3, 0.6, "Pos", false, true};
-}
+Settings unusualSettings() { return {"Hybrid2", 0.77, 0.2, 0.9, "Neg", 0.3, 0.6, "Pos", false, true}; }
 
 template <typename Change>
 Settings changed(Settings settings, Change change)
@@ -78,7 +75,7 @@ Settings changed(Settings settings, Change change)
     return settings;
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Settings)
 
@@ -100,7 +97,7 @@ char* toString(const Settings& s)
                        .toUtf8()
                        .constData());
 }
-} // namespace QTest
+}   // namespace QTest
 
 class tst_Multilayer : public QObject {
     Q_OBJECT
@@ -143,8 +140,7 @@ private:
     T* control(const QString& name) const
     {
         T* found = findControl<T>(page_, name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
+        if (!found) qWarning("no control %s", qPrintable(name));
         return found;
     }
     QString text(const QString& name) const { return captionOf(control(name)); }
@@ -154,10 +150,7 @@ private:
     Multilayer* page_ = nullptr;
 };
 
-void tst_Multilayer::initTestCase()
-{
-    QLocale::setDefault(QLocale::c());
-}
+void tst_Multilayer::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 // The exclusive-or problem as the load page leaves it: 1 output, 3 hidden
 // (as if the file suggested 3), 2 inputs, 4 patterns.
@@ -229,8 +222,7 @@ void tst_Multilayer::captions_data()
         {"TestRecall", "Test Recall"},
         {"Command2", "Exit"},
     };
-    for (const auto& [name, caption] : captions)
-        QTest::newRow(name) << QString(name) << QString(caption);
+    for (const auto& [name, caption] : captions) QTest::newRow(name) << QString(name) << QString(caption);
 }
 
 void tst_Multilayer::captions()
@@ -240,7 +232,8 @@ void tst_Multilayer::captions()
     loadPage();
 
     QCOMPARE(text(name), caption);
-    QCOMPARE(page_->windowTitle(), QStringLiteral("Multilayer Perceptron Setup Page -- Heskel Neural Network Code"));
+    QCOMPARE(page_->windowTitle(),
+             QStringLiteral("Multilayer Perceptron Setup Page -- Heskel Neural Network Code"));
 }
 
 void tst_Multilayer::freshLoadAppliesTheDefaults()
@@ -250,14 +243,15 @@ void tst_Multilayer::freshLoadAppliesTheDefaults()
 
     loadPage();
 
-    QCOMPARE(Settings::of(*world_->state), (Settings{"IntDev", 0.5, 0, 0.1, "Both", 0, 0, "Both", true, false}));
+    QCOMPARE(Settings::of(*world_->state),
+             (Settings{"IntDev", 0.5, 0, 0.1, "Both", 0, 0, "Both", true, false}));
     for (int index = 0; index < 4; ++index)
         QCOMPARE(control<QRadioButton>(indexedName("OptionDelta", index))->isChecked(), index == 1);
     for (const char* selected : {"ConnectionNo", "OptionDefaultWts", "OptionDefaultBias", "OptionNoFreeze",
                                  "OptionRandom", "Check1(0)", "Check1(1)"})
         QVERIFY2(control<QAbstractButton>(selected)->isChecked(), selected);
-    for (const char* notSelected : {"ConnectionYes", "OptionNoDefaultWts", "OptionNoDefaultBias",
-                                    "OptionFreeze", "OptionNotRandom"})
+    for (const char* notSelected :
+         {"ConnectionYes", "OptionNoDefaultWts", "OptionNoDefaultBias", "OptionFreeze", "OptionNotRandom"})
         QVERIFY2(!control<QAbstractButton>(notSelected)->isChecked(), notSelected);
     QCOMPARE(text("HiddenUnitsBox"), QStringLiteral("3"));
     QCOMPARE(text("LRateBox"), QStringLiteral("0.50"));
@@ -357,20 +351,23 @@ void tst_Multilayer::aReturnKeepsTheChoicesAndANewLoadRestoresThem()
 void tst_Multilayer::labelsShowTheStartSettingsOnActivation_data()
 {
     QTest::addColumn<Settings>("settings");
-    QTest::addColumn<QStringList>("labels");  // MaxWt, MinWt, WtSign, MaxBias, MinBias, BiasSign
+    QTest::addColumn<QStringList>("labels");   // MaxWt, MinWt, WtSign, MaxBias, MinBias, BiasSign
 
     QTest::newRow("defaults") << Settings{"IntDev", 0.5, 0, 0.1, "Both", 0, 0, "Both", true, false}
-                              << QStringList{"Maximum Weight = 0.1", "Minimum Weight = 0", "Weight Sign = Both",
-                                             "Maximum Threshold = 0", "Minimum Threshold = 0",
-                                             "Threshold Sign = Both"};
+                              << QStringList{"Maximum Weight = 0.1",  "Minimum Weight = 0",
+                                             "Weight Sign = Both",    "Maximum Threshold = 0",
+                                             "Minimum Threshold = 0", "Threshold Sign = Both"};
     QTest::newRow("user-defined") << Settings{"IntDev", 0.5, 0.25, 1.5, "Neg", 0.3, 2, "Pos", true, false}
-                                  << QStringList{"Maximum Weight = 1.5", "Minimum Weight = 0.25",
-                                                 "Weight Sign = Neg", "Maximum Threshold = 2",
+                                  << QStringList{"Maximum Weight = 1.5",    "Minimum Weight = 0.25",
+                                                 "Weight Sign = Neg",       "Maximum Threshold = 2",
                                                  "Minimum Threshold = 0.3", "Threshold Sign = Pos"};
     QTest::newRow("typed beyond the sliders")
         << Settings{"IntDev", 0.5, -1, 12.125, "Both", 1.0 / 3, 100, "Both", true, false}
-        << QStringList{"Maximum Weight = 12.125", "Minimum Weight = -1", "Weight Sign = Both",
-                       "Maximum Threshold = 100", "Minimum Threshold = 0.333333333333333",
+        << QStringList{"Maximum Weight = 12.125",
+                       "Minimum Weight = -1",
+                       "Weight Sign = Both",
+                       "Maximum Threshold = 100",
+                       "Minimum Threshold = 0.333333333333333",
                        "Threshold Sign = Both"};
 }
 
@@ -386,10 +383,9 @@ void tst_Multilayer::labelsShowTheStartSettingsOnActivation()
     QCOMPARE(text("MaxWtLabel"), QStringLiteral("Maximum Weight = 0.1"));
     activateAgain(*world_);
 
-    const QStringList names{"MaxWtLabel", "MinWtLabel", "WtSignLabel", "MaxBiasLabel", "MinBiasLabel",
-                            "BiasSignLabel"};
-    for (int label = 0; label < names.size(); ++label)
-        QCOMPARE(text(names[label]), labels[label]);
+    const QStringList names{"MaxWtLabel",   "MinWtLabel",   "WtSignLabel",
+                            "MaxBiasLabel", "MinBiasLabel", "BiasSignLabel"};
+    for (int label = 0; label < names.size(); ++label) QCOMPARE(text(names[label]), labels[label]);
 }
 
 void tst_Multilayer::statusBoxesOnActivation_data()
@@ -399,24 +395,24 @@ void tst_Multilayer::statusBoxesOnActivation_data()
     QTest::addColumn<double>("totalSSE");
     QTest::addColumn<int>("hitCount");
     QTest::addColumn<int>("numTargets");
-    QTest::addColumn<QStringList>("texts");  // boxes 1..5
+    QTest::addColumn<QStringList>("texts");   // boxes 1..5
     QTest::addColumn<QColor>("hitsColour");
 
     const QColor green(0, 255, 0);
     const QColor red(255, 0, 0);
-    QTest::newRow("fresh problem: empty") << true << 250 << 1.5 << 4 << 4
-                                          << QStringList{"", "", "", "", ""} << StatusBoxes::buttonFace();
+    QTest::newRow("fresh problem: empty")
+        << true << 250 << 1.5 << 4 << 4 << QStringList{"", "", "", "", ""} << StatusBoxes::buttonFace();
     QTest::newRow("every output a hit: green")
         << false << 250 << 0.0123 << 4 << 4
         << QStringList{"Epochs: 250", "Total SSE: 0.01", "", "  Hits: 4.00", "Misses: 0.00"} << green;
-    QTest::newRow("one miss: red")
-        << false << 1000 << 0.987 << 3 << 4
-        << QStringList{"Epochs: 1000", "Total SSE: 0.99", "", "  Hits: 3.00", "Misses: 1.00"} << red;
-    QTest::newRow("large counts grouped")
-        << false << 123456 << 1234567.891 << 1500 << 32000
-        << QStringList{"Epochs: 123456", "Total SSE: 1,234,567.89", "", "  Hits: 1,500.00",
-                       "Misses: 30,500.00"}
-        << red;
+    QTest::newRow("one miss: red") << false << 1000 << 0.987 << 3 << 4
+                                   << QStringList{"Epochs: 1000", "Total SSE: 0.99", "", "  Hits: 3.00",
+                                                  "Misses: 1.00"}
+                                   << red;
+    QTest::newRow("large counts grouped") << false << 123456 << 1234567.891 << 1500 << 32000
+                                          << QStringList{"Epochs: 123456", "Total SSE: 1,234,567.89", "",
+                                                         "  Hits: 1,500.00", "Misses: 30,500.00"}
+                                          << red;
     QTest::newRow("no run yet on a kept network")
         << false << 0 << 0.0 << 0 << 4
         << QStringList{"Epochs: 0", "Total SSE: 0.00", "", "  Hits: 0.00", "Misses: 4.00"} << red;
@@ -433,8 +429,7 @@ void tst_Multilayer::statusBoxesOnActivation()
     QFETCH(QColor, hitsColour);
     loadPage();
     // What a run left behind.
-    for (int index = 1; index <= 5; ++index)
-        statusBox(index)->printLine("left over");
+    for (int index = 1; index <= 5; ++index) statusBox(index)->printLine("left over");
     statusBox(3)->setBackground(Qt::red);
     statusBox(4)->setBackground(Qt::green);
     NetworkState& state = *world_->state;
@@ -446,8 +441,7 @@ void tst_Multilayer::statusBoxesOnActivation()
 
     activateAgain(*world_);
 
-    for (int index = 1; index <= 5; ++index)
-        QCOMPARE(statusBox(index)->text(), texts[index - 1]);
+    for (int index = 1; index <= 5; ++index) QCOMPARE(statusBox(index)->text(), texts[index - 1]);
     QCOMPARE(statusBox(3)->background(), StatusBoxes::buttonFace());
     QCOMPARE(statusBox(4)->background(), hitsColour);
 }
@@ -530,9 +524,11 @@ void tst_Multilayer::userDefinedStartsOpenTheirPage_data()
 
     // Opening a start-range page resets its sign; the range waits for its buttons.
     const Settings start = unusualSettings();
-    QTest::newRow("weights") << "OptionNoDefaultWts" << "tolvane::WeightStart"
+    QTest::newRow("weights") << "OptionNoDefaultWts"
+                             << "tolvane::WeightStart"
                              << changed(start, [](Settings& s) { s.WeightSign = "Both"; });
-    QTest::newRow("thresholds") << "OptionNoDefaultBias" << "tolvane::BiasStart"
+    QTest::newRow("thresholds") << "OptionNoDefaultBias"
+                                << "tolvane::BiasStart"
                                 << changed(start, [](Settings& s) { s.BiasSign = "Both"; });
 }
 
@@ -570,15 +566,24 @@ void tst_Multilayer::sliderWritesItsBox_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("rate 37") << "LRateSlider" << 37 << "LRateBox" << "0.37";
-    QTest::newRow("rate 50") << "LRateSlider" << 50 << "LRateBox" << "0.5";
-    QTest::newRow("rate 1") << "LRateSlider" << 1 << "LRateBox" << "0.01";
-    QTest::newRow("rate 0") << "LRateSlider" << 0 << "LRateBox" << "0";
-    QTest::newRow("rate 200") << "LRateSlider" << 200 << "LRateBox" << "2";
-    QTest::newRow("rate 110") << "LRateSlider" << 110 << "LRateBox" << "1.1";
-    QTest::newRow("hit criterion 5") << "MinErrorSlider" << 5 << "MinErrorBox" << "0.05";
-    QTest::newRow("hit criterion 100") << "MinErrorSlider" << 100 << "MinErrorBox" << "1";
-    QTest::newRow("hit criterion 0") << "MinErrorSlider" << 0 << "MinErrorBox" << "0";
+    QTest::newRow("rate 37") << "LRateSlider" << 37 << "LRateBox"
+                             << "0.37";
+    QTest::newRow("rate 50") << "LRateSlider" << 50 << "LRateBox"
+                             << "0.5";
+    QTest::newRow("rate 1") << "LRateSlider" << 1 << "LRateBox"
+                            << "0.01";
+    QTest::newRow("rate 0") << "LRateSlider" << 0 << "LRateBox"
+                            << "0";
+    QTest::newRow("rate 200") << "LRateSlider" << 200 << "LRateBox"
+                              << "2";
+    QTest::newRow("rate 110") << "LRateSlider" << 110 << "LRateBox"
+                              << "1.1";
+    QTest::newRow("hit criterion 5") << "MinErrorSlider" << 5 << "MinErrorBox"
+                                     << "0.05";
+    QTest::newRow("hit criterion 100") << "MinErrorSlider" << 100 << "MinErrorBox"
+                                       << "1";
+    QTest::newRow("hit criterion 0") << "MinErrorSlider" << 0 << "MinErrorBox"
+                                     << "0";
 }
 
 void tst_Multilayer::sliderWritesItsBox()
@@ -648,20 +653,66 @@ void tst_Multilayer::spinButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("hidden units up") << "HiddenUnitsUpDown" << "HiddenUnitsBox" << "3" << "Up" << "4";
-    QTest::newRow("hidden units down") << "HiddenUnitsUpDown" << "HiddenUnitsBox" << "3" << "Down" << "2";
-    QTest::newRow("hidden units not below 0") << "HiddenUnitsUpDown" << "HiddenUnitsBox" << "0" << "Down" << "0";
-    QTest::newRow("hidden units not above 100")
-        << "HiddenUnitsUpDown" << "HiddenUnitsBox" << "100" << "Up" << "100";
-    QTest::newRow("epochs up by 100") << "SweepsUpDown" << "SweepsBox" << "1000" << "Up" << "1100";
-    QTest::newRow("epochs down by 100") << "SweepsUpDown" << "SweepsBox" << "1000" << "Down" << "900";
-    QTest::newRow("epochs not below 10") << "SweepsUpDown" << "SweepsBox" << "50" << "Down" << "10";
-    QTest::newRow("epochs not above 50,000") << "SweepsUpDown" << "SweepsBox" << "49950" << "Up" << "50000";
-    QTest::newRow("printouts up by 10") << "PrintSweepsUpDown" << "PrintSweepsBox" << "100" << "Up" << "110";
-    QTest::newRow("printouts down by 10") << "PrintSweepsUpDown" << "PrintSweepsBox" << "100" << "Down" << "90";
-    QTest::newRow("printouts not below 10") << "PrintSweepsUpDown" << "PrintSweepsBox" << "10" << "Down" << "10";
-    QTest::newRow("printouts not above 10,000")
-        << "PrintSweepsUpDown" << "PrintSweepsBox" << "10000" << "Up" << "10000";
+    QTest::newRow("hidden units up") << "HiddenUnitsUpDown"
+                                     << "HiddenUnitsBox"
+                                     << "3"
+                                     << "Up"
+                                     << "4";
+    QTest::newRow("hidden units down") << "HiddenUnitsUpDown"
+                                       << "HiddenUnitsBox"
+                                       << "3"
+                                       << "Down"
+                                       << "2";
+    QTest::newRow("hidden units not below 0") << "HiddenUnitsUpDown"
+                                              << "HiddenUnitsBox"
+                                              << "0"
+                                              << "Down"
+                                              << "0";
+    QTest::newRow("hidden units not above 100") << "HiddenUnitsUpDown"
+                                                << "HiddenUnitsBox"
+                                                << "100"
+                                                << "Up"
+                                                << "100";
+    QTest::newRow("epochs up by 100") << "SweepsUpDown"
+                                      << "SweepsBox"
+                                      << "1000"
+                                      << "Up"
+                                      << "1100";
+    QTest::newRow("epochs down by 100") << "SweepsUpDown"
+                                        << "SweepsBox"
+                                        << "1000"
+                                        << "Down"
+                                        << "900";
+    QTest::newRow("epochs not below 10") << "SweepsUpDown"
+                                         << "SweepsBox"
+                                         << "50"
+                                         << "Down"
+                                         << "10";
+    QTest::newRow("epochs not above 50,000") << "SweepsUpDown"
+                                             << "SweepsBox"
+                                             << "49950"
+                                             << "Up"
+                                             << "50000";
+    QTest::newRow("printouts up by 10") << "PrintSweepsUpDown"
+                                        << "PrintSweepsBox"
+                                        << "100"
+                                        << "Up"
+                                        << "110";
+    QTest::newRow("printouts down by 10") << "PrintSweepsUpDown"
+                                          << "PrintSweepsBox"
+                                          << "100"
+                                          << "Down"
+                                          << "90";
+    QTest::newRow("printouts not below 10") << "PrintSweepsUpDown"
+                                            << "PrintSweepsBox"
+                                            << "10"
+                                            << "Down"
+                                            << "10";
+    QTest::newRow("printouts not above 10,000") << "PrintSweepsUpDown"
+                                                << "PrintSweepsBox"
+                                                << "10000"
+                                                << "Up"
+                                                << "10000";
 }
 
 void tst_Multilayer::spinButtons()
@@ -690,8 +741,7 @@ void tst_Multilayer::trainingButtonsAreShownOnlyAsDesigned()
     QVERIFY(control("Command2")->isVisible());
     QVERIFY(control("Continue")->isHidden());
     QVERIFY(control("TestRecall")->isHidden());
-    for (int index = 1; index <= 5; ++index)
-        QVERIFY(statusBox(index)->isVisible());
+    for (int index = 1; index <= 5; ++index) QVERIFY(statusBox(index)->isVisible());
 }
 
 void tst_Multilayer::exitEndsTheProgram()

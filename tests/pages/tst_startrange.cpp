@@ -38,7 +38,7 @@ struct Range {
 constexpr double StartMinimum = 0.2;
 constexpr double StartMaximum = 0.9;
 
-} // namespace
+}   // namespace
 
 class tst_StartRange : public QObject {
     Q_OBJECT
@@ -69,8 +69,7 @@ private:
     T* control(const QString& name) const
     {
         T* found = findControl<T>(page_.data(), name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
+        if (!found) qWarning("no control %s", qPrintable(name));
         return found;
     }
     template <typename T = QWidget>
@@ -88,10 +87,7 @@ private:
     QString stem_;
 };
 
-void tst_StartRange::initTestCase()
-{
-    QLocale::setDefault(QLocale::c());
-}
+void tst_StartRange::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void tst_StartRange::init()
 {
@@ -129,14 +125,15 @@ void tst_StartRange::designValues_data()
 {
     QTest::addColumn<QString>("twin");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("captions");  // instruction, maximum, minimum, sign frame
-    QTest::addColumn<QStringList>("boxes");     // maximum, minimum
-    QTest::addColumn<QList<int>>("sliders");    // maximum, minimum
+    QTest::addColumn<QStringList>("captions");   // instruction, maximum, minimum, sign frame
+    QTest::addColumn<QStringList>("boxes");      // maximum, minimum
+    QTest::addColumn<QList<int>>("sliders");     // maximum, minimum
     QTest::addColumn<int>("largeStep");
-    QTest::addColumn<QStringList>("signCaptions");  // Both, Pos, Neg
+    QTest::addColumn<QStringList>("signCaptions");   // Both, Pos, Neg
 
     QTest::newRow("weights")
-        << "weights" << "Set Parameters For Randomly Choosing Initial Weights"
+        << "weights"
+        << "Set Parameters For Randomly Choosing Initial Weights"
         << QStringList{"Use The Controls Below To Control The Range Of Numbers From Which Weights Will Be "
                        "Randomly Selected",
                        "Set The Maximum (Absolute) Value Of A Random Starting Weight",
@@ -144,7 +141,8 @@ void tst_StartRange::designValues_data()
         << QStringList{"1.00", "0.00"} << QList<int>{100, 0} << 2
         << QStringList{"Positive && Negative Weights", "Only Positive Weights", "Only Negative Weights"};
     QTest::newRow("thresholds")
-        << "thresholds" << "Set Parameters For Randomly Choosing Initial Thresholds Or Biases"
+        << "thresholds"
+        << "Set Parameters For Randomly Choosing Initial Thresholds Or Biases"
         << QStringList{"Use The Controls Below To Control The Range Of Numbers From Which Thresholds Or "
                        "Biases Will Be Randomly Selected",
                        "Set The Maximum (Absolute) Value Of A Random Starting Threshold Or Bias",
@@ -270,8 +268,7 @@ void tst_StartRange::signIsWrittenOnClick()
     QFETCH(QString, sign);
     loadTwin(twin);
 
-    for (const QString& option : clicks)
-        click(option + stem_ + "Option");
+    for (const QString& option : clicks) click(option + stem_ + "Option");
     QCOMPARE(range().sign, sign.toStdString());
     page_->close();
 
@@ -284,46 +281,78 @@ void tst_StartRange::useTheseSettings_data()
     QTest::addColumn<QString>("twin");
     QTest::addColumn<QString>("maximumText");
     QTest::addColumn<QString>("minimumText");
-    QTest::addColumn<QString>("signOption");  // empty: none clicked
+    QTest::addColumn<QString>("signOption");   // empty: none clicked
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
     QTest::addColumn<QString>("sign");
     QTest::addColumn<QString>("message");   // empty, "reversed", or the bound whose box holds no number
     QTest::addColumn<bool>("staysOpen");
-    QTest::addColumn<QStringList>("boxes");  // maximum, minimum, once the handler is done
+    QTest::addColumn<QStringList>("boxes");   // maximum, minimum, once the handler is done
     QTest::addColumn<QList<int>>("sliders");
 
     const QStringList closed;
     const QList<int> gone;
-    QTest::newRow("weights: accepted")
-        << "weights" << "1" << "0.25" << "Neg" << 0.25 << 1.0 << "Neg" << "" << false << closed << gone;
-    QTest::newRow("weights: equal values accepted")
-        << "weights" << "0.3" << "0.3" << "" << 0.3 << 0.3 << "Both" << "" << false << closed << gone;
-    QTest::newRow("weights: beyond the sliders accepted as typed")
-        << "weights" << " 7 " << "-1" << "Pos" << -1.0 << 7.0 << "Pos" << "" << false << closed << gone;
+    QTest::newRow("weights: accepted") << "weights"
+                                       << "1"
+                                       << "0.25"
+                                       << "Neg" << 0.25 << 1.0 << "Neg"
+                                       << "" << false << closed << gone;
+    QTest::newRow("weights: equal values accepted") << "weights"
+                                                    << "0.3"
+                                                    << "0.3"
+                                                    << "" << 0.3 << 0.3 << "Both"
+                                                    << "" << false << closed << gone;
+    QTest::newRow("weights: beyond the sliders accepted as typed") << "weights"
+                                                                   << " 7 "
+                                                                   << "-1"
+                                                                   << "Pos" << -1.0 << 7.0 << "Pos"
+                                                                   << "" << false << closed << gone;
     QTest::newRow("weights: reversed shows the defaults and stays open")
-        << "weights" << "1" << "2" << "Pos" << 0.0 << 0.1 << "Pos" << "reversed" << true
-        << QStringList{"0.1", "0"} << QList<int>{10, 0};
+        << "weights"
+        << "1"
+        << "2"
+        << "Pos" << 0.0 << 0.1 << "Pos"
+        << "reversed" << true << QStringList{"0.1", "0"} << QList<int>{10, 0};
     QTest::newRow("weights: maximum not a number")
-        << "weights" << "abc" << "0.2" << "Neg" << StartMinimum << StartMaximum << "Neg" << "maximum"
-        << true << QStringList{"abc", "0.2"} << QList<int>{100, 0};
+        << "weights"
+        << "abc"
+        << "0.2"
+        << "Neg" << StartMinimum << StartMaximum << "Neg"
+        << "maximum" << true << QStringList{"abc", "0.2"} << QList<int>{100, 0};
     QTest::newRow("weights: minimum empty")
-        << "weights" << "1" << "" << "" << StartMinimum << StartMaximum << "Both" << "minimum" << true
-        << QStringList{"1", ""} << QList<int>{100, 0};
+        << "weights"
+        << "1"
+        << ""
+        << "" << StartMinimum << StartMaximum << "Both"
+        << "minimum" << true << QStringList{"1", ""} << QList<int>{100, 0};
 
-    QTest::newRow("thresholds: accepted")
-        << "thresholds" << "0.5" << "0.1" << "Pos" << 0.1 << 0.5 << "Pos" << "" << false << closed << gone;
-    QTest::newRow("thresholds: design values accepted")
-        << "thresholds" << "0.00" << "0.00" << "" << 0.0 << 0.0 << "Both" << "" << false << closed << gone;
-    QTest::newRow("thresholds: reversed closes with 0 and 0")
-        << "thresholds" << "0" << "0.5" << "Neg" << 0.0 << 0.0 << "Neg" << "reversed" << false << closed
-        << gone;
+    QTest::newRow("thresholds: accepted") << "thresholds"
+                                          << "0.5"
+                                          << "0.1"
+                                          << "Pos" << 0.1 << 0.5 << "Pos"
+                                          << "" << false << closed << gone;
+    QTest::newRow("thresholds: design values accepted") << "thresholds"
+                                                        << "0.00"
+                                                        << "0.00"
+                                                        << "" << 0.0 << 0.0 << "Both"
+                                                        << "" << false << closed << gone;
+    QTest::newRow("thresholds: reversed closes with 0 and 0") << "thresholds"
+                                                              << "0"
+                                                              << "0.5"
+                                                              << "Neg" << 0.0 << 0.0 << "Neg"
+                                                              << "reversed" << false << closed << gone;
     QTest::newRow("thresholds: maximum not a number")
-        << "thresholds" << "1.5.2" << "0" << "" << StartMinimum << StartMaximum << "Both" << "maximum"
-        << true << QStringList{"1.5.2", "0"} << QList<int>{0, 0};
+        << "thresholds"
+        << "1.5.2"
+        << "0"
+        << "" << StartMinimum << StartMaximum << "Both"
+        << "maximum" << true << QStringList{"1.5.2", "0"} << QList<int>{0, 0};
     QTest::newRow("thresholds: minimum not a number")
-        << "thresholds" << "0.5" << "x" << "Pos" << StartMinimum << StartMaximum << "Pos" << "minimum"
-        << true << QStringList{"0.5", "x"} << QList<int>{0, 0};
+        << "thresholds"
+        << "0.5"
+        << "x"
+        << "Pos" << StartMinimum << StartMaximum << "Pos"
+        << "minimum" << true << QStringList{"0.5", "x"} << QList<int>{0, 0};
 }
 
 void tst_StartRange::useTheseSettings()
@@ -340,8 +369,7 @@ void tst_StartRange::useTheseSettings()
     QFETCH(QStringList, boxes);
     QFETCH(QList<int>, sliders);
     loadTwin(twin);
-    if (!signOption.isEmpty())
-        click(signOption + stem_ + "Option");
+    if (!signOption.isEmpty()) click(signOption + stem_ + "Option");
     control<QLineEdit>("Max", "Box")->setText(maximumText);
     control<QLineEdit>("Min", "Box")->setText(minimumText);
     // The reversed-range box asks OK or Cancel; the answer changes nothing.
@@ -377,10 +405,7 @@ void tst_StartRange::useTheseSettings()
     }
 }
 
-void tst_StartRange::theBoxesAreReadNotTheSliders_data()
-{
-    loadResetsOnlyTheSign_data();
-}
+void tst_StartRange::theBoxesAreReadNotTheSliders_data() { loadResetsOnlyTheSign_data(); }
 
 void tst_StartRange::theBoxesAreReadNotTheSliders()
 {

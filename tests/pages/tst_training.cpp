@@ -31,7 +31,7 @@ namespace {
 
 constexpr int RunTimeout = 60000;   // a generous bound; runs here take milliseconds
 
-} // namespace
+}   // namespace
 
 class tst_Training : public QObject {
     Q_OBJECT
@@ -65,13 +65,15 @@ private:
     T* control(QWidget* page, const QString& name, int index = -1) const
     {
         T* found = index < 0 ? findControl<T>(page, name) : findControl<T>(page, name, index);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
+        if (!found) qWarning("no control %s", qPrintable(name));
         return found;
     }
     void setBoxes(const QString& sweeps, const QString& printSweeps);
     void clickAndWait(const QString& button);
-    QString box(int index) const { return control<TextDisplay>(setup_, QStringLiteral("Picture1"), index)->text(); }
+    QString box(int index) const
+    {
+        return control<TextDisplay>(setup_, QStringLiteral("Picture1"), index)->text();
+    }
     QColor boxColour(int index) const
     {
         return control<TextDisplay>(setup_, QStringLiteral("Picture1"), index)->background();
@@ -85,10 +87,7 @@ private:
     QString startDirectory_;
 };
 
-void tst_Training::initTestCase()
-{
-    QLocale::setDefault(QLocale::c());
-}
+void tst_Training::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void tst_Training::init()
 {
@@ -113,8 +112,7 @@ Multilayer* tst_Training::openSetupPage()
 {
     NetworkState& state = *world_->state;
     const auto error = ReadPatternFile(state, QDir(directory_->path()).filePath("xor.net").toStdString());
-    if (error)
-        qFatal("xor.net: %s", error->Message.c_str());
+    if (error) qFatal("xor.net: %s", error->Message.c_str());
     state.PatternFileName = "xor.net";
     state.FreshStart = true;
     state.Random.PinSeed(99);
@@ -141,19 +139,32 @@ void tst_Training::settingsCheckMessages_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("writtenBack");
 
-    QTest::newRow("no epochs") << "SweepsBox" << "0"
+    QTest::newRow("no epochs") << "SweepsBox"
+                               << "0"
                                << "Maximum number of training epochs must be greater than zero."
-                               << "Maximum Epochs" << "1";
-    QTest::newRow("negative rate") << "LRateBox" << "-1" << "Learning rate cannot be negative"
-                                   << "Learning Rate" << "0.10";
-    QTest::newRow("negative hidden") << "HiddenUnitsBox" << "-2" << "Number of hidden units cannot be negative."
-                                     << "Hidden Units" << "2";
-    QTest::newRow("interval rounds to 0") << "PrintSweepsBox" << "0.3"
-                                          << "The number of epochs between printouts must be from 1 to 32,767."
-                                          << "Printout Interval" << "1";
-    QTest::newRow("epochs round to 0") << "SweepsBox" << "0.4"
+                               << "Maximum Epochs"
+                               << "1";
+    QTest::newRow("negative rate") << "LRateBox"
+                                   << "-1"
+                                   << "Learning rate cannot be negative"
+                                   << "Learning Rate"
+                                   << "0.10";
+    QTest::newRow("negative hidden") << "HiddenUnitsBox"
+                                     << "-2"
+                                     << "Number of hidden units cannot be negative."
+                                     << "Hidden Units"
+                                     << "2";
+    QTest::newRow("interval rounds to 0")
+        << "PrintSweepsBox"
+        << "0.3"
+        << "The number of epochs between printouts must be from 1 to 32,767."
+        << "Printout Interval"
+        << "1";
+    QTest::newRow("epochs round to 0") << "SweepsBox"
+                                       << "0.4"
                                        << "Maximum number of training epochs must be at least 1."
-                                       << "Maximum Epochs" << "1";
+                                       << "Maximum Epochs"
+                                       << "1";
 }
 
 void tst_Training::settingsCheckMessages()
@@ -212,8 +223,7 @@ void tst_Training::freshRunShowsWhatTheRunWithoutAWindowGives()
     RandomizeThresholds(alone);
     TrainingRun run(alone, {});
     QVERIFY(!run.Begin());
-    while (!run.Stopped())
-        QVERIFY(!run.RunEpoch());
+    while (!run.Stopped()) QVERIFY(!run.RunEpoch());
     const StatusTexts final = run.Finish();
 
     clickAndWait("StartTraining");
@@ -227,8 +237,7 @@ void tst_Training::freshRunShowsWhatTheRunWithoutAWindowGives()
         QCOMPARE(state.SSEHistory[row].Epoch, alone.SSEHistory[row].Epoch);
         QCOMPARE(state.SSEHistory[row].SSE, alone.SSEHistory[row].SSE);
     }
-    for (int index = 1; index <= 5; ++index)
-        QCOMPARE(box(index), QString::fromStdString(final.Text[index]));
+    for (int index = 1; index <= 5; ++index) QCOMPARE(box(index), QString::fromStdString(final.Text[index]));
     QCOMPARE(boxColour(4), state.HitCount == state.NumTargets ? QColor(0, 255, 0) : QColor(255, 0, 0));
     QVERIFY(control<QPushButton>(setup_, "TestRecall")->isVisible());
     QVERIFY(control<QPushButton>(setup_, "Continue")->isVisible());
@@ -341,7 +350,8 @@ void tst_Training::faultIsReportedAndTheProgramGoesOn()
     const Message shown = world_->messages.messages().last();
     const int epoch = world_->state->EpochCount;
     QVERIFY(epoch >= 1 && epoch < 1000);
-    QVERIFY2(shown.text.startsWith(QStringLiteral("Training stopped at epoch %1: ").arg(epoch)), qPrintable(shown.text));
+    QVERIFY2(shown.text.startsWith(QStringLiteral("Training stopped at epoch %1: ").arg(epoch)),
+             qPrintable(shown.text));
     QVERIFY(shown.text.endsWith("A smaller learning rate may help."));
     QCOMPARE(shown.icon, MessageIcon::Exclamation);
     QVERIFY(control<QPushButton>(setup_, "Continue")->isVisible());
@@ -356,8 +366,7 @@ TestMultilayer* tst_Training::openTestPage()
     clickAndWait("StartTraining");
     clickOn(control<QPushButton>(setup_, "TestRecall"));
     auto* page = qobject_cast<TestMultilayer*>(world_->navigator.activePage());
-    if (!page)
-        qWarning("the post-training page is not on top");
+    if (!page) qWarning("the post-training page is not on top");
     return page;
 }
 
@@ -365,7 +374,8 @@ void tst_Training::doubleClickItem(QListWidget* list, int row)
 {
     if (row >= 0) {
         list->setCurrentRow(row);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(row)).center());
     } else {
         list->clearSelection();
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
@@ -403,7 +413,8 @@ void tst_Training::postTrainingListsNeedASelection()
         world_->messages.clear();
         doubleClickItem(control<QListWidget>(page, list), -1);
         QCOMPARE(world_->messages.messages().size(), 1);
-        QCOMPARE(world_->messages.messages().first().text, QStringLiteral("No method for continuing has been selected!"));
+        QCOMPARE(world_->messages.messages().first().text,
+                 QStringLiteral("No method for continuing has been selected!"));
     }
     QCOMPARE(world_->navigator.activePage(), page);
 }

@@ -47,8 +47,7 @@ private:
     T* control(const QString& name) const
     {
         T* found = top() ? findControl<T>(top(), name) : nullptr;
-        if (!found)
-            qWarning("no control %s on the page on top", qPrintable(name));
+        if (!found) qWarning("no control %s on the page on top", qPrintable(name));
         return found;
     }
     void click(const QString& name) { clickOn(control<QAbstractButton>(name)); }
@@ -87,8 +86,8 @@ void tst_Workflow::cleanup()
 QStringList tst_Workflow::settingsLabels() const
 {
     QStringList texts;
-    for (const char* name : {"MaxWtLabel", "MinWtLabel", "WtSignLabel", "MaxBiasLabel", "MinBiasLabel",
-                             "BiasSignLabel"})
+    for (const char* name :
+         {"MaxWtLabel", "MinWtLabel", "WtSignLabel", "MaxBiasLabel", "MinBiasLabel", "BiasSignLabel"})
         texts.append(captionOf(control(name)));
     return texts;
 }
@@ -109,9 +108,9 @@ void tst_Workflow::loadSetupStartRangesAndBack()
     QCOMPARE(captionOf(control("FileLabel")), QStringLiteral("Training: xor.net"));
     QCOMPARE(captionOf(control("HiddenUnitsBox")), QStringLiteral("2"));
     QCOMPARE(world_->state->InputUnits.size(), std::size_t(3));
-    QCOMPARE(settingsLabels(), (QStringList{"Maximum Weight = 0.1", "Minimum Weight = 0", "Weight Sign = Both",
-                                            "Maximum Threshold = 0", "Minimum Threshold = 0",
-                                            "Threshold Sign = Both"}));
+    QCOMPARE(settingsLabels(),
+             (QStringList{"Maximum Weight = 0.1", "Minimum Weight = 0", "Weight Sign = Both",
+                          "Maximum Threshold = 0", "Minimum Threshold = 0", "Threshold Sign = Both"}));
 
     // Weights: slider and box, a sign, accepted; the page closes.
     click("OptionNoDefaultWts");
@@ -124,9 +123,9 @@ void tst_Workflow::loadSetupStartRangesAndBack()
     destroyUnloadedPages();
 
     QCOMPARE(top(), setup);
-    QCOMPARE(settingsLabels(), (QStringList{"Maximum Weight = 0.8", "Minimum Weight = 0.2", "Weight Sign = Neg",
-                                            "Maximum Threshold = 0", "Minimum Threshold = 0",
-                                            "Threshold Sign = Both"}));
+    QCOMPARE(settingsLabels(),
+             (QStringList{"Maximum Weight = 0.8", "Minimum Weight = 0.2", "Weight Sign = Neg",
+                          "Maximum Threshold = 0", "Minimum Threshold = 0", "Threshold Sign = Both"}));
 
     // Thresholds the same way.
     click("OptionNoDefaultBias");
@@ -138,9 +137,9 @@ void tst_Workflow::loadSetupStartRangesAndBack()
     destroyUnloadedPages();
 
     QCOMPARE(top(), setup);
-    QCOMPARE(settingsLabels(), (QStringList{"Maximum Weight = 0.8", "Minimum Weight = 0.2", "Weight Sign = Neg",
-                                            "Maximum Threshold = 1.5", "Minimum Threshold = 0.5",
-                                            "Threshold Sign = Pos"}));
+    QCOMPARE(settingsLabels(),
+             (QStringList{"Maximum Weight = 0.8", "Minimum Weight = 0.2", "Weight Sign = Neg",
+                          "Maximum Threshold = 1.5", "Minimum Threshold = 0.5", "Threshold Sign = Pos"}));
 
     // The default thresholds are in force at once, but shown only on the next
     // activation: here after the weight page, opened again and closed with its
@@ -156,35 +155,33 @@ void tst_Workflow::loadSetupStartRangesAndBack()
     destroyUnloadedPages();
 
     QCOMPARE(top(), setup);
-    QCOMPARE(settingsLabels(), (QStringList{"Maximum Weight = 0.8", "Minimum Weight = 0.2", "Weight Sign = Both",
-                                            "Maximum Threshold = 0", "Minimum Threshold = 0",
-                                            "Threshold Sign = Both"}));
+    QCOMPARE(settingsLabels(),
+             (QStringList{"Maximum Weight = 0.8", "Minimum Weight = 0.2", "Weight Sign = Both",
+                          "Maximum Threshold = 0", "Minimum Threshold = 0", "Threshold Sign = Both"}));
     QVERIFY(world_->messages.messages().isEmpty());
 }
 
 Page* tst_Workflow::loadPage(const QString& kind)
 {
     world_->state->FreshStart = true;
-    if (kind == "load")
-        return world_->loadAndShow<LoadFile>();
-    if (kind == "setup")
-        return world_->loadAndShow<Multilayer>();
-    if (kind == "weights")
-        return world_->loadAndShow<WeightStart>();
+    if (kind == "load") return world_->loadAndShow<LoadFile>();
+    if (kind == "setup") return world_->loadAndShow<Multilayer>();
+    if (kind == "weights") return world_->loadAndShow<WeightStart>();
     return world_->loadAndShow<BiasStart>();
 }
 
 void tst_Workflow::pageFrameBars_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QSize>("designPixels");  // design twips / 15
-    QTest::addColumn<QSize>("change");        // window size = design size + change
+    QTest::addColumn<QSize>("designPixels");   // design twips / 15
+    QTest::addColumn<QSize>("change");         // window size = design size + change
     QTest::addColumn<bool>("horizontalBar");
     QTest::addColumn<bool>("verticalBar");
 
-    const QList<std::pair<const char*, QSize>> pages{
-        {"load", QSize(719, 636)}, {"setup", QSize(951, 649)},
-        {"weights", QSize(786, 633)}, {"thresholds", QSize(777, 608)}};
+    const QList<std::pair<const char*, QSize>> pages{{"load", QSize(719, 636)},
+                                                     {"setup", QSize(951, 649)},
+                                                     {"weights", QSize(786, 633)},
+                                                     {"thresholds", QSize(777, 608)}};
     for (const auto& [kind, design] : pages) {
         QTest::addRow("%s: at the design size", kind) << kind << design << QSize(0, 0) << false << false;
         QTest::addRow("%s: above it", kind) << kind << design << QSize(60, 40) << false << false;
@@ -221,8 +218,7 @@ void tst_Workflow::pageFrameBars()
 void tst_Workflow::layoutFitsTheDesignSize_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"load", "setup", "weights", "thresholds"})
-        QTest::newRow(kind) << kind;
+    for (const char* kind : {"load", "setup", "weights", "thresholds"}) QTest::newRow(kind) << kind;
 }
 
 // With every control shown (also those a file read or a run shows later),
@@ -235,36 +231,39 @@ void tst_Workflow::layoutFitsTheDesignSize()
     QWidget* content = page->content();
     const QList<QWidget*> controls = content->findChildren<QWidget*>(QRegularExpression(".+"));
     for (QWidget* control : controls) {
-        if (control->isHidden() && control->parentWidget()->isVisibleTo(page))
-            control->show();
+        if (control->isHidden() && control->parentWidget()->isVisibleTo(page)) control->show();
     }
     QVERIFY(QTest::qWaitForWindowExposed(page));
     content->layout()->activate();
 
     QList<QWidget*> named;
     for (QWidget* control : controls) {
-        if (control->objectName() == "Content" || !control->isVisibleTo(page))
-            continue;
+        if (control->objectName() == "Content" || !control->isVisibleTo(page)) continue;
         // Parts of composite controls (a list's viewport, spin arrows) are the control's business.
-        if (control->objectName().startsWith("qt_") || control->objectName() == "Up" ||
-            control->objectName() == "Down")
+        if (control->objectName().startsWith("qt_") || control->objectName() == "Up"
+            || control->objectName() == "Down")
             continue;
         named.append(control);
     }
     QVERIFY(named.size() > 10);
     for (QWidget* control : named) {
         const QString name = control->objectName();
-        QSize least = control->minimumSizeHint().expandedTo(control->minimumSize()).boundedTo(control->maximumSize());
+        QSize least =
+            control->minimumSizeHint().expandedTo(control->minimumSize()).boundedTo(control->maximumSize());
         if (control->hasHeightForWidth())
             least.setHeight(std::max(least.height(), control->heightForWidth(control->width())));
         QVERIFY2(control->width() >= least.width() && control->height() >= least.height(),
-                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5").arg(name).arg(control->width())
-                                .arg(control->height()).arg(least.width()).arg(least.height())));
+                 qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5")
+                                .arg(name)
+                                .arg(control->width())
+                                .arg(control->height())
+                                .arg(least.width())
+                                .arg(least.height())));
         QVERIFY2(control->parentWidget()->rect().contains(control->geometry()),
                  qPrintable(name + " reaches outside " + control->parentWidget()->objectName()));
         for (QWidget* other : named) {
-            if (other != control && other->parentWidget() == control->parentWidget() &&
-                name < other->objectName())
+            if (other != control && other->parentWidget() == control->parentWidget()
+                && name < other->objectName())
                 QVERIFY2(!control->geometry().intersects(other->geometry()),
                          qPrintable(name + " overlaps " + other->objectName()));
         }
