@@ -1,5 +1,7 @@
 #include "PatternFile.h"
 
+#include "MemoryBudget.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -49,7 +52,7 @@ PatternFileError CannotOpenError(const std::string& path, int errorNumber)
 {
     PatternFileError error;
     error.Problem = PatternFileProblem::CannotOpen;
-    error.Message = "The pattern file " + Quoted(path) + " cannot be opened";
+    error.Message = "The pattern file " + Quoted(VisibleText(path)) + " cannot be opened";
     if (errorNumber != 0) error.Message += ": " + std::string(std::strerror(errorNumber));
     error.Message += ".";
     return error;
@@ -69,7 +72,7 @@ std::optional<PatternFileError> LoadText(const std::string& path, PatternText& t
     } while (file);
     // A directory opens but cannot be read.
     if (file.bad()) return CannotOpenError(path, errno);
-    text.Name = FileNameOf(path);
+    text.Name = VisibleText(FileNameOf(path));
     return std::nullopt;
 }
 
@@ -215,18 +218,100 @@ ParsedNumber ParseNumber(std::string_view text)
 // ---------------------------------------------------------------------------
 // Messages
 
-// The offending text as the user wrote it, shortened, with control
-// characters made visible, so that a binary file still gives a readable message.
+// Code points that print as nothing or as a blank: a message quoting them
+// would show a value that looks right.
+bool IsInvisible(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C || c == 0x115F
+        || c == 0x1160 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F)
+        || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164
+        || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8)
+        || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The code point of the well-formed UTF-8 sequence at the start of text and
+// its length, or nothing for a byte that does not start one (overlong forms and
+// surrogates included).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    return std::pair{code, length};
+}
+
+std::string HexDigits(std::uint32_t value, int digits)
+{
+    constexpr std::string_view Hex = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = Hex[value & 0xF];
+    return text;
+}
+
+}   // namespace
+
+std::string VisibleText(std::string_view text)
+{
+    std::string visible;
+    visible.reserve(text.size());
+    while (!text.empty()) {
+        const auto decoded = DecodeUtf8(text);
+        if (!decoded) {
+            visible += "<0x" + HexDigits(static_cast<unsigned char>(text.front()), 2) + ">";
+            text.remove_prefix(1);
+            continue;
+        }
+        const auto [code, length] = *decoded;
+        if (IsInvisible(code))
+            visible += "<U+" + HexDigits(code, code > 0xFFFFF ? 6 : code > 0xFFFF ? 5 : 4) + ">";
+        else
+            visible += text.substr(0, length);
+        text.remove_prefix(length);
+    }
+    return visible;
+}
+
+namespace {
+
+// Where to cut text to at most maxBytes without splitting a well-formed UTF-8
+// character; bytes that are not text may be cut anywhere.
+std::size_t CutPoint(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes) return text.size();
+    // A character cut in two starts at most three bytes before the cut.
+    const std::size_t earliest = maxBytes >= 3 ? maxBytes - 3 : 0;
+    for (std::size_t start = maxBytes; start > earliest; --start) {
+        const auto decoded = DecodeUtf8(text.substr(start - 1));
+        if (decoded && start - 1 + decoded->second > maxBytes) return start - 1;
+    }
+    return maxBytes;
+}
+
+// The offending text as the user wrote it, shortened and made visible, so that
+// even a binary file gives a readable message.
 std::string ShownText(std::string_view text)
 {
     constexpr std::size_t MaxShown = 24;
-    std::size_t shown = std::min(text.size(), MaxShown);
-    // Never cut a UTF-8 character in two.
-    while (shown > 0 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
-        --shown;
-    std::string result;
-    for (const char c : text.substr(0, shown))
-        result += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    const std::size_t shown = CutPoint(text, MaxShown);
+    std::string result = VisibleText(text.substr(0, shown));
     if (shown < text.size()) result += "...";
     return Quoted(result);
 }
@@ -321,6 +406,49 @@ PatternFileError EndsEarlyError(const std::string& fileName, std::int64_t found,
     return error;
 }
 
+enum class CountStatus { Ok, NotWhole, OutOfRange };
+
+struct ParsedCount {
+    CountStatus Status = CountStatus::NotWhole;
+    std::int32_t Value = 0;
+};
+
+// A count is judged on its text, not on the nearest double: its exact decimal
+// value must be a whole number from 0 to MaxSize. So 4.0, 40E-1 and -0 are
+// counts, while 1E-400 and 2.00000000000000001 are not whole, though each
+// rounds to a whole double. text has decimal form.
+ParsedCount ParseCount(std::string_view text)
+{
+    const bool negative = text.front() == '-';
+    const std::size_t e = std::min(text.find_first_of("Ee"), text.size());
+    // Exponent of the last mantissa digit: digit d at position i of the digits
+    // (point removed) stands for d x 10^(lastExponent - i + last index).
+    const std::int64_t leading = LeadingDigitExponent(text);
+    std::string_view mantissa = text.substr(0, e);
+    if (mantissa.front() == '+' || mantissa.front() == '-') mantissa.remove_prefix(1);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return {CountStatus::Ok, 0};   // zero, however written
+    // Every nonzero digit must stand at 10^0 or above, and none at 10^5 or
+    // above (the first nonzero digit is the highest).
+    std::int64_t value = 0;
+    std::int64_t exponent = leading;
+    for (std::size_t i = first; i < mantissa.size(); ++i) {
+        if (i == point) continue;
+        const int digit = mantissa[i] - '0';
+        if (digit != 0 && exponent < 0) return {CountStatus::NotWhole, 0};
+        if (exponent >= 0) {
+            if (exponent > 4) return {CountStatus::OutOfRange, 0};
+            value = value * 10 + digit;
+        }
+        --exponent;
+    }
+    // Trailing zeros not written: 15E3 is 15 followed by three zeros.
+    for (; exponent >= 0; --exponent) value *= 10;
+    if (negative || value > MaxSize) return {CountStatus::OutOfRange, 0};
+    return {CountStatus::Ok, static_cast<std::int32_t>(value)};
+}
+
 // Every header value is checked, the hidden count too when the caller keeps its
 // own: a file with a negative count is broken whoever reads it.
 std::optional<PatternFileError> ReadHeader(ValueScanner& scanner, const std::string& fileName,
@@ -329,16 +457,13 @@ std::optional<PatternFileError> ReadHeader(ValueScanner& scanner, const std::str
     for (int index = 0; index < HeaderValueCount; ++index) {
         const std::optional<Token> token = scanner.Next();
         if (!token) return EndsEarlyError(fileName, scanner.ValuesRead(), HeaderValueCount, counts);
-        const ParsedNumber number = ParseNumber(token->Text);
-        if (number.Status == NumberStatus::NotANumber) return NumberError(number.Status, *token, fileName);
-        if (number.Status == NumberStatus::TooLarge)
-            return CountError(PatternFileProblem::CountOutOfRange, index, *token, fileName);
-        // A count written as 4.0 or 1E1 is accepted: only the value matters.
-        if (number.Value != std::floor(number.Value))
+        if (!HasDecimalForm(token->Text)) return NumberError(NumberStatus::NotANumber, *token, fileName);
+        const ParsedCount count = ParseCount(token->Text);
+        if (count.Status == CountStatus::NotWhole)
             return CountError(PatternFileProblem::NotWholeNumber, index, *token, fileName);
-        if (number.Value < 0 || number.Value > MaxSize)
+        if (count.Status == CountStatus::OutOfRange)
             return CountError(PatternFileProblem::CountOutOfRange, index, *token, fileName);
-        counts.Values[index] = static_cast<std::int32_t>(number.Value);
+        counts.Values[index] = count.Value;
     }
     return std::nullopt;
 }
@@ -401,7 +526,7 @@ const double* FillFromRowOne(Array2D<double>& array, int rows, int columns, cons
     return values;
 }
 
-PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInForce,
+PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInForce, std::int32_t responseHidden,
                             const std::vector<double>& values)
 {
     PatternProblem problem;
@@ -415,7 +540,7 @@ PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInFor
     problem.InputPatterns.Dimension(patterns, problem.NumInputs);
     problem.DesiredOutputs.Dimension(patterns, problem.NumOutputs);
     problem.OutputResponses.Dimension(patterns, problem.NumOutputs);
-    problem.HiddenResponses.Dimension(patterns, problem.NumHidden);
+    problem.HiddenResponses.Dimension(patterns, responseHidden);
     problem.PatternOrder.assign(static_cast<std::size_t>(patterns) + 1, 0);
 
     const double* next = FillFromRowOne(problem.InputPatterns, patterns, problem.NumInputs, values.data());
@@ -437,22 +562,72 @@ void MoveIntoState(PatternProblem&& problem, NetworkState& state)
     state.PatternOrder = std::move(problem.PatternOrder);
 }
 
+PatternFileError OutOfMemoryError(const std::string& fileName)
+{
+    PatternFileError error;
+    error.Problem = PatternFileProblem::OutOfMemory;
+    error.Message = "There is not enough memory to read the pattern file " + Quoted(fileName) + ".";
+    return error;
+}
+
+PatternFileError TooLargeError(const std::string& fileName, const HeaderCounts& counts, std::uint64_t needed,
+                               std::uint64_t available)
+{
+    PatternFileError error;
+    error.Problem = PatternFileProblem::TooLarge;
+    error.BytesNeeded = needed;
+    error.BytesAvailable = available;
+    error.Message = "Holding the patterns of the pattern file " + Quoted(fileName) + " ("
+        + CountOf(counts.Patterns(), "pattern") + " of " + CountOf(counts.Inputs(), "input") + " and "
+        + CountOf(counts.Outputs(), "output") + ") needs " + MemoryText(needed) + " of memory, but only "
+        + MemoryText(available) + " is available.";
+    return error;
+}
+
+std::optional<PatternFileError> ReadProblem(NetworkState& state, std::string_view contents,
+                                            const std::string& fileName, std::optional<std::uint64_t> bytesAvailable)
+{
+    ValueScanner scanner(contents);
+    HeaderCounts counts;
+    if (auto error = ReadHeader(scanner, fileName, counts)) return error;
+    if (auto error = CheckTargetCount(counts, fileName)) return error;
+    std::vector<double> values;
+    if (auto error = ReadPatternValues(scanner, fileName, counts, values)) return error;
+    // The file's hidden count is only a suggestion, read and checked but never
+    // used to size anything: the hidden responses get their columns when the
+    // network is built. A kept count belongs to a network that exists already.
+    const std::int32_t responseHidden = state.KeepHiddenCount ? state.NumHidden : 0;
+    const std::uint64_t needed =
+        ProblemBytes({counts.Outputs(), responseHidden, counts.Inputs(), counts.Patterns()});
+    const std::uint64_t available = bytesAvailable ? *bytesAvailable : AvailableMemory();
+    if (needed > available) return TooLargeError(fileName, counts, needed, available);
+    const std::int32_t hidden = state.KeepHiddenCount ? state.NumHidden : counts.Hidden();
+    MoveIntoState(BuildProblem(counts, hidden, responseHidden, values), state);
+    return std::nullopt;
+}
+
 }   // namespace
 
-std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::string& path)
+std::optional<PatternFileError> ReadPatternText(NetworkState& state, std::string_view contents,
+                                                const std::string& fileName, std::optional<std::uint64_t> bytesAvailable)
 {
-    PatternText text;
-    if (auto error = LoadText(path, text)) return error;
-    ValueScanner scanner(text.Contents);
-    HeaderCounts counts;
-    if (auto error = ReadHeader(scanner, text.Name, counts)) return error;
-    if (auto error = CheckTargetCount(counts, text.Name)) return error;
-    std::vector<double> values;
-    if (auto error = ReadPatternValues(scanner, text.Name, counts, values)) return error;
-    // The file's hidden count has been read and checked; a kept count wins.
-    const std::int32_t hidden = state.KeepHiddenCount ? state.NumHidden : counts.Hidden();
-    MoveIntoState(BuildProblem(counts, hidden, values), state);
-    return std::nullopt;
+    try {
+        return ReadProblem(state, contents, fileName, bytesAvailable);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryError(fileName);
+    }
+}
+
+std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::string& path,
+                                                std::optional<std::uint64_t> bytesAvailable)
+{
+    try {
+        PatternText text;
+        if (auto error = LoadText(path, text)) return error;
+        return ReadPatternText(state, text.Contents, text.Name, bytesAvailable);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryError(VisibleText(FileNameOf(path)));
+    }
 }
 
 PatternFileHeaderResult ReadPatternFileHeader(const std::string& path)

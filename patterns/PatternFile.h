@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tolvane {
 
@@ -27,6 +28,8 @@ enum class PatternFileProblem : std::uint8_t {
     CountOutOfRange,   // a header value below 0 or above MaxSize
     TooManyTargets,    // outputs x patterns above MaxSize: hits could not be counted
     EndsEarly,         // fewer values than the header calls for
+    TooLarge,          // the patterns would need more memory than is available
+    OutOfMemory,       // an allocation failed while reading
 };
 
 struct PatternFileError {
@@ -38,6 +41,8 @@ struct PatternFileError {
     std::int64_t ValuesExpected =
         0;   // EndsEarly: values the header calls for (4 while the header is incomplete)
     std::int64_t ValuesFound = 0;   // EndsEarly: values the file holds
+    std::uint64_t BytesNeeded = 0;      // TooLarge: memory the pattern arrays would take
+    std::uint64_t BytesAvailable = 0;   // TooLarge: memory the process could still use
 };
 
 // Reads the pattern file at path into the sizes and pattern arrays of the
@@ -46,7 +51,30 @@ struct PatternFileError {
 // InputPatterns, DesiredOutputs, and re-created, zero OutputResponses,
 // HiddenResponses and PatternOrder. Layers, weights, settings and
 // PatternFileName are left alone. On failure the state is unchanged.
-std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::string& path);
+//
+// The file's hidden count is a suggestion and sizes nothing: HiddenResponses
+// gets hidden column 0 only, unless KeepHiddenCount is set, when it is sized
+// for the kept NumHidden of the network in place. Header counts are whole
+// numbers judged on their text: the exact decimal value written must be a
+// whole number from 0 to MaxSize (4.0 and 1E1 are counts, 1E-400 is not).
+//
+// The arrays are costed before they are made: when they need more than
+// bytesAvailable (measured with AvailableMemory when not given) the file is
+// refused as TooLarge; an allocation that fails all the same gives OutOfMemory.
+std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::string& path,
+                                                std::optional<std::uint64_t> bytesAvailable = std::nullopt);
+
+// The same read from a file's contents held in memory; fileName names the file
+// in messages.
+std::optional<PatternFileError> ReadPatternText(NetworkState& state, std::string_view contents,
+                                                const std::string& fileName,
+                                                std::optional<std::uint64_t> bytesAvailable = std::nullopt);
+
+// text with every character that cannot be seen shown by its code, so that a
+// message quoting it says what is really there: a control character, a
+// no-break space or another invisible or blank code point as <U+00A0>, and
+// each byte that is not part of well-formed UTF-8 as <0xFF>.
+std::string VisibleText(std::string_view text);
 
 // The four header values of a pattern file, for comparing a file's shape with
 // the current network before reading it.

@@ -5,6 +5,8 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages every build needs.
 tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev)
+# The fuzz target (scripts/fuzz) is built with clang when it is there.
+tolvane_fuzz_packages=(clang)
 
 install_missing_packages() {
   local missing=()

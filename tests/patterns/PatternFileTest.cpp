@@ -1,10 +1,15 @@
 #include "PatternFile.h"
 
+#include "MemoryBudget.h"
+#include "MemoryLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -70,7 +75,8 @@ void ExpectXorProblem(const NetworkState& state)
     EXPECT_EQ(state.InputPatterns, Table({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2));
     EXPECT_EQ(state.DesiredOutputs, Table({{0}, {1}, {1}, {0}}, 1));
     EXPECT_EQ(state.OutputResponses, Table({{0}, {0}, {0}, {0}}, 1));
-    EXPECT_EQ(state.HiddenResponses, Table({{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 2));
+    // The file's hidden count is only a suggestion: no columns are made for it.
+    EXPECT_EQ(state.HiddenResponses, Table({{}, {}, {}, {}}, 0));
     EXPECT_EQ(state.PatternOrder, std::vector<std::int16_t>(5, 0));
     // The worked example's own checks.
     EXPECT_EQ(state.InputPatterns(3, 1), 1);
@@ -153,6 +159,8 @@ struct LayoutCase {
     std::string Contents;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.Name; }
+
 class XorLayout : public ::testing::TestWithParam<LayoutCase> {
 protected:
     ScratchDirectory files_;
@@ -188,9 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Values
 
 struct NumberCase {
+    std::string_view Name;
     std::string_view Text;
     double Expected;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.Text; }
 
 class NumberForm : public ::testing::TestWithParam<NumberCase> {
 protected:
@@ -209,26 +220,36 @@ TEST_P(NumberForm, IsStoredAsTheNearestDouble)
     EXPECT_EQ(state.DesiredOutputs(1, 1), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(PatternFile, NumberForm,
-                         ::testing::Values(NumberCase{"0.25", 0.25}, NumberCase{"-1.5E-2", -1.5E-2},
-                                           NumberCase{"1.5e-3", 1.5e-3}, NumberCase{"0.1", 0.1},
-                                           NumberCase{".5", 0.5}, NumberCase{"5.", 5.0},
-                                           NumberCase{"+3", 3.0}, NumberCase{"-.75", -0.75},
-                                           NumberCase{"+2.5E+2", 250.0}, NumberCase{"00012", 12.0},
-                                           NumberCase{"0.0677966", 0.0677966},
-                                           NumberCase{"1.7976931348623157E308", DBL_MAX},
-                                           NumberCase{"4.9406564584124654E-324", 4.9406564584124654E-324},
-                                           // Below the smallest double: the nearest double is zero.
-                                           NumberCase{"1E-400", 0.0}, NumberCase{"-1E-400", 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    PatternFile, NumberForm,
+    ::testing::Values(NumberCase{"Quarter", "0.25", 0.25}, NumberCase{"NegativeWithExponent", "-1.5E-2", -1.5E-2},
+                      NumberCase{"LowerCaseExponent", "1.5e-3", 1.5e-3}, NumberCase{"Tenth", "0.1", 0.1},
+                      NumberCase{"NoLeadingDigit", ".5", 0.5}, NumberCase{"NoFractionDigits", "5.", 5.0},
+                      NumberCase{"PlusSign", "+3", 3.0}, NumberCase{"MinusNoLeadingDigit", "-.75", -0.75},
+                      NumberCase{"PlusExponent", "+2.5E+2", 250.0}, NumberCase{"LeadingZeros", "00012", 12.0},
+                      NumberCase{"IrisValue", "0.0677966", 0.0677966},
+                      NumberCase{"LargestDouble", "1.7976931348623157E308", DBL_MAX},
+                      NumberCase{"SmallestSubnormal", "4.9406564584124654E-324", 4.9406564584124654E-324},
+                      // Below the smallest double: the nearest double is zero.
+                      NumberCase{"BelowSmallest", "1E-400", 0.0},
+                      NumberCase{"NegativeBelowSmallest", "-1E-400", 0.0}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
-class NotANumber : public ::testing::TestWithParam<std::string_view> {
+struct NotANumberCase {
+    std::string_view Name;
+    std::string_view Text;
+};
+
+void PrintTo(const NotANumberCase& c, std::ostream* out) { *out << c.Text; }
+
+class NotANumber : public ::testing::TestWithParam<NotANumberCase> {
 protected:
     ScratchDirectory files_;
 };
 
 TEST_P(NotANumber, IsRefusedAtItsPosition)
 {
-    const std::string text(GetParam());
+    const std::string text(GetParam().Text);
     NetworkState state;
     const auto error = ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1\n" + text + "\n0\n"));
     ASSERT_TRUE(error);
@@ -237,11 +258,21 @@ TEST_P(NotANumber, IsRefusedAtItsPosition)
     EXPECT_EQ(error->LineNumber, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(PatternFile, NotANumber,
-                         ::testing::Values("x", "O.5", "1..5", "1.5.", "1e", "e5", "1E+", ".", "-", "+",
-                                           "+-3", "--3", "++3", "3-", "inf", "-inf", "nan", "0x1A", "5e-",
-                                           "1;2", "0.5%"),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    PatternFile, NotANumber,
+    ::testing::Values(NotANumberCase{"Letter", "x"}, NotANumberCase{"LetterOForZero", "O.5"},
+                      NotANumberCase{"TwoPoints", "1..5"}, NotANumberCase{"TrailingSecondPoint", "1.5."},
+                      NotANumberCase{"ExponentWithoutDigits", "1e"}, NotANumberCase{"ExponentWithoutMantissa", "e5"},
+                      NotANumberCase{"ExponentSignWithoutDigits", "1E+"}, NotANumberCase{"PointAlone", "."},
+                      NotANumberCase{"MinusAlone", "-"}, NotANumberCase{"PlusAlone", "+"},
+                      NotANumberCase{"PlusMinus", "+-3"}, NotANumberCase{"TwoMinuses", "--3"},
+                      NotANumberCase{"TwoPluses", "++3"}, NotANumberCase{"TrailingMinus", "3-"},
+                      NotANumberCase{"Infinity", "inf"}, NotANumberCase{"NegativeInfinity", "-inf"},
+                      NotANumberCase{"NaN", "nan"}, NotANumberCase{"Hexadecimal", "0x1A"},
+                      NotANumberCase{"NegativeExponentWithoutDigits", "5e-"},
+                      NotANumberCase{"Semicolon", "1;2"}, NotANumberCase{"Percent", "0.5%"},
+                      NotANumberCase{"NoBreakSpaceInside", "0\xC2\xA0" "0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------
 // Shapes and what a read leaves alone
@@ -263,7 +294,7 @@ TEST_F(PatternFileRead, NoPatternsGivesArraysOfIndexZeroOnly)
     EXPECT_EQ(state.InputPatterns, Table({}, 5));
     EXPECT_EQ(state.DesiredOutputs, Table({}, 3));
     EXPECT_EQ(state.OutputResponses, Table({}, 3));
-    EXPECT_EQ(state.HiddenResponses, Table({}, 2));
+    EXPECT_EQ(state.HiddenResponses, Table({}, 0));
     EXPECT_EQ(state.PatternOrder, std::vector<std::int16_t>{0});
 }
 
@@ -290,14 +321,18 @@ struct KeepHiddenCase {
     std::string_view Name;
     bool KeepHiddenCount;
     int ExpectedHidden;
+    int ExpectedResponseColumns;
 };
+
+void PrintTo(const KeepHiddenCase& c, std::ostream* out) { *out << c.Name; }
 
 class KeepHiddenCount : public ::testing::TestWithParam<KeepHiddenCase> {
 protected:
     ScratchDirectory files_;
 };
 
-// The file says 7 hidden units and the state has 5.
+// The file says 7 hidden units and the state has 5. The file's count is a
+// suggestion and sizes nothing; a kept count is the network's own.
 TEST_P(KeepHiddenCount, DecidesWhichHiddenCountSizesTheHiddenResponses)
 {
     NetworkState state = PreFilledState();
@@ -305,7 +340,7 @@ TEST_P(KeepHiddenCount, DecidesWhichHiddenCountSizesTheHiddenResponses)
     ASSERT_FALSE(ReadPatternFile(state, files_.Write("xor7.net", "1 7 2 4  0 0 0 1 1 0 1 1  0 1 1 0")));
     EXPECT_EQ(state.NumHidden, GetParam().ExpectedHidden);
     EXPECT_EQ(state.HiddenResponses.LastRow(), 4);
-    EXPECT_EQ(state.HiddenResponses.LastColumn(), GetParam().ExpectedHidden);
+    EXPECT_EQ(state.HiddenResponses.LastColumn(), GetParam().ExpectedResponseColumns);
     // Either way the hidden count is consumed: the first input is the fifth value.
     EXPECT_EQ(state.InputPatterns, Table({{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2));
     EXPECT_EQ(state.DesiredOutputs, Table({{0}, {1}, {1}, {0}}, 1));
@@ -314,7 +349,7 @@ TEST_P(KeepHiddenCount, DecidesWhichHiddenCountSizesTheHiddenResponses)
 }
 
 INSTANTIATE_TEST_SUITE_P(PatternFile, KeepHiddenCount,
-                         ::testing::Values(KeepHiddenCase{"Set", true, 5}, KeepHiddenCase{"Clear", false, 7}),
+                         ::testing::Values(KeepHiddenCase{"Set", true, 5, 5}, KeepHiddenCase{"Clear", false, 7, 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PatternFileRead, KeptHiddenCountMustStillBeAValidCount)
@@ -379,6 +414,8 @@ struct ErrorCase {
     std::vector<std::string> MessageParts;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.Name; }
+
 class RefusedFile : public ::testing::TestWithParam<ErrorCase> {
 protected:
     ScratchDirectory files_;
@@ -427,14 +464,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"value 10", "line 4", "\"O.5\""}},
         ErrorCase{"LinesEndingInLoneCr", "1 2 2 4\r0 0\r\r0 ?\r", P::NotANumber, 8, 4, 0, 0, {"line 4"}},
         ErrorCase{"SemicolonsAreNoSeparators", "1;2;2;4\n", P::NotANumber, 1, 1, 0, 0, {"\"1;2;2;4\""}},
-        ErrorCase{"ControlCharacterShownAsQuestionMark",
+        ErrorCase{"ControlCharacterShownByItsCode",
                   "1 2 2 4 0 0 0 1\x01 1",
                   P::NotANumber,
                   8,
                   1,
                   0,
                   0,
-                  {"\"1?\""}},
+                  {"\"1<U+0001>\""}},
         ErrorCase{"InputTooLarge",
                   "1 2 2 4\n0 0\n0 1e999\n1 0\n1 1\n0 1 1 0\n",
                   P::NumberTooLarge,
@@ -579,6 +616,8 @@ struct UnopenableCase {
     bool MakeDirectory;
 };
 
+void PrintTo(const UnopenableCase& c, std::ostream* out) { *out << c.Name; }
+
 class UnopenableFile : public ::testing::TestWithParam<UnopenableCase> {
 protected:
     ScratchDirectory files_;
@@ -613,6 +652,8 @@ struct HeaderCase {
     PatternFileHeader Expected;
     std::string MessagePart;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.Name; }
 
 class HeaderCheck : public ::testing::TestWithParam<HeaderCase> {
 protected:
@@ -684,6 +725,8 @@ struct ExampleCase {
     std::vector<SpotValue> Spots;
 };
 
+void PrintTo(const ExampleCase& c, std::ostream* out) { *out << c.File; }
+
 class BundledExample : public ::testing::TestWithParam<ExampleCase> {};
 
 TEST_P(BundledExample, ReadsWithItsDocumentedShape)
@@ -748,6 +791,284 @@ INSTANTIATE_TEST_SUITE_P(
         std::string name(info.param.File);
         return name.substr(0, name.find('.'));
     });
+
+// ---------------------------------------------------------------------------
+// Header counts: the exact decimal value of the text must be a whole number
+// from 0 to 32,767, whatever double it would round to
+
+struct CountCase {
+    std::string_view Name;
+    std::string_view Text;
+    std::optional<PatternFileProblem> Problem;   // empty when accepted
+    std::int32_t Expected;
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.Text; }
+
+class HeaderCount : public ::testing::TestWithParam<CountCase> {};
+
+// The text is the hidden count of a file with one output, one input and no
+// patterns, read both by the reader and by the header check.
+TEST_P(HeaderCount, IsJudgedOnItsExactDecimalValue)
+{
+    const CountCase& c = GetParam();
+    NetworkState state;
+    const auto error = ReadPatternText(state, "1 " + std::string(c.Text) + " 1 0", "count.net");
+    ScratchDirectory files;
+    const PatternFileHeaderResult header =
+        ReadPatternFileHeader(files.Write("count.net", "1 " + std::string(c.Text) + " 1 0"));
+    if (!c.Problem) {
+        ASSERT_FALSE(error) << error->Message;
+        EXPECT_EQ(state.NumHidden, c.Expected);
+        ASSERT_FALSE(header.Error) << header.Error->Message;
+        EXPECT_EQ(header.Header.NumHidden, c.Expected);
+        return;
+    }
+    ASSERT_TRUE(error) << "read as " << state.NumHidden;
+    EXPECT_EQ(error->Problem, *c.Problem);
+    EXPECT_EQ(error->ValueNumber, 2);
+    EXPECT_NE(error->Message.find("number of hidden units must be a whole number from 0 to 32767"),
+              std::string::npos)
+        << error->Message;
+    ASSERT_TRUE(header.Error);
+    EXPECT_EQ(header.Error->Problem, *c.Problem);
+}
+
+constexpr auto NotWhole = PatternFileProblem::NotWholeNumber;
+constexpr auto OutOfRange = PatternFileProblem::CountOutOfRange;
+
+INSTANTIATE_TEST_SUITE_P(
+    PatternFile, HeaderCount,
+    ::testing::Values(
+        CountCase{"Plain", "4", {}, 4}, CountCase{"PointZero", "4.0", {}, 4},
+        CountCase{"TrailingPoint", "4.", {}, 4}, CountCase{"NegativeExponent", "40E-1", {}, 4},
+        CountCase{"FractionTimesTen", "0.4e1", {}, 4}, CountCase{"NoLeadingDigit", ".4E1", {}, 4},
+        CountCase{"ZerosAfterThePointCut", "120e-1", {}, 12}, CountCase{"ExponentAddsZeros", "15E3", {}, 15000},
+        CountCase{"PlusSign", "+7", {}, 7}, CountCase{"NegativeZero", "-0", {}, 0},
+        CountCase{"NegativeZeroFraction", "-0.0e5", {}, 0},
+        CountCase{"ZeroWithHugeExponent", "0e99999999999999999999", {}, 0},
+        CountCase{"Largest", "32767", {}, 32767}, CountCase{"LargestScientific", "3.2767E4", {}, 32767},
+        CountCase{"LargestPadded", "000032767.000", {}, 32767},
+        CountCase{"LargestFromBelow", "327670e-1", {}, 32767},
+        // Whole as doubles, but not as written.
+        CountCase{"FarBelowOne", "1e-400", NotWhole, 0},
+        CountCase{"TwoAndATinyBit", "2.00000000000000001", NotWhole, 0},
+        CountCase{"JustBelowLargest", "32766.99999999999999999", NotWhole, 0},
+        CountCase{"HugeNegativeExponent", "1e-99999999999999999999", NotWhole, 0},
+        CountCase{"Tenth", "1E-1", NotWhole, 0}, CountCase{"Half", "2.5", NotWhole, 0},
+        CountCase{"NegativeHalf", "-0.5", NotWhole, 0},
+        CountCase{"NegativeOne", "-1", OutOfRange, 0}, CountCase{"OneAboveLargest", "32768", OutOfRange, 0},
+        CountCase{"LargestAndAHalf", "32767.5", NotWhole, 0},
+        CountCase{"HundredThousand", "1e5", OutOfRange, 0}, CountCase{"BeyondDoubles", "1e400", OutOfRange, 0},
+        CountCase{"TwentyDigits", "99999999999999999999", OutOfRange, 0},
+        CountCase{"NegativeBeyondDoubles", "-1e400", OutOfRange, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Text quoted in messages shows what cannot be seen
+
+struct VisibleCase {
+    std::string_view Name;
+    std::string_view Text;
+    std::string_view Shown;
+};
+
+void PrintTo(const VisibleCase& c, std::ostream* out) { *out << c.Name; }
+
+class ShownInMessages : public ::testing::TestWithParam<VisibleCase> {};
+
+TEST_P(ShownInMessages, MakesInvisibleCharactersVisible)
+{
+    EXPECT_EQ(VisibleText(GetParam().Text), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PatternFile, ShownInMessages,
+    ::testing::Values(
+        VisibleCase{"PlainText", "1.5E-3x", "1.5E-3x"},
+        VisibleCase{"AccentedLetter", "caf\xC3\xA9", "caf\xC3\xA9"},
+        VisibleCase{"EuroSign", "5\xE2\x82\xAC", "5\xE2\x82\xAC"},
+        VisibleCase{"Emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        VisibleCase{"NoBreakSpace", "0\xC2\xA0" "0", "0<U+00A0>0"},
+        VisibleCase{"Tab", "a\tb", "a<U+0009>b"},
+        VisibleCase{"NullCharacter", std::string_view("1\0" "2", 3), "1<U+0000>2"},
+        VisibleCase{"ControlA", "1\x01", "1<U+0001>"},
+        VisibleCase{"Delete", "\x7F", "<U+007F>"},
+        VisibleCase{"NextLine", "\xC2\x85", "<U+0085>"},
+        VisibleCase{"SoftHyphen", "1\xC2\xAD" "0", "1<U+00AD>0"},
+        VisibleCase{"EmSpace", "\xE2\x80\x83", "<U+2003>"},
+        VisibleCase{"ZeroWidthSpace", "1\xE2\x80\x8B" "2", "1<U+200B>2"},
+        VisibleCase{"LineSeparator", "\xE2\x80\xA8", "<U+2028>"},
+        VisibleCase{"NarrowNoBreakSpace", "\xE2\x80\xAF", "<U+202F>"},
+        VisibleCase{"WordJoiner", "\xE2\x81\xA0", "<U+2060>"},
+        VisibleCase{"IdeographicSpace", "\xE3\x80\x80", "<U+3000>"},
+        VisibleCase{"ByteOrderMarkInside", "1\xEF\xBB\xBF", "1<U+FEFF>"},
+        VisibleCase{"LanguageTag", "\xF3\xA0\x80\x81", "<U+E0001>"},
+        VisibleCase{"ByteFF", "\xFF", "<0xFF>"},
+        VisibleCase{"LoneLeadByte", "\xC3" "1", "<0xC3>1"},
+        VisibleCase{"LoneContinuationByte", "\x80", "<0x80>"},
+        VisibleCase{"CutSequence", "\xE2\x82", "<0xE2><0x82>"},
+        VisibleCase{"OverlongZero", "\xC0\xB0", "<0xC0><0xB0>"},
+        VisibleCase{"OverlongThreeBytes", "\xE0\x80\xB0", "<0xE0><0x80><0xB0>"},
+        VisibleCase{"Surrogate", "\xED\xA0\x80", "<0xED><0xA0><0x80>"},
+        VisibleCase{"BeyondUnicode", "\xF4\x90\x80\x80", "<0xF4><0x90><0x80><0x80>"},
+        VisibleCase{"Latin1Bytes", "1\xE9", "1<0xE9>"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PatternFileRead, NoBreakSpaceBetweenTwoValuesIsShownInTheMessage)
+{
+    NetworkState state;
+    const auto error = ReadPatternFile(state, files_.Write("nbsp.net", "1 0 1 1 0\xC2\xA0" "0 1"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Problem, PatternFileProblem::NotANumber);
+    EXPECT_NE(error->Message.find("value 5 (line 1) is \"0<U+00A0>0\", which is not a number"), std::string::npos)
+        << error->Message;
+}
+
+TEST_F(PatternFileRead, FileNameThatIsNotValidTextIsShownVisibly)
+{
+    NetworkState state;
+    const auto error = ReadPatternFile(state, files_.Write("bad\xFF.net", "1 x"));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->Message.find("\"bad<0xFF>.net\""), std::string::npos) << error->Message;
+}
+
+TEST_F(PatternFileRead, ShorteningKeepsAnInvalidByteRunWhole)
+{
+    // 30 bytes that are not text: shortened to 24, each shown by its code.
+    NetworkState state;
+    const auto error = ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1 " + std::string(30, '\x80') + " 0"));
+    ASSERT_TRUE(error);
+    std::string shown;
+    for (int i = 0; i < 24; ++i) shown += "<0x80>";
+    EXPECT_NE(error->Message.find("\"" + shown + "...\""), std::string::npos) << error->Message;
+}
+
+// ---------------------------------------------------------------------------
+// Memory: nothing is sized from the suggested hidden count, and a problem
+// that would not fit is refused before anything is made
+
+std::string ExpectUnchanged(const NetworkState& after, const NetworkState& before)
+{
+    if (after.NumOutputs != before.NumOutputs || after.NumHidden != before.NumHidden
+        || after.NumInputs != before.NumInputs || after.NumPatterns != before.NumPatterns
+        || after.InputPatterns != before.InputPatterns || after.HiddenResponses != before.HiddenResponses
+        || after.PatternOrder != before.PatternOrder)
+        return "the refused read changed the state";
+    return "";
+}
+
+TEST(PatternFileMemory, SuggestedHiddenCountSizesNothing)
+{
+    // 16 bytes that once asked for 8.6 GB of hidden responses.
+    EXPECT_EQ(test::RunUnderMemoryLimit(256u << 20,
+                                        [] {
+                                            NetworkState state;
+                                            const auto error = ReadPatternText(state, "0 32767 0 32767", "big.net");
+                                            if (error) return error->Message;
+                                            if (state.NumHidden != 32767 || state.NumPatterns != 32767)
+                                                return std::string("wrong counts");
+                                            if (state.HiddenResponses.LastColumn() != 0)
+                                                return std::string("hidden responses sized from the file");
+                                            return std::string();
+                                        }),
+              "");
+}
+
+// The 64 KB file "1 32767 32767 1 ..." reads in little memory; only the
+// network for it would be huge, and that is the setup page's to refuse.
+TEST(PatternFileMemory, WideFileReadsUnderALimit)
+{
+    std::string contents = "1 32767 32767 1\n";
+    for (int i = 0; i < 32767; ++i) contents += "1\n";
+    contents += "0\n";
+    EXPECT_EQ(test::RunUnderMemoryLimit(256u << 20,
+                                        [&contents] {
+                                            NetworkState state;
+                                            const auto error = ReadPatternText(state, contents, "wide.net");
+                                            if (error) return error->Message;
+                                            if (state.InputPatterns(1, 32767) != 1 || state.DesiredOutputs(1, 1) != 0)
+                                                return std::string("values misplaced");
+                                            const DimensionOutcome outcome = TryDimensionLayers(state);
+                                            if (outcome.Status != DimensionStatus::TooLarge)
+                                                return std::string("the network was not refused");
+                                            return std::string();
+                                        }),
+              "");
+}
+
+// A generalisation file read for a network of 32,767 hidden units: the kept
+// count sizes the hidden responses, 32,768 x 32,776 doubles.
+NetworkState NetworkOfManyHiddenUnits()
+{
+    NetworkState state;
+    state.NumHidden = 32767;
+    state.NumInputs = 1;
+    state.NumOutputs = 1;
+    state.KeepHiddenCount = true;
+    state.HiddenResponses.Dimension(1, 3);
+    state.HiddenResponses(1, 2) = 0.5;
+    return state;
+}
+
+std::string ManyPatterns()
+{
+    std::string contents = "1 0 1 32767\n";
+    for (int i = 0; i < 2 * 32767; ++i) contents += "0\n";
+    return contents;
+}
+
+TEST(PatternFileMemory, ProblemBeyondTheMemoryAvailableIsRefusedUpFront)
+{
+    const std::string contents = ManyPatterns();
+    EXPECT_EQ(test::RunUnderMemoryLimit(512u << 20,
+                                        [&contents] {
+                                            const NetworkState before = NetworkOfManyHiddenUnits();
+                                            NetworkState state = before;
+                                            const auto error = ReadPatternText(state, contents, "many.net");
+                                            if (!error) return std::string("accepted");
+                                            if (error->Problem != PatternFileProblem::TooLarge) return error->Message;
+                                            if (error->BytesNeeded < (8ull << 30) || error->BytesAvailable > (512u << 20))
+                                                return "needed " + MemoryText(error->BytesNeeded) + ", available "
+                                                    + MemoryText(error->BytesAvailable);
+                                            return ExpectUnchanged(state, before);
+                                        }),
+              "");
+}
+
+TEST(PatternFileMemory, FailedAllocationIsReportedAndChangesNothing)
+{
+    if (!test::FailedAllocationsThrow()) GTEST_SKIP() << "AddressSanitizer ends the process on a failed allocation";
+    const std::string contents = ManyPatterns();
+    EXPECT_EQ(test::RunUnderMemoryLimit(512u << 20,
+                                        [&contents] {
+                                            const NetworkState before = NetworkOfManyHiddenUnits();
+                                            NetworkState state = before;
+                                            // A budget that believes in more than the limit allows.
+                                            const auto error = ReadPatternText(state, contents, "many.net", 64ull << 30);
+                                            if (!error) return std::string("accepted");
+                                            if (error->Problem != PatternFileProblem::OutOfMemory) return error->Message;
+                                            if (error->Message
+                                                != "There is not enough memory to read the pattern file \"many.net\".")
+                                                return error->Message;
+                                            return ExpectUnchanged(state, before);
+                                        }),
+              "");
+}
+
+TEST(PatternFileMemory, MessageSaysWhatIsNeededAndWhatThereIs)
+{
+    NetworkState state;
+    const auto error = ReadPatternText(state, XorNineLines, "xor.net", 1000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Problem, PatternFileProblem::TooLarge);
+    // The exclusive-or problem's five arrays: 2,250 bytes (see the memory budget's tests).
+    EXPECT_EQ(error->BytesNeeded, 2250u);
+    EXPECT_EQ(error->BytesAvailable, 1000u);
+    EXPECT_EQ(error->Message, "Holding the patterns of the pattern file \"xor.net\" (4 patterns of 2 inputs and "
+                              "1 output) needs 2.2 KB of memory, but only 1000 bytes is available.");
+    EXPECT_FALSE(ReadPatternText(state, XorNineLines, "xor.net", 2250));
+}
 
 }   // namespace
 }   // namespace tolvane

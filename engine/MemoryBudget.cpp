@@ -1,0 +1,230 @@
+#include "MemoryBudget.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+namespace tolvane {
+namespace {
+
+constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t Count(std::int32_t n) { return static_cast<std::uint64_t>(std::max<std::int32_t>(n, 0)); }
+
+std::uint64_t LayerBytes(std::int32_t units) { return (Count(units) + 1) * sizeof(UnitRecord); }
+
+std::uint64_t PageBytes() { return static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)); }
+
+// The "MemAvailable:" line of /proc/meminfo, in bytes.
+std::optional<std::uint64_t> SystemAvailable()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes >> unit)
+        if (key == "MemAvailable:") return kilobytes * 1024;
+    return std::nullopt;
+}
+
+// Field index (0-based) of /proc/self/statm in bytes: 0 is the whole address
+// space, 5 the data and stack.
+std::uint64_t StatmBytes(int field)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    for (int i = 0; i <= field && statm >> pages; ++i) {
+    }
+    return pages * PageBytes();
+}
+
+// What is left under a resource limit, given what is in use already.
+std::uint64_t LeftUnder(int resource, int statmField)
+{
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return Unlimited;
+    const std::uint64_t used = StatmBytes(statmField);
+    const auto allowed = static_cast<std::uint64_t>(limit.rlim_cur);
+    return allowed > used ? allowed - used : 0;
+}
+
+std::optional<std::uint64_t> ReadNumber(const std::string& path)
+{
+    std::ifstream file(path);
+    std::uint64_t value = 0;
+    if (file >> value) return value;
+    return std::nullopt;   // missing, or "max"
+}
+
+// memory.max less memory.current of this process's control group (v2).
+std::uint64_t LeftInControlGroup()
+{
+    std::ifstream cgroup("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(cgroup, line)) {
+        if (!line.starts_with("0::")) continue;
+        const std::string directory = "/sys/fs/cgroup" + line.substr(3);
+        const auto max = ReadNumber(directory + "/memory.max");
+        const auto current = ReadNumber(directory + "/memory.current");
+        if (!max) return Unlimited;
+        const std::uint64_t used = current.value_or(0);
+        return *max > used ? *max - used : 0;
+    }
+    return Unlimited;
+}
+
+DimensionOutcome TooLarge(std::uint64_t needed, std::uint64_t available)
+{
+    return {DimensionStatus::TooLarge, needed, available};
+}
+
+// Runs build, which makes the new arrays aside and then moves them into the
+// state (moves that cannot fail), unless the budget or the allocator says no.
+template <typename Build>
+DimensionOutcome DimensionWithin(std::uint64_t needed, std::uint64_t available, Build&& build)
+{
+    if (needed > available) return TooLarge(needed, available);
+    try {
+        std::forward<Build>(build)();
+    } catch (const std::bad_alloc&) {
+        return {DimensionStatus::OutOfMemory, needed, available};
+    }
+    return {DimensionStatus::Done, needed, available};
+}
+
+Layer NewLayer(std::int32_t units)
+{
+    Layer layer;
+    DimensionLayer(layer, units);
+    return layer;
+}
+
+Array2D<double> NewArray(std::int32_t lastRow, std::int32_t lastColumn)
+{
+    Array2D<double> array;
+    array.Dimension(lastRow, lastColumn);
+    return array;
+}
+
+}   // namespace
+
+std::uint64_t Array2DBytes(int lastRow, int lastColumn)
+{
+    const auto stride = static_cast<std::uint64_t>(BlocksFor(std::max(lastColumn, 0)) + 1) * VectorWidth;
+    return (Count(lastRow) + 1) * stride * sizeof(double);
+}
+
+std::uint64_t ProblemBytes(const ProblemSizes& sizes)
+{
+    const std::int32_t patterns = sizes.NumPatterns;
+    return Array2DBytes(patterns, sizes.NumInputs) + 2 * Array2DBytes(patterns, sizes.NumOutputs)
+        + Array2DBytes(patterns, sizes.ResponseHidden) + (Count(patterns) + 1) * sizeof(std::int16_t);
+}
+
+std::uint64_t NetworkBytes(const NetworkSizes& sizes)
+{
+    // The engine keeps about thirty single rows as wide as a layer to work in.
+    constexpr int WorkingRows = 32;
+    const std::uint64_t working = WorkingRows * Array2DBytes(0, std::max(sizes.NumHidden, sizes.NumOutputs));
+    std::uint64_t bytes = LayerBytes(sizes.NumInputs) + LayerBytes(sizes.NumHidden) + LayerBytes(sizes.NumOutputs)
+        + Array2DBytes(sizes.NumInputs, sizes.NumHidden) + Array2DBytes(sizes.NumHidden, sizes.NumOutputs)
+        + working;
+    if (sizes.DirectConnections) bytes += Array2DBytes(sizes.NumInputs, sizes.NumOutputs);
+    return bytes;
+}
+
+std::uint64_t HiddenLayerBytes(const NetworkState& state, std::int32_t numHidden)
+{
+    return LayerBytes(numHidden) + Array2DBytes(state.NumInputs, numHidden)
+        + Array2DBytes(numHidden, state.NumOutputs) + Array2DBytes(state.NumPatterns, numHidden);
+}
+
+std::uint64_t AvailableMemory()
+{
+    std::uint64_t available = SystemAvailable().value_or(
+        static_cast<std::uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * PageBytes());
+    available = std::min(available, LeftUnder(RLIMIT_AS, 0));
+    available = std::min(available, LeftUnder(RLIMIT_DATA, 5));
+    return std::min(available, LeftInControlGroup());
+}
+
+std::string MemoryText(std::uint64_t bytes)
+{
+    constexpr std::array<const char*, 5> Units = {"KB", "MB", "GB", "TB", "PB"};
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    double amount = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (amount >= 1024 && unit + 1 < Units.size()) {
+        amount /= 1024;
+        ++unit;
+    }
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.1f %s", amount, Units[unit]);
+    return text.data();
+}
+
+std::string MemoryMessage(const DimensionOutcome& outcome, const std::string& what)
+{
+    switch (outcome.Status) {
+    case DimensionStatus::Done:
+        return "";
+    case DimensionStatus::TooLarge:
+        return "Building " + what + " needs " + MemoryText(outcome.BytesNeeded) + " of memory, but only "
+            + MemoryText(outcome.BytesAvailable) + " is available.";
+    case DimensionStatus::OutOfMemory:
+        return "Building " + what + " needs " + MemoryText(outcome.BytesNeeded)
+            + " of memory, and the system could not provide it.";
+    }
+    return "";
+}
+
+DimensionOutcome TryDimensionLayers(NetworkState& state, std::uint64_t bytesAvailable)
+{
+    const std::uint64_t needed = NetworkBytes({state.NumInputs, state.NumHidden, state.NumOutputs, false});
+    return DimensionWithin(needed, bytesAvailable, [&state] {
+        Layer inputs = NewLayer(state.NumInputs);
+        Layer hidden = NewLayer(state.NumHidden);
+        Layer outputs = NewLayer(state.NumOutputs);
+        Array2D<double> inputHidden = NewArray(state.NumInputs, state.NumHidden);
+        Array2D<double> hiddenOutput = NewArray(state.NumHidden, state.NumOutputs);
+        state.InputUnits = std::move(inputs);
+        state.HiddenUnits = std::move(hidden);
+        state.OutputUnits = std::move(outputs);
+        state.InputHiddenWeights = std::move(inputHidden);
+        state.HiddenOutputWeights = std::move(hiddenOutput);
+    });
+}
+
+DimensionOutcome TryDimensionHiddenLayer(NetworkState& state, std::int32_t numHidden, std::uint64_t bytesAvailable)
+{
+    return DimensionWithin(HiddenLayerBytes(state, numHidden), bytesAvailable, [&state, numHidden] {
+        Layer hidden = NewLayer(numHidden);
+        Array2D<double> inputHidden = NewArray(state.NumInputs, numHidden);
+        Array2D<double> hiddenOutput = NewArray(numHidden, state.NumOutputs);
+        Array2D<double> responses = NewArray(state.NumPatterns, numHidden);
+        state.NumHidden = numHidden;
+        state.HiddenUnits = std::move(hidden);
+        state.InputHiddenWeights = std::move(inputHidden);
+        state.HiddenOutputWeights = std::move(hiddenOutput);
+        state.HiddenResponses = std::move(responses);
+    });
+}
+
+DimensionOutcome TryDimensionDirectConnections(NetworkState& state, std::uint64_t bytesAvailable)
+{
+    const std::uint64_t needed = Array2DBytes(state.NumInputs, state.NumOutputs);
+    return DimensionWithin(needed, bytesAvailable, [&state] {
+        state.InputOutputWeights = NewArray(state.NumInputs, state.NumOutputs);
+    });
+}
+
+}   // namespace tolvane
