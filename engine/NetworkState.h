@@ -134,7 +134,10 @@ struct NetworkState {
 };
 
 // Dimensioning: each re-creates its arrays from the sizes in the state and
-// discards their previous contents.
+// discards their previous contents. They check nothing: sizes that come from
+// the user go through TryDimensionLayers, TryDimensionHiddenLayer and
+// TryDimensionDirectConnections (MemoryBudget.h), which refuse arrays that would
+// not fit in memory and keep the state whole when they fail.
 void DimensionLayers(NetworkState& state);        // all three layers, input-hidden and hidden-output weights
 void DimensionHiddenLayer(NetworkState& state);   // hidden layer, its weights and HiddenResponses
 void DimensionDirectConnections(NetworkState& state);
