@@ -42,8 +42,7 @@ std::uint64_t StatmBytes(int field)
 {
     std::ifstream statm("/proc/self/statm");
     std::uint64_t pages = 0;
-    for (int i = 0; i <= field && statm >> pages; ++i) {
-    }
+    for (int i = 0; i <= field && statm >> pages; ++i) {}
     return pages * PageBytes();
 }
 
@@ -135,9 +134,9 @@ std::uint64_t NetworkBytes(const NetworkSizes& sizes)
     // The engine keeps about thirty single rows as wide as a layer to work in.
     constexpr int WorkingRows = 32;
     const std::uint64_t working = WorkingRows * Array2DBytes(0, std::max(sizes.NumHidden, sizes.NumOutputs));
-    std::uint64_t bytes = LayerBytes(sizes.NumInputs) + LayerBytes(sizes.NumHidden) + LayerBytes(sizes.NumOutputs)
-        + Array2DBytes(sizes.NumInputs, sizes.NumHidden) + Array2DBytes(sizes.NumHidden, sizes.NumOutputs)
-        + working;
+    std::uint64_t bytes = LayerBytes(sizes.NumInputs) + LayerBytes(sizes.NumHidden)
+        + LayerBytes(sizes.NumOutputs) + Array2DBytes(sizes.NumInputs, sizes.NumHidden)
+        + Array2DBytes(sizes.NumHidden, sizes.NumOutputs) + working;
     if (sizes.DirectConnections) bytes += Array2DBytes(sizes.NumInputs, sizes.NumOutputs);
     return bytes;
 }
@@ -150,8 +149,8 @@ std::uint64_t HiddenLayerBytes(const NetworkState& state, std::int32_t numHidden
 
 std::uint64_t AvailableMemory()
 {
-    std::uint64_t available = SystemAvailable().value_or(
-        static_cast<std::uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * PageBytes());
+    std::uint64_t available =
+        SystemAvailable().value_or(static_cast<std::uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * PageBytes());
     available = std::min(available, LeftUnder(RLIMIT_AS, 0));
     available = std::min(available, LeftUnder(RLIMIT_DATA, 5));
     return std::min(available, LeftInControlGroup());
@@ -204,7 +203,8 @@ DimensionOutcome TryDimensionLayers(NetworkState& state, std::uint64_t bytesAvai
     });
 }
 
-DimensionOutcome TryDimensionHiddenLayer(NetworkState& state, std::int32_t numHidden, std::uint64_t bytesAvailable)
+DimensionOutcome TryDimensionHiddenLayer(NetworkState& state, std::int32_t numHidden,
+                                         std::uint64_t bytesAvailable)
 {
     return DimensionWithin(HiddenLayerBytes(state, numHidden), bytesAvailable, [&state, numHidden] {
         Layer hidden = NewLayer(numHidden);

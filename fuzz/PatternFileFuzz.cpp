@@ -55,11 +55,12 @@ NetworkState StartingState(bool keepHidden)
 bool SameProblemAndNetwork(const NetworkState& a, const NetworkState& b)
 {
     return a.NumOutputs == b.NumOutputs && a.NumHidden == b.NumHidden && a.NumInputs == b.NumInputs
-        && a.NumPatterns == b.NumPatterns && a.NumTargets == b.NumTargets && a.InputPatterns == b.InputPatterns
-        && a.DesiredOutputs == b.DesiredOutputs && a.OutputResponses == b.OutputResponses
-        && a.HiddenResponses == b.HiddenResponses && a.PatternOrder == b.PatternOrder
-        && a.HiddenUnits == b.HiddenUnits && a.InputHiddenWeights == b.InputHiddenWeights
-        && a.KeepHiddenCount == b.KeepHiddenCount && a.PatternFileName == b.PatternFileName;
+        && a.NumPatterns == b.NumPatterns && a.NumTargets == b.NumTargets
+        && a.InputPatterns == b.InputPatterns && a.DesiredOutputs == b.DesiredOutputs
+        && a.OutputResponses == b.OutputResponses && a.HiddenResponses == b.HiddenResponses
+        && a.PatternOrder == b.PatternOrder && a.HiddenUnits == b.HiddenUnits
+        && a.InputHiddenWeights == b.InputHiddenWeights && a.KeepHiddenCount == b.KeepHiddenCount
+        && a.PatternFileName == b.PatternFileName;
 }
 
 void CheckAccepted(const NetworkState& state, const NetworkState& before)
@@ -69,16 +70,19 @@ void CheckAccepted(const NetworkState& state, const NetworkState& before)
     Require(state.NumTargets <= MaxSize, "more desired outputs than hits can count");
     Require(state.InputPatterns.LastRow() == patterns && state.InputPatterns.LastColumn() == state.NumInputs,
             "InputPatterns has the wrong shape");
-    Require(state.DesiredOutputs.LastRow() == patterns && state.DesiredOutputs.LastColumn() == state.NumOutputs,
+    Require(state.DesiredOutputs.LastRow() == patterns
+                && state.DesiredOutputs.LastColumn() == state.NumOutputs,
             "DesiredOutputs has the wrong shape");
     Require(state.OutputResponses.LastRow() == patterns
                 && state.OutputResponses.LastColumn() == state.NumOutputs,
             "OutputResponses has the wrong shape");
     const int responseHidden = before.KeepHiddenCount ? before.NumHidden : 0;
-    Require(state.HiddenResponses.LastRow() == patterns && state.HiddenResponses.LastColumn() == responseHidden,
+    Require(state.HiddenResponses.LastRow() == patterns
+                && state.HiddenResponses.LastColumn() == responseHidden,
             "HiddenResponses is sized from the wrong hidden count");
     Require(!before.KeepHiddenCount || state.NumHidden == before.NumHidden, "a kept hidden count changed");
-    Require(state.PatternOrder.size() == static_cast<std::size_t>(patterns) + 1, "PatternOrder has the wrong size");
+    Require(state.PatternOrder.size() == static_cast<std::size_t>(patterns) + 1,
+            "PatternOrder has the wrong size");
     Require(state.HiddenUnits == before.HiddenUnits && state.InputHiddenWeights == before.InputHiddenWeights
                 && state.PatternFileName == before.PatternFileName,
             "the read touched the network or the file name");

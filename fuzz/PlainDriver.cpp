@@ -47,8 +47,8 @@ Input Mutated(Input input, std::mt19937_64& random)
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits; ++i) {
         const std::size_t at = input.empty() ? 0 : random() % (input.size() + 1);
-        const auto byte = static_cast<std::uint8_t>(
-            random() % 2 ? Interesting[random() % Interesting.size()] : static_cast<char>(random()));
+        const auto byte = static_cast<std::uint8_t>(random() % 2 ? Interesting[random() % Interesting.size()]
+                                                                 : static_cast<char>(random()));
         switch (random() % 3) {
         case 0:
             if (at < input.size()) input[at] = byte;
@@ -83,7 +83,8 @@ int main(int argc, char** argv)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::uint64_t runs = seeds.size();
     while (std::chrono::steady_clock::now() < end) {
-        for (int batch = 0; batch < 1000; ++batch, ++runs) Run(Mutated(seeds[random() % seeds.size()], random));
+        for (int batch = 0; batch < 1000; ++batch, ++runs)
+            Run(Mutated(seeds[random() % seeds.size()], random));
     }
     std::printf("pattern-file fuzz: %llu runs, no finding\n", static_cast<unsigned long long>(runs));
     return 0;

@@ -526,8 +526,8 @@ const double* FillFromRowOne(Array2D<double>& array, int rows, int columns, cons
     return values;
 }
 
-PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInForce, std::int32_t responseHidden,
-                            const std::vector<double>& values)
+PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInForce,
+                            std::int32_t responseHidden, const std::vector<double>& values)
 {
     PatternProblem problem;
     problem.NumOutputs = counts.Outputs();
@@ -585,7 +585,8 @@ PatternFileError TooLargeError(const std::string& fileName, const HeaderCounts& 
 }
 
 std::optional<PatternFileError> ReadProblem(NetworkState& state, std::string_view contents,
-                                            const std::string& fileName, std::optional<std::uint64_t> bytesAvailable)
+                                            const std::string& fileName,
+                                            std::optional<std::uint64_t> bytesAvailable)
 {
     ValueScanner scanner(contents);
     HeaderCounts counts;
@@ -609,7 +610,8 @@ std::optional<PatternFileError> ReadProblem(NetworkState& state, std::string_vie
 }   // namespace
 
 std::optional<PatternFileError> ReadPatternText(NetworkState& state, std::string_view contents,
-                                                const std::string& fileName, std::optional<std::uint64_t> bytesAvailable)
+                                                const std::string& fileName,
+                                                std::optional<std::uint64_t> bytesAvailable)
 {
     try {
         return ReadProblem(state, contents, fileName, bytesAvailable);

@@ -40,7 +40,7 @@ struct PatternFileError {
     std::int64_t LineNumber = 0;   // line holding that value; 0 if none
     std::int64_t ValuesExpected =
         0;   // EndsEarly: values the header calls for (4 while the header is incomplete)
-    std::int64_t ValuesFound = 0;   // EndsEarly: values the file holds
+    std::int64_t ValuesFound = 0;       // EndsEarly: values the file holds
     std::uint64_t BytesNeeded = 0;      // TooLarge: memory the pattern arrays would take
     std::uint64_t BytesAvailable = 0;   // TooLarge: memory the process could still use
 };

@@ -37,7 +37,8 @@ TEST_P(ArrayCost, MatchesTheBytesAnArrayHolds)
     EXPECT_EQ(Array2DBytes(c.LastRow, c.LastColumn), c.Bytes);
     Array2D<double> array;
     array.Dimension(c.LastRow, c.LastColumn);
-    EXPECT_EQ((static_cast<std::uint64_t>(array.LastRow()) + 1) * array.RowStride() * sizeof(double), c.Bytes);
+    EXPECT_EQ((static_cast<std::uint64_t>(array.LastRow()) + 1) * array.RowStride() * sizeof(double),
+              c.Bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryBudget, ArrayCost,
@@ -150,9 +151,10 @@ struct DimensioningCase {
 void PrintTo(const DimensioningCase& c, std::ostream* out) { *out << c.Name; }
 
 const DimensioningCase Layers{
-    "Layers",
-    [](NetworkState& s, std::uint64_t available) { return TryDimensionLayers(s, available); },
-    [](const NetworkState& s) { return NetworkBytes({s.NumInputs, s.NumHidden, s.NumOutputs, false}); },
+    "Layers", [](NetworkState& s, std::uint64_t available) { return TryDimensionLayers(s, available); },
+    [](const NetworkState& s) {
+        return NetworkBytes({s.NumInputs, s.NumHidden, s.NumOutputs, false});
+    },
     [](const NetworkState& s) {
         EXPECT_EQ(s.InputUnits.size(), static_cast<std::size_t>(s.NumInputs) + 1);
         EXPECT_EQ(s.HiddenUnits.size(), static_cast<std::size_t>(s.NumHidden) + 1);
@@ -212,7 +214,8 @@ TEST_P(Dimensioning, OneByteShortIsRefusedAndChangesNothing)
     ExpectSameNetwork(state, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryBudget, Dimensioning, ::testing::Values(Layers, HiddenLayer, DirectConnections),
+INSTANTIATE_TEST_SUITE_P(MemoryBudget, Dimensioning,
+                         ::testing::Values(Layers, HiddenLayer, DirectConnections),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The 64 KB file "1 32767 32767 1 ..." gives a problem whose network needs
@@ -234,11 +237,13 @@ TEST(MemoryBudget, AHugeNetworkIsRefusedUpFrontUnderAMemoryLimit)
                                   [] {
                                       NetworkState state = WideProblem();
                                       const DimensionOutcome outcome = TryDimensionLayers(state);
-                                      if (outcome.Status != DimensionStatus::TooLarge) return std::string("not refused");
+                                      if (outcome.Status != DimensionStatus::TooLarge)
+                                          return std::string("not refused");
                                       if (outcome.BytesNeeded < 8 * GB || outcome.BytesAvailable > 512 * MB)
                                           return "needed " + MemoryText(outcome.BytesNeeded) + ", available "
                                               + MemoryText(outcome.BytesAvailable);
-                                      if (state.HiddenUnits.size() != 1 || state.HiddenUnits[0].Threshold != 3)
+                                      if (state.HiddenUnits.size() != 1
+                                          || state.HiddenUnits[0].Threshold != 3)
                                           return std::string("the hidden layer changed");
                                       return std::string();
                                   }),
@@ -281,9 +286,10 @@ TEST_P(MemoryMessageText, SaysWhatIsNeededAndWhatThereIs)
 INSTANTIATE_TEST_SUITE_P(
     MemoryBudget, MemoryMessageText,
     ::testing::Values(MessageCase{"Done", {DimensionStatus::Done, 10, 20}, ""},
-                      MessageCase{"TooLarge",
-                                  {DimensionStatus::TooLarge, 8 * GB + 400 * MB, 1536 * MB},
-                                  "Building this network needs 8.4 GB of memory, but only 1.5 GB is available."},
+                      MessageCase{
+                          "TooLarge",
+                          {DimensionStatus::TooLarge, 8 * GB + 400 * MB, 1536 * MB},
+                          "Building this network needs 8.4 GB of memory, but only 1.5 GB is available."},
                       MessageCase{"OutOfMemory",
                                   {DimensionStatus::OutOfMemory, 3 * MB, 8 * GB},
                                   "Building this network needs 3.0 MB of memory, and the system could not "

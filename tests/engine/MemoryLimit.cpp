@@ -33,7 +33,8 @@ std::string ReadAll(int fd)
     std::string text;
     std::array<char, 4096> buffer{};
     ssize_t n = 0;
-    while ((n = read(fd, buffer.data(), buffer.size())) > 0) text.append(buffer.data(), static_cast<std::size_t>(n));
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0)
+        text.append(buffer.data(), static_cast<std::size_t>(n));
     return text;
 }
 

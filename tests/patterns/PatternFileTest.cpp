@@ -222,7 +222,8 @@ TEST_P(NumberForm, IsStoredAsTheNearestDouble)
 
 INSTANTIATE_TEST_SUITE_P(
     PatternFile, NumberForm,
-    ::testing::Values(NumberCase{"Quarter", "0.25", 0.25}, NumberCase{"NegativeWithExponent", "-1.5E-2", -1.5E-2},
+    ::testing::Values(NumberCase{"Quarter", "0.25", 0.25},
+                      NumberCase{"NegativeWithExponent", "-1.5E-2", -1.5E-2},
                       NumberCase{"LowerCaseExponent", "1.5e-3", 1.5e-3}, NumberCase{"Tenth", "0.1", 0.1},
                       NumberCase{"NoLeadingDigit", ".5", 0.5}, NumberCase{"NoFractionDigits", "5.", 5.0},
                       NumberCase{"PlusSign", "+3", 3.0}, NumberCase{"MinusNoLeadingDigit", "-.75", -0.75},
@@ -262,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
     PatternFile, NotANumber,
     ::testing::Values(NotANumberCase{"Letter", "x"}, NotANumberCase{"LetterOForZero", "O.5"},
                       NotANumberCase{"TwoPoints", "1..5"}, NotANumberCase{"TrailingSecondPoint", "1.5."},
-                      NotANumberCase{"ExponentWithoutDigits", "1e"}, NotANumberCase{"ExponentWithoutMantissa", "e5"},
+                      NotANumberCase{"ExponentWithoutDigits", "1e"},
+                      NotANumberCase{"ExponentWithoutMantissa", "e5"},
                       NotANumberCase{"ExponentSignWithoutDigits", "1E+"}, NotANumberCase{"PointAlone", "."},
                       NotANumberCase{"MinusAlone", "-"}, NotANumberCase{"PlusAlone", "+"},
                       NotANumberCase{"PlusMinus", "+-3"}, NotANumberCase{"TwoMinuses", "--3"},
@@ -271,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NotANumberCase{"NaN", "nan"}, NotANumberCase{"Hexadecimal", "0x1A"},
                       NotANumberCase{"NegativeExponentWithoutDigits", "5e-"},
                       NotANumberCase{"Semicolon", "1;2"}, NotANumberCase{"Percent", "0.5%"},
-                      NotANumberCase{"NoBreakSpaceInside", "0\xC2\xA0" "0"}),
+                      NotANumberCase{"NoBreakSpaceInside",
+                                     "0\xC2\xA0"
+                                     "0"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------
@@ -349,7 +353,8 @@ TEST_P(KeepHiddenCount, DecidesWhichHiddenCountSizesTheHiddenResponses)
 }
 
 INSTANTIATE_TEST_SUITE_P(PatternFile, KeepHiddenCount,
-                         ::testing::Values(KeepHiddenCase{"Set", true, 5, 5}, KeepHiddenCase{"Clear", false, 7, 0}),
+                         ::testing::Values(KeepHiddenCase{"Set", true, 5, 5},
+                                           KeepHiddenCase{"Clear", false, 7, 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PatternFileRead, KeptHiddenCountMustStillBeAValidCount)
@@ -843,9 +848,9 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"Plain", "4", {}, 4}, CountCase{"PointZero", "4.0", {}, 4},
         CountCase{"TrailingPoint", "4.", {}, 4}, CountCase{"NegativeExponent", "40E-1", {}, 4},
         CountCase{"FractionTimesTen", "0.4e1", {}, 4}, CountCase{"NoLeadingDigit", ".4E1", {}, 4},
-        CountCase{"ZerosAfterThePointCut", "120e-1", {}, 12}, CountCase{"ExponentAddsZeros", "15E3", {}, 15000},
-        CountCase{"PlusSign", "+7", {}, 7}, CountCase{"NegativeZero", "-0", {}, 0},
-        CountCase{"NegativeZeroFraction", "-0.0e5", {}, 0},
+        CountCase{"ZerosAfterThePointCut", "120e-1", {}, 12},
+        CountCase{"ExponentAddsZeros", "15E3", {}, 15000}, CountCase{"PlusSign", "+7", {}, 7},
+        CountCase{"NegativeZero", "-0", {}, 0}, CountCase{"NegativeZeroFraction", "-0.0e5", {}, 0},
         CountCase{"ZeroWithHugeExponent", "0e99999999999999999999", {}, 0},
         CountCase{"Largest", "32767", {}, 32767}, CountCase{"LargestScientific", "3.2767E4", {}, 32767},
         CountCase{"LargestPadded", "000032767.000", {}, 32767},
@@ -856,10 +861,11 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"JustBelowLargest", "32766.99999999999999999", NotWhole, 0},
         CountCase{"HugeNegativeExponent", "1e-99999999999999999999", NotWhole, 0},
         CountCase{"Tenth", "1E-1", NotWhole, 0}, CountCase{"Half", "2.5", NotWhole, 0},
-        CountCase{"NegativeHalf", "-0.5", NotWhole, 0},
-        CountCase{"NegativeOne", "-1", OutOfRange, 0}, CountCase{"OneAboveLargest", "32768", OutOfRange, 0},
+        CountCase{"NegativeHalf", "-0.5", NotWhole, 0}, CountCase{"NegativeOne", "-1", OutOfRange, 0},
+        CountCase{"OneAboveLargest", "32768", OutOfRange, 0},
         CountCase{"LargestAndAHalf", "32767.5", NotWhole, 0},
-        CountCase{"HundredThousand", "1e5", OutOfRange, 0}, CountCase{"BeyondDoubles", "1e400", OutOfRange, 0},
+        CountCase{"HundredThousand", "1e5", OutOfRange, 0},
+        CountCase{"BeyondDoubles", "1e400", OutOfRange, 0},
         CountCase{"TwentyDigits", "99999999999999999999", OutOfRange, 0},
         CountCase{"NegativeBeyondDoubles", "-1e400", OutOfRange, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -884,44 +890,63 @@ TEST_P(ShownInMessages, MakesInvisibleCharactersVisible)
 
 INSTANTIATE_TEST_SUITE_P(
     PatternFile, ShownInMessages,
-    ::testing::Values(
-        VisibleCase{"PlainText", "1.5E-3x", "1.5E-3x"},
-        VisibleCase{"AccentedLetter", "caf\xC3\xA9", "caf\xC3\xA9"},
-        VisibleCase{"EuroSign", "5\xE2\x82\xAC", "5\xE2\x82\xAC"},
-        VisibleCase{"Emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        VisibleCase{"NoBreakSpace", "0\xC2\xA0" "0", "0<U+00A0>0"},
-        VisibleCase{"Tab", "a\tb", "a<U+0009>b"},
-        VisibleCase{"NullCharacter", std::string_view("1\0" "2", 3), "1<U+0000>2"},
-        VisibleCase{"ControlA", "1\x01", "1<U+0001>"},
-        VisibleCase{"Delete", "\x7F", "<U+007F>"},
-        VisibleCase{"NextLine", "\xC2\x85", "<U+0085>"},
-        VisibleCase{"SoftHyphen", "1\xC2\xAD" "0", "1<U+00AD>0"},
-        VisibleCase{"EmSpace", "\xE2\x80\x83", "<U+2003>"},
-        VisibleCase{"ZeroWidthSpace", "1\xE2\x80\x8B" "2", "1<U+200B>2"},
-        VisibleCase{"LineSeparator", "\xE2\x80\xA8", "<U+2028>"},
-        VisibleCase{"NarrowNoBreakSpace", "\xE2\x80\xAF", "<U+202F>"},
-        VisibleCase{"WordJoiner", "\xE2\x81\xA0", "<U+2060>"},
-        VisibleCase{"IdeographicSpace", "\xE3\x80\x80", "<U+3000>"},
-        VisibleCase{"ByteOrderMarkInside", "1\xEF\xBB\xBF", "1<U+FEFF>"},
-        VisibleCase{"LanguageTag", "\xF3\xA0\x80\x81", "<U+E0001>"},
-        VisibleCase{"ByteFF", "\xFF", "<0xFF>"},
-        VisibleCase{"LoneLeadByte", "\xC3" "1", "<0xC3>1"},
-        VisibleCase{"LoneContinuationByte", "\x80", "<0x80>"},
-        VisibleCase{"CutSequence", "\xE2\x82", "<0xE2><0x82>"},
-        VisibleCase{"OverlongZero", "\xC0\xB0", "<0xC0><0xB0>"},
-        VisibleCase{"OverlongThreeBytes", "\xE0\x80\xB0", "<0xE0><0x80><0xB0>"},
-        VisibleCase{"Surrogate", "\xED\xA0\x80", "<0xED><0xA0><0x80>"},
-        VisibleCase{"BeyondUnicode", "\xF4\x90\x80\x80", "<0xF4><0x90><0x80><0x80>"},
-        VisibleCase{"Latin1Bytes", "1\xE9", "1<0xE9>"}),
+    ::testing::Values(VisibleCase{"PlainText", "1.5E-3x", "1.5E-3x"},
+                      VisibleCase{"AccentedLetter", "caf\xC3\xA9", "caf\xC3\xA9"},
+                      VisibleCase{"EuroSign", "5\xE2\x82\xAC", "5\xE2\x82\xAC"},
+                      VisibleCase{"Emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                      VisibleCase{"NoBreakSpace",
+                                  "0\xC2\xA0"
+                                  "0",
+                                  "0<U+00A0>0"},
+                      VisibleCase{"Tab", "a\tb", "a<U+0009>b"},
+                      VisibleCase{"NullCharacter",
+                                  std::string_view("1\0"
+                                                   "2",
+                                                   3),
+                                  "1<U+0000>2"},
+                      VisibleCase{"ControlA", "1\x01", "1<U+0001>"},
+                      VisibleCase{"Delete", "\x7F", "<U+007F>"},
+                      VisibleCase{"NextLine", "\xC2\x85", "<U+0085>"},
+                      VisibleCase{"SoftHyphen",
+                                  "1\xC2\xAD"
+                                  "0",
+                                  "1<U+00AD>0"},
+                      VisibleCase{"EmSpace", "\xE2\x80\x83", "<U+2003>"},
+                      VisibleCase{"ZeroWidthSpace",
+                                  "1\xE2\x80\x8B"
+                                  "2",
+                                  "1<U+200B>2"},
+                      VisibleCase{"LineSeparator", "\xE2\x80\xA8", "<U+2028>"},
+                      VisibleCase{"NarrowNoBreakSpace", "\xE2\x80\xAF", "<U+202F>"},
+                      VisibleCase{"WordJoiner", "\xE2\x81\xA0", "<U+2060>"},
+                      VisibleCase{"IdeographicSpace", "\xE3\x80\x80", "<U+3000>"},
+                      VisibleCase{"ByteOrderMarkInside", "1\xEF\xBB\xBF", "1<U+FEFF>"},
+                      VisibleCase{"LanguageTag", "\xF3\xA0\x80\x81", "<U+E0001>"},
+                      VisibleCase{"ByteFF", "\xFF", "<0xFF>"},
+                      VisibleCase{"LoneLeadByte",
+                                  "\xC3"
+                                  "1",
+                                  "<0xC3>1"},
+                      VisibleCase{"LoneContinuationByte", "\x80", "<0x80>"},
+                      VisibleCase{"CutSequence", "\xE2\x82", "<0xE2><0x82>"},
+                      VisibleCase{"OverlongZero", "\xC0\xB0", "<0xC0><0xB0>"},
+                      VisibleCase{"OverlongThreeBytes", "\xE0\x80\xB0", "<0xE0><0x80><0xB0>"},
+                      VisibleCase{"Surrogate", "\xED\xA0\x80", "<0xED><0xA0><0x80>"},
+                      VisibleCase{"BeyondUnicode", "\xF4\x90\x80\x80", "<0xF4><0x90><0x80><0x80>"},
+                      VisibleCase{"Latin1Bytes", "1\xE9", "1<0xE9>"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PatternFileRead, NoBreakSpaceBetweenTwoValuesIsShownInTheMessage)
 {
     NetworkState state;
-    const auto error = ReadPatternFile(state, files_.Write("nbsp.net", "1 0 1 1 0\xC2\xA0" "0 1"));
+    const auto error = ReadPatternFile(state,
+                                       files_.Write("nbsp.net",
+                                                    "1 0 1 1 0\xC2\xA0"
+                                                    "0 1"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Problem, PatternFileProblem::NotANumber);
-    EXPECT_NE(error->Message.find("value 5 (line 1) is \"0<U+00A0>0\", which is not a number"), std::string::npos)
+    EXPECT_NE(error->Message.find("value 5 (line 1) is \"0<U+00A0>0\", which is not a number"),
+              std::string::npos)
         << error->Message;
 }
 
@@ -937,7 +962,8 @@ TEST_F(PatternFileRead, ShorteningKeepsAnInvalidByteRunWhole)
 {
     // 30 bytes that are not text: shortened to 24, each shown by its code.
     NetworkState state;
-    const auto error = ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1 " + std::string(30, '\x80') + " 0"));
+    const auto error =
+        ReadPatternFile(state, files_.Write("bad.net", "1 0 1 1 " + std::string(30, '\x80') + " 0"));
     ASSERT_TRUE(error);
     std::string shown;
     for (int i = 0; i < 24; ++i) shown += "<0x80>";
@@ -964,7 +990,8 @@ TEST(PatternFileMemory, SuggestedHiddenCountSizesNothing)
     EXPECT_EQ(test::RunUnderMemoryLimit(256u << 20,
                                         [] {
                                             NetworkState state;
-                                            const auto error = ReadPatternText(state, "0 32767 0 32767", "big.net");
+                                            const auto error =
+                                                ReadPatternText(state, "0 32767 0 32767", "big.net");
                                             if (error) return error->Message;
                                             if (state.NumHidden != 32767 || state.NumPatterns != 32767)
                                                 return std::string("wrong counts");
@@ -987,7 +1014,8 @@ TEST(PatternFileMemory, WideFileReadsUnderALimit)
                                             NetworkState state;
                                             const auto error = ReadPatternText(state, contents, "wide.net");
                                             if (error) return error->Message;
-                                            if (state.InputPatterns(1, 32767) != 1 || state.DesiredOutputs(1, 1) != 0)
+                                            if (state.InputPatterns(1, 32767) != 1
+                                                || state.DesiredOutputs(1, 1) != 0)
                                                 return std::string("values misplaced");
                                             const DimensionOutcome outcome = TryDimensionLayers(state);
                                             if (outcome.Status != DimensionStatus::TooLarge)
@@ -1027,10 +1055,12 @@ TEST(PatternFileMemory, ProblemBeyondTheMemoryAvailableIsRefusedUpFront)
                                             NetworkState state = before;
                                             const auto error = ReadPatternText(state, contents, "many.net");
                                             if (!error) return std::string("accepted");
-                                            if (error->Problem != PatternFileProblem::TooLarge) return error->Message;
-                                            if (error->BytesNeeded < (8ull << 30) || error->BytesAvailable > (512u << 20))
-                                                return "needed " + MemoryText(error->BytesNeeded) + ", available "
-                                                    + MemoryText(error->BytesAvailable);
+                                            if (error->Problem != PatternFileProblem::TooLarge)
+                                                return error->Message;
+                                            if (error->BytesNeeded < (8ull << 30)
+                                                || error->BytesAvailable > (512u << 20))
+                                                return "needed " + MemoryText(error->BytesNeeded)
+                                                    + ", available " + MemoryText(error->BytesAvailable);
                                             return ExpectUnchanged(state, before);
                                         }),
               "");
@@ -1038,21 +1068,23 @@ TEST(PatternFileMemory, ProblemBeyondTheMemoryAvailableIsRefusedUpFront)
 
 TEST(PatternFileMemory, FailedAllocationIsReportedAndChangesNothing)
 {
-    if (!test::FailedAllocationsThrow()) GTEST_SKIP() << "AddressSanitizer ends the process on a failed allocation";
+    if (!test::FailedAllocationsThrow())
+        GTEST_SKIP() << "AddressSanitizer ends the process on a failed allocation";
     const std::string contents = ManyPatterns();
-    EXPECT_EQ(test::RunUnderMemoryLimit(512u << 20,
-                                        [&contents] {
-                                            const NetworkState before = NetworkOfManyHiddenUnits();
-                                            NetworkState state = before;
-                                            // A budget that believes in more than the limit allows.
-                                            const auto error = ReadPatternText(state, contents, "many.net", 64ull << 30);
-                                            if (!error) return std::string("accepted");
-                                            if (error->Problem != PatternFileProblem::OutOfMemory) return error->Message;
-                                            if (error->Message
-                                                != "There is not enough memory to read the pattern file \"many.net\".")
-                                                return error->Message;
-                                            return ExpectUnchanged(state, before);
-                                        }),
+    EXPECT_EQ(test::RunUnderMemoryLimit(
+                  512u << 20,
+                  [&contents] {
+                      const NetworkState before = NetworkOfManyHiddenUnits();
+                      NetworkState state = before;
+                      // A budget that believes in more than the limit allows.
+                      const auto error = ReadPatternText(state, contents, "many.net", 64ull << 30);
+                      if (!error) return std::string("accepted");
+                      if (error->Problem != PatternFileProblem::OutOfMemory) return error->Message;
+                      if (error->Message
+                          != "There is not enough memory to read the pattern file \"many.net\".")
+                          return error->Message;
+                      return ExpectUnchanged(state, before);
+                  }),
               "");
 }
 
@@ -1065,8 +1097,9 @@ TEST(PatternFileMemory, MessageSaysWhatIsNeededAndWhatThereIs)
     // The exclusive-or problem's five arrays: 2,250 bytes (see the memory budget's tests).
     EXPECT_EQ(error->BytesNeeded, 2250u);
     EXPECT_EQ(error->BytesAvailable, 1000u);
-    EXPECT_EQ(error->Message, "Holding the patterns of the pattern file \"xor.net\" (4 patterns of 2 inputs and "
-                              "1 output) needs 2.2 KB of memory, but only 1000 bytes is available.");
+    EXPECT_EQ(error->Message,
+              "Holding the patterns of the pattern file \"xor.net\" (4 patterns of 2 inputs and "
+              "1 output) needs 2.2 KB of memory, but only 1000 bytes is available.");
     EXPECT_FALSE(ReadPatternText(state, XorNineLines, "xor.net", 2250));
 }
 
