@@ -58,13 +58,32 @@ PatternFileError CannotOpenError(const std::string& path, int errorNumber)
     return error;
 }
 
+PatternFileError FileTooLargeError(const std::string& path, std::uint64_t size, std::uint64_t available)
+{
+    PatternFileError error;
+    error.Problem = PatternFileProblem::TooLarge;
+    error.BytesNeeded = size;
+    error.BytesAvailable = available;
+    error.Message = "The pattern file " + Quoted(VisibleText(FileNameOf(path))) + " is " + MemoryText(size)
+        + " long, but only " + MemoryText(available) + " of memory is available to read it.";
+    return error;
+}
+
 // The whole file is read at once: parsing from memory is much faster than
-// extracting values from a stream one by one.
-std::optional<PatternFileError> LoadText(const std::string& path, PatternText& text)
+// extracting values from a stream one by one. A file longer than the memory
+// available is refused before it is read.
+std::optional<PatternFileError> LoadText(const std::string& path, PatternText& text,
+                                         std::optional<std::uint64_t> bytesAvailable)
 {
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) return CannotOpenError(path, errno);
+    std::error_code sizeUnknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
+    if (!sizeUnknown) {
+        const std::uint64_t available = bytesAvailable ? *bytesAvailable : AvailableMemory();
+        if (size > available) return FileTooLargeError(path, size, available);
+    }
     std::array<char, 65536> buffer;
     do {
         file.read(buffer.data(), buffer.size());
@@ -625,18 +644,20 @@ std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::
 {
     try {
         PatternText text;
-        if (auto error = LoadText(path, text)) return error;
+        if (auto error = LoadText(path, text, bytesAvailable)) return error;
         return ReadPatternText(state, text.Contents, text.Name, bytesAvailable);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryError(VisibleText(FileNameOf(path)));
     }
 }
 
-PatternFileHeaderResult ReadPatternFileHeader(const std::string& path)
+namespace {
+
+PatternFileHeaderResult ReadHeaderOnly(const std::string& path)
 {
     PatternFileHeaderResult result;
     PatternText text;
-    if (auto error = LoadText(path, text)) {
+    if (auto error = LoadText(path, text, std::nullopt)) {
         result.Error = std::move(error);
         return result;
     }
@@ -652,6 +673,19 @@ PatternFileHeaderResult ReadPatternFileHeader(const std::string& path)
     result.Header.NumInputs = static_cast<std::int16_t>(counts.Inputs());
     result.Header.NumPatterns = static_cast<std::int16_t>(counts.Patterns());
     return result;
+}
+
+}   // namespace
+
+PatternFileHeaderResult ReadPatternFileHeader(const std::string& path)
+{
+    try {
+        return ReadHeaderOnly(path);
+    } catch (const std::bad_alloc&) {
+        PatternFileHeaderResult result;
+        result.Error = OutOfMemoryError(VisibleText(FileNameOf(path)));
+        return result;
+    }
 }
 
 }   // namespace tolvane

@@ -58,9 +58,10 @@ struct PatternFileError {
 // numbers judged on their text: the exact decimal value written must be a
 // whole number from 0 to MaxSize (4.0 and 1E1 are counts, 1E-400 is not).
 //
-// The arrays are costed before they are made: when they need more than
-// bytesAvailable (measured with AvailableMemory when not given) the file is
-// refused as TooLarge; an allocation that fails all the same gives OutOfMemory.
+// The file's text and then the arrays are costed before they are made: when
+// either needs more than bytesAvailable (measured with AvailableMemory when not
+// given) the file is refused as TooLarge; an allocation that fails all the same
+// gives OutOfMemory.
 std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::string& path,
                                                 std::optional<std::uint64_t> bytesAvailable = std::nullopt);
 

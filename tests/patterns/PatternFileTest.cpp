@@ -1103,5 +1103,20 @@ TEST(PatternFileMemory, MessageSaysWhatIsNeededAndWhatThereIs)
     EXPECT_FALSE(ReadPatternText(state, XorNineLines, "xor.net", 2250));
 }
 
+TEST(PatternFileMemory, FileLongerThanTheMemoryAvailableIsNotRead)
+{
+    ScratchDirectory files;
+    const NetworkState before = PreFilledState();
+    NetworkState state = before;
+    // The nine-line exclusive-or file is 8 + 4 x 4 + 4 x 2 = 32 bytes long.
+    const auto error = ReadPatternFile(state, files.Write("xor.net", XorNineLines), 31);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Problem, PatternFileProblem::TooLarge);
+    EXPECT_EQ(error->Message,
+              "The pattern file \"xor.net\" is 32 bytes long, but only 31 bytes of memory is available to "
+              "read it.");
+    ExpectSameProblem(state, before);
+}
+
 }   // namespace
 }   // namespace tolvane
