@@ -241,7 +241,7 @@ struct NotANumberCase {
     std::string_view Text;
 };
 
-void PrintTo(const NotANumberCase& c, std::ostream* out) { *out << c.Text; }
+void PrintTo(const NotANumberCase& c, std::ostream* out) { *out << VisibleText(c.Text); }
 
 class NotANumber : public ::testing::TestWithParam<NotANumberCase> {
 protected:
