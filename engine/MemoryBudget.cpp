@@ -10,7 +10,6 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 namespace tolvane {
