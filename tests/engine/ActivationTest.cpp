@@ -21,13 +21,13 @@ using testing::SetWeights;
 TEST(ActivationFunctions, KnownPoints)
 {
     EXPECT_EQ(Pi(), 4 * std::atan(1.0));
-    EXPECT_EQ(Logistic(0), 0.5);
-    EXPECT_DOUBLE_EQ(Logistic(std::log(3.0)), 0.75);   // 1 / (1 + 1/3)
-    EXPECT_EQ(Logistic(800), 1.0);                     // underflow of e^-x is no fault
-    EXPECT_EQ(Gaussian(0), 1.0);
-    EXPECT_DOUBLE_EQ(Gaussian(1), std::exp(-Pi()));
-    EXPECT_EQ(Gaussian(-2), Gaussian(2));
-    EXPECT_EQ(Gaussian(100), 0.0);
+    EXPECT_EQ(Logistic(0).Activity, 0.5);
+    EXPECT_DOUBLE_EQ(Logistic(std::log(3.0)).Activity, 0.75);   // 1 / (1 + 1/3)
+    EXPECT_EQ(Logistic(800).Activity, 1.0);                     // underflow of e^-x is no fault
+    EXPECT_EQ(Gaussian(0).Activity, 1.0);
+    EXPECT_DOUBLE_EQ(Gaussian(1).Activity, std::exp(-Pi()));
+    EXPECT_EQ(Gaussian(-2).Activity, Gaussian(2).Activity);
+    EXPECT_EQ(Gaussian(100).Activity, 0.0);
 }
 
 TEST(ActivateUnit, ByUnitTypeAndLayer)
@@ -82,7 +82,7 @@ TEST(PresentPattern, SumsInOrderAndScores)
     state.DirectConnections = false;   // the direct part of the net input (1) goes
     ASSERT_FALSE(PresentPattern(state, 2));
     EXPECT_EQ(state.OutputUnits[1].NetInput, 0);
-    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, Logistic(-1));
+    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, Logistic(-1).Activity);
 }
 
 TEST(PresentPattern, NoHiddenUnits)
@@ -96,7 +96,7 @@ TEST(PresentPattern, NoHiddenUnits)
     thresholdOnly.OutputUnits[1].Threshold = 0.5;
     ASSERT_FALSE(PresentPattern(thresholdOnly, 1));
     EXPECT_EQ(thresholdOnly.OutputUnits[1].NetInput, 0);
-    EXPECT_DOUBLE_EQ(thresholdOnly.OutputUnits[1].Activity, Gaussian(-0.5));
+    EXPECT_DOUBLE_EQ(thresholdOnly.OutputUnits[1].Activity, Gaussian(-0.5).Activity);
 }
 
 struct HitCase {
@@ -245,10 +245,10 @@ TEST(Exponential, WithinOneUlpAndSameInBlocks)
     std::uniform_real_distribution<double> wide(-745, 709.78), narrow(-2, 2);
     for (int n = 0; n < 200000; ++n) {
         kernels::Vec block;
-        for (int lane = 0; lane < VectorWidth; ++lane)
+        for (int lane = 0; lane < kernels::Width; ++lane)
             block[lane] = lane % 2 ? wide(generator) : narrow(generator);
         const kernels::Vec results = kernels::Exp(block);
-        for (int lane = 0; lane < VectorWidth; ++lane) {
+        for (int lane = 0; lane < kernels::Width; ++lane) {
             const double single = kernels::Exp(block[lane]);
             ASSERT_EQ(std::bit_cast<std::uint64_t>(results[lane]), std::bit_cast<std::uint64_t>(single));
             ASSERT_LE(UlpsApart(single, std::exp(block[lane])), 1) << block[lane];
@@ -284,7 +284,7 @@ TEST(MeasureResponses, KeepsEveryPatternsActivities)
     SetWeights(state.HiddenOutputWeights, {0.25, 0.25});
     state.HitCriterion = 0.01;
     ASSERT_FALSE(MeasureResponses(state));
-    const double out = Logistic(0.25);
+    const double out = Logistic(0.25).Activity;
     for (int p = 1; p <= 3; ++p) {
         EXPECT_EQ(state.OutputResponses(p, 1), out);
         EXPECT_EQ(state.HiddenResponses(p, 1), 0.5);
