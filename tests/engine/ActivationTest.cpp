@@ -122,7 +122,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatternHitsTest,
                                            HitCase{0.5, 0.25, 0},   // squared error equals criterion
                                            HitCase{0.5, 0.2500001, 2},
                                            HitCase{0.09, 0.01, 2},   // within 0.1 of the target
-                                           HitCase{0.11, 0.01, 0}));
+                                           HitCase{0.11, 0.01, 0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The measurement that training uses presents several patterns at once and
+// counts hits on its own: the same strict test there. Zero weights and a zero
+// threshold give every output exactly 0.5, so the squared error is exactly
+// (t - 0.5)^2; all six patterns alike.
+struct MeasuredHitCase {
+    const char* Name;
+    double Target;
+    double Criterion;
+    int Hits;
+};
+
+class MeasuredHits : public ::testing::TestWithParam<std::tuple<MeasuredHitCase, int>> {};
+
+TEST_P(MeasuredHits, StrictlyBelowCriterion)
+{
+    const auto& [c, hidden] = GetParam();
+    const std::vector<std::vector<double>> inputs(6, {0.5, 1});
+    const std::vector<std::vector<double>> targets(6, std::vector<double>(3, c.Target));
+    NetworkState state = MakeNetwork(2, hidden, 3, inputs, targets);
+    state.HitCriterion = c.Criterion;
+    ASSERT_FALSE(MeasureNetwork(state));
+    EXPECT_EQ(state.HitCount, c.Hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeasuredHits,
+    ::testing::Combine(::testing::Values(MeasuredHitCase{"CriterionZeroNoError", 0.5, 0, 0},
+                                         MeasuredHitCase{"ExactlyAtCriterion", 1, 0.25, 0},
+                                         MeasuredHitCase{"JustBelowCriterion", 1, 0.2500001, 18},
+                                         MeasuredHitCase{"TinyCriterionNoError", 0.5, 1e-300, 18}),
+                       ::testing::Values(2, 9)),   // one vector a layer, and rows
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + "_" + std::to_string(std::get<1>(info.param))
+            + "hidden";
+    });
 
 TEST(MeasureNetwork, TotalsOverPatternsInFileOrder)
 {
@@ -194,6 +231,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActivationFaults,
                                            ActivationFault{"MeanDifferenceOverflows", UnitKind::Value, Huge,
                                                            -Huge, "ActivateUnit", FaultKind::Overflow}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Called directly, the activation functions make the checks ActivateUnit makes.
+struct DirectCase {
+    const char* Name;
+    Activation (*Function)(double);
+    double X;
+    const char* Operation;
+    FaultKind Expected;
+};
+
+class DirectActivationFaults : public ::testing::TestWithParam<DirectCase> {};
+
+TEST_P(DirectActivationFaults, AreReported)
+{
+    const DirectCase& c = GetParam();
+    const Activation a = c.Function(c.X);
+    ASSERT_TRUE(a.Fault);
+    EXPECT_EQ(a.Fault->Operation, c.Operation);
+    EXPECT_EQ(a.Fault->Kind, c.Expected);
+    EXPECT_EQ(a.Activity, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectActivationFaults,
+    ::testing::Values(DirectCase{"LogisticBelowRange", Logistic, -710, "Logistic", FaultKind::Overflow},
+                      DirectCase{"LogisticNaN", Logistic, NaN, "Logistic", FaultKind::InvalidOperation},
+                      DirectCase{"LogisticInfinite", Logistic, -Huge * 2, "Logistic", FaultKind::Overflow},
+                      DirectCase{"GaussianSquareOverflows", Gaussian, 1e200, "Gaussian", FaultKind::Overflow},
+                      DirectCase{"GaussianNaN", Gaussian, NaN, "Gaussian", FaultKind::InvalidOperation}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DirectActivation, NoFaultInsideTheRange)
+{
+    EXPECT_FALSE(Logistic(-709).Fault);
+    EXPECT_FALSE(Logistic(800).Fault);   // e^-x underflows to 0: no fault
+    EXPECT_FALSE(Gaussian(1e150).Fault);   // pi x^2 is finite; e^-(pi x^2) underflows
+}
 
 TEST(ActivationFaults, LogisticJustInsideRangeIsFine)
 {
@@ -273,6 +347,28 @@ TEST(Exponential, EdgesOfTheRange)
 
 namespace tolvane {
 namespace {
+
+// A desired output far beyond the activities makes the squared error infinite
+// although every activity is finite: each measurement reports it and keeps no
+// infinity.
+TEST(Measurements, InfiniteTotalIsAFault)
+{
+    for (const int hidden : {2, 9})
+        for (const auto measure : {MeasureNetwork, MeasureResponses}) {
+            NetworkState state =
+                MakeNetwork(1, hidden, 1, {{0.3}, {0.7}, {0.9}, {0.1}, {0.2}, {0.4}}, {{0}, {1}, {0}, {1e200}, {0}, {1}});
+            state.OutputResponses.Dimension(6, 1);
+            state.HiddenResponses.Dimension(6, hidden);
+            state.TotalSSE = 7;
+            state.HitCount = 3;
+            const MaybeFault fault = measure(state);
+            ASSERT_TRUE(fault) << hidden;
+            EXPECT_EQ(fault->Kind, FaultKind::Overflow);
+            EXPECT_EQ(fault->Pattern, 4);
+            EXPECT_EQ(state.TotalSSE, 7);
+            EXPECT_EQ(state.HitCount, 3);
+        }
+}
 
 TEST(MeasureResponses, KeepsEveryPatternsActivities)
 {
