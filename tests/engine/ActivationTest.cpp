@@ -1,5 +1,6 @@
 // Activation functions, the forward pass, scoring and arithmetic faults.
 
+#include "KernelSet.h"
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
 #include "RowKernels.h"
@@ -328,6 +329,43 @@ TEST(Exponential, WithinOneUlpAndSameInBlocks)
             ASSERT_LE(UlpsApart(single, std::exp(block[lane])), 1) << block[lane];
         }
     }
+}
+
+// Against the true e^x (long double expl, 11 more bits) the error stays below
+// 1.25 ulp; the worst case known is 1.21 ulp.
+TEST(Exponential, ErrorBelowOneAndAQuarterUlp)
+{
+    std::mt19937_64 generator(17);
+    std::uniform_real_distribution<double> range(-700, 709);
+    const auto ulpError = [](double x) {
+        const double y = kernels::Exp(x);
+        const long double exact = std::exp(static_cast<long double>(x));
+        const double ulp = std::nextafter(y, HUGE_VAL) - y;
+        return static_cast<double>(std::fabs(static_cast<long double>(y) - exact) / ulp);
+    };
+    for (int n = 0; n < 200000; ++n) {
+        const double x = range(generator);
+        ASSERT_LT(ulpError(x), 1.25) << x;
+    }
+    const double worst = 0x1.35a8ded8c0630p+3;
+    EXPECT_GT(ulpError(worst), 1.2);
+    EXPECT_LT(ulpError(worst), 1.25);
+}
+
+// Every kernel set's vector exponential gives the bits of the single one.
+TEST(Exponential, SameBitsInEveryKernelSet)
+{
+    alignas(64) double x[64], result[64];
+    std::mt19937_64 generator(29);
+    std::uniform_real_distribution<double> wide(-746, 710);
+    for (const KernelSet* kernels : RunnableKernelSets())
+        for (int round = 0; round < 2000; ++round) {
+            for (double& v : x) v = wide(generator) / (round % 3 == 0 ? 100 : 1);
+            kernels->ExpOfRow(x, result, 64);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(result[i]), std::bit_cast<std::uint64_t>(kernels::Exp(x[i])))
+                    << kernels->Level << " " << x[i];
+        }
 }
 
 TEST(Exponential, EdgesOfTheRange)
