@@ -510,8 +510,8 @@ const char* Verdict(std::optional<double> ratio, double goal, GoalCount& goals)
     return "NO";
 }
 
-void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view measure, std::string_view level,
-                   GoalCount& intDevGoals, GoalCount& valueGoals)
+void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view measure,
+                   std::string_view level, GoalCount& intDevGoals, GoalCount& valueGoals)
 {
     const auto fann = rates.MedianRate(BenchmarkName(measure, "FANN", shape));
     const auto intDev = rates.MedianRate(BenchmarkName(measure, SystemName("IntDev", level), shape));

@@ -92,8 +92,10 @@ MaybeFault MeasureResponses(NetworkState& state)
     double sse = 0;
     for (int p = 1; p <= state.NumPatterns; ++p) {
         if (auto fault = PresentAndScore(state, p, "MeasureResponses", hits, sse)) return fault;
-        for (int k = 1; k <= state.NumOutputs; ++k) state.OutputResponses(p, k) = state.OutputUnits[k].Activity;
-        for (int j = 1; j <= state.NumHidden; ++j) state.HiddenResponses(p, j) = state.HiddenUnits[j].Activity;
+        for (int k = 1; k <= state.NumOutputs; ++k)
+            state.OutputResponses(p, k) = state.OutputUnits[k].Activity;
+        for (int j = 1; j <= state.NumHidden; ++j)
+            state.HiddenResponses(p, j) = state.HiddenUnits[j].Activity;
     }
     state.HitCount = static_cast<std::int16_t>(hits);
     state.TotalSSE = sse;

@@ -92,7 +92,8 @@ MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
     const double x =
         unit.UnitType == UnitKind::IntDev ? unit.Threshold + unit.NetInput : unit.NetInput - unit.Threshold;
     if (NotFinite(x)) return MakeFault(x, "ActivateUnit", layer, n);
-    const Activation a = unit.UnitType == UnitKind::IntDev ? LogisticOf(x, layer, n) : GaussianOf(x, layer, n);
+    const Activation a =
+        unit.UnitType == UnitKind::IntDev ? LogisticOf(x, layer, n) : GaussianOf(x, layer, n);
     if (a.Fault) return a.Fault;
     unit.Activity = a.Activity;
     return {};

@@ -139,7 +139,8 @@ MaybeFault TrainHiddenUnit(NetworkState& state, int j)
 
 MaybeFault LocateOutputFault(const NetworkState& state)
 {
-    const int fromHidden = FirstUnitWithBadWeight(state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
+    const int fromHidden =
+        FirstUnitWithBadWeight(state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
     const int direct = state.DirectConnections
         ? FirstUnitWithBadWeight(state.InputOutputWeights, state.NumInputs, state.NumOutputs)
         : 0;
@@ -169,7 +170,8 @@ MaybeFault FirstOutputGainFault(const NetworkState& state)
     for (int k = 1; k <= state.NumOutputs; ++k) {
         UnitRecord unit = state.OutputUnits[k];   // OutputGain changes a Value unit's ErrorTerm
         const UnitGain step = OutputGain(unit, state.LearningRate);
-        if (NotFinite(unit.ErrorTerm)) return MakeFault(unit.ErrorTerm, "TrainOutputUnit", FaultLayer::Output, k);
+        if (NotFinite(unit.ErrorTerm))
+            return MakeFault(unit.ErrorTerm, "TrainOutputUnit", FaultLayer::Output, k);
         if (NotFinite(step.Gain)) return MakeFault(step.Gain, "TrainOutputUnit", FaultLayer::Output, k);
     }
     return {};

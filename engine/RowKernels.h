@@ -154,9 +154,8 @@ inline void AccumulateColumns(double* net, const double* a, int senders, const A
 // unit; net(1..) must hold the sums so far (zero for a fresh sum).
 inline void AccumulateNetInputs(double* net, const double* a, int senders, const Array2D<double>& w)
 {
-    OverColumnGroups<SumsPerPass>(w.LastColumn(), [&]<int V>(int column) {
-        AccumulateColumns<V>(net, a, senders, w, column);
-    });
+    OverColumnGroups<SumsPerPass>(
+        w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V>(net, a, senders, w, column); });
 }
 
 // AccumulateColumns for P patterns at once: each weight vector is loaded once
@@ -383,7 +382,7 @@ inline constexpr double Lowest = -745.13321910194110842;    // e^x rounds to 0 b
 // of the result; up to FastHigh, 2^m stays a normal number.
 inline constexpr double FastLow = -700;
 inline constexpr double FastHigh = 709;
-inline constexpr double Shifter = 0x1.8p52;   // adding it rounds to a whole number
+inline constexpr double Shifter = 0x1.8p52;                       // adding it rounds to a whole number
 inline constexpr std::int64_t ShifterBits = 0x4338000000000000;   // its bit pattern
 inline constexpr double InvLn2Over64 = 0x1.71547652b82fep+6;
 inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;   // 32 significant bits

@@ -160,7 +160,8 @@ bool BackpropagateByRows(NetworkState& state, const double* outputError, double*
                 sums[j] = sum;
             }
         } else {
-            kernels::Store(sums + first, kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError));
+            kernels::Store(sums + first,
+                           kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError));
         }
         probe += kernels::Load(sums + first);
     }
@@ -342,12 +343,15 @@ int MeasureTogether(NetworkState& state, LayerKinds kinds, int& hits, double& ss
 {
     const MeasureRows rows = SizedMeasureRows(state);
     EngineWorkspace& work = state.Workspace;
-    const double* hiddenThreshold = GatherThresholds(work.HiddenThreshold, state.HiddenUnits, state.NumHidden);
-    const double* outputThreshold = GatherThresholds(work.OutputThreshold, state.OutputUnits, state.NumOutputs);
+    const double* hiddenThreshold =
+        GatherThresholds(work.HiddenThreshold, state.HiddenUnits, state.NumHidden);
+    const double* outputThreshold =
+        GatherThresholds(work.OutputThreshold, state.OutputUnits, state.NumOutputs);
     int next = 1;
     while (next < state.NumPatterns) {
         const int count = std::min(MeasuredTogether, state.NumPatterns - next);
-        if (!MeasureBatch(state, next, count, rows, kinds, hiddenThreshold, outputThreshold, hits, sse)) break;
+        if (!MeasureBatch(state, next, count, rows, kinds, hiddenThreshold, outputThreshold, hits, sse))
+            break;
         next += count;
     }
     return next;
@@ -363,8 +367,8 @@ void ExpOfRow(const double* x, double* result, int count)
 
 extern const KernelSet TOLVANE_KERNEL_SET;
 const KernelSet TOLVANE_KERNEL_SET = {
-    TOLVANE_KERNEL_LEVEL_NAME, kernels::Width,   PresentOneBlock, TrainOneBlock, PresentByRows,
-    TrainByRows,               PresentFromSummedInputs, MeasureTogether, ExpOfRow,
+    TOLVANE_KERNEL_LEVEL_NAME, kernels::Width,  PresentOneBlock, TrainOneBlock, PresentByRows, TrainByRows,
+    PresentFromSummedInputs,   MeasureTogether, ExpOfRow,
 };
 
 }   // namespace tolvane

@@ -55,7 +55,8 @@ void RandomizeWeights(NetworkState& state)
     state.Random.SeedFromClock();
     RandomizeArray(state, state.InputHiddenWeights, state.NumInputs, state.NumHidden);
     RandomizeArray(state, state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
-    if (state.DirectConnections) RandomizeArray(state, state.InputOutputWeights, state.NumInputs, state.NumOutputs);
+    if (state.DirectConnections)
+        RandomizeArray(state, state.InputOutputWeights, state.NumInputs, state.NumOutputs);
 }
 
 void RandomizeThresholds(NetworkState& state)

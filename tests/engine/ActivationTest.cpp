@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DirectActivation, NoFaultInsideTheRange)
 {
     EXPECT_FALSE(Logistic(-709).Fault);
-    EXPECT_FALSE(Logistic(800).Fault);   // e^-x underflows to 0: no fault
+    EXPECT_FALSE(Logistic(800).Fault);     // e^-x underflows to 0: no fault
     EXPECT_FALSE(Gaussian(1e150).Fault);   // pi x^2 is finite; e^-(pi x^2) underflows
 }
 
@@ -363,7 +363,8 @@ TEST(Exponential, SameBitsInEveryKernelSet)
             for (double& v : x) v = wide(generator) / (round % 3 == 0 ? 100 : 1);
             kernels->ExpOfRow(x, result, 64);
             for (int i = 0; i < 64; ++i)
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(result[i]), std::bit_cast<std::uint64_t>(kernels::Exp(x[i])))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(result[i]),
+                          std::bit_cast<std::uint64_t>(kernels::Exp(x[i])))
                     << kernels->Level << " " << x[i];
         }
 }
@@ -393,8 +394,8 @@ TEST(Measurements, InfiniteTotalIsAFault)
 {
     for (const int hidden : {2, 9})
         for (const auto measure : {MeasureNetwork, MeasureResponses}) {
-            NetworkState state =
-                MakeNetwork(1, hidden, 1, {{0.3}, {0.7}, {0.9}, {0.1}, {0.2}, {0.4}}, {{0}, {1}, {0}, {1e200}, {0}, {1}});
+            NetworkState state = MakeNetwork(1, hidden, 1, {{0.3}, {0.7}, {0.9}, {0.1}, {0.2}, {0.4}},
+                                             {{0}, {1}, {0}, {1e200}, {0}, {1}});
             state.OutputResponses.Dimension(6, 1);
             state.HiddenResponses.Dimension(6, hidden);
             state.TotalSSE = 7;

@@ -155,7 +155,8 @@ class WholeStep : public ::testing::TestWithParam<std::tuple<std::string, Shape,
 protected:
     void SetUp() override
     {
-        if (!ForceKernelLevel(std::get<2>(GetParam()))) GTEST_SKIP() << "this processor cannot run these kernels";
+        if (!ForceKernelLevel(std::get<2>(GetParam())))
+            GTEST_SKIP() << "this processor cannot run these kernels";
     }
     void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
 };

@@ -302,7 +302,8 @@ TEST(RandomStarts, BothKeepsTheSignOnATie)
     state.Random.PinSeed(9);
     Replay replay;
     replay.Source.PinSeed(9);
-    for (int n = 0; n < 20000; ++n) ASSERT_EQ(RandomStart(state, 1, 0.5, "Both"), replay.Next(1, 0.5, "Both"));
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(RandomStart(state, 1, 0.5, "Both"), replay.Next(1, 0.5, "Both"));
     EXPECT_GT(replay.Ties, 0);
 }
 

@@ -43,9 +43,9 @@ struct Shape {
 };
 
 constexpr Shape Shapes[] = {
-    {2, 2, 1, 4},      {8, 3, 8, 8},     {30, 10, 1, 50},  {64, 32, 10, 40}, {9, 40, 35, 13}, {1, 1, 1, 3},
-    {3, 7, 3, 6},      {7, 9, 17, 10},   {17, 33, 9, 12},  {33, 17, 33, 9},  {9, 3, 7, 5},    {1, 17, 1, 7},
-    {33, 1, 3, 8},     {3, 33, 7, 11},
+    {2, 2, 1, 4}, {8, 3, 8, 8},  {30, 10, 1, 50}, {64, 32, 10, 40}, {9, 40, 35, 13},
+    {1, 1, 1, 3}, {3, 7, 3, 6},  {7, 9, 17, 10},  {17, 33, 9, 12},  {33, 17, 33, 9},
+    {9, 3, 7, 5}, {1, 17, 1, 7}, {33, 1, 3, 8},   {3, 33, 7, 11},
 };
 
 NetworkState MakeNetwork(const Shape& shape, std::string_view type, bool direct, bool frozen)
@@ -98,7 +98,8 @@ void Train(NetworkState& s)
 
 void MixNetwork(const NetworkState& s)
 {
-    for (const Array2D<double>* weights : {&s.InputHiddenWeights, &s.HiddenOutputWeights, &s.InputOutputWeights})
+    for (const Array2D<double>* weights :
+         {&s.InputHiddenWeights, &s.HiddenOutputWeights, &s.InputOutputWeights})
         for (int r = 0; r <= weights->LastRow(); ++r)
             for (int c = 0; c <= weights->LastColumn(); ++c) Mix((*weights)(r, c));
     for (const Layer* layer : {&s.HiddenUnits, &s.OutputUnits})
