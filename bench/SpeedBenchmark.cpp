@@ -9,9 +9,13 @@
 //   Epochs        - an epoch as the training run does it: order the patterns,
 //                   present and learn each, then measure the whole set
 //                   (items = epochs).
-// After the run a table gives our speed relative to FANN's, from the medians
-// over repetitions, next to the speed-up the engine aims for.
+// The Tolvane networks run once with every kernel set this processor can run
+// (x86-64-v4, x86-64-v3, x86-64), forced through the engine's dispatch. After
+// the run one table per kernel set gives our speed relative to FANN's, from the
+// medians over repetitions, next to the speed-up the engine aims for, and the
+// last line counts the goals met and missed over all of them.
 
+#include "KernelSet.h"
 #include "NetworkState.h"
 #include "PublicStuff.h"
 
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,7 +53,7 @@ struct Shape {
     int Outputs;
     int Patterns;
     DataKind Data;
-    double Goal;   // smallest acceptable speed of the IntDev network relative to FANN
+    double Goal;   // smallest acceptable speed relative to FANN with AVX2 or AVX-512 kernels
 
     std::string Name() const { return Layers + "x" + std::to_string(Patterns); }     // in benchmark names
     std::string Label() const { return Layers + " x" + std::to_string(Patterns); }   // in the table
@@ -220,8 +225,19 @@ MaybeFault TrainAndMeasureEpoch(NetworkState& state)
     return MeasureNetwork(state);
 }
 
-void TolvanePresentations(benchmark::State& run, const TrainingSet& set, std::string_view networkType)
+// Every Tolvane benchmark forces its kernel set first: the benchmarks of the
+// levels run interleaved.
+bool UseKernels(benchmark::State& run, std::string_view level)
 {
+    if (ForceKernelLevel(level)) return true;
+    run.SkipWithError("this processor cannot run these kernels");
+    return false;
+}
+
+void TolvanePresentations(benchmark::State& run, const TrainingSet& set, std::string_view networkType,
+                          std::string_view level)
+{
+    if (!UseKernels(run, level)) return;
     auto state = std::make_unique<NetworkState>();
     StartNetwork(*state, set, networkType);
     for (auto _ : run) {
@@ -233,8 +249,10 @@ void TolvanePresentations(benchmark::State& run, const TrainingSet& set, std::st
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()) * set.Patterns);
 }
 
-void TolvaneEpochs(benchmark::State& run, const TrainingSet& set, std::string_view networkType)
+void TolvaneEpochs(benchmark::State& run, const TrainingSet& set, std::string_view networkType,
+                   std::string_view level)
 {
+    if (!UseKernels(run, level)) return;
     auto state = std::make_unique<NetworkState>();
     StartNetwork(*state, set, networkType);
     for (auto _ : run) {
@@ -334,40 +352,55 @@ void FannEpochs(benchmark::State& run, const TrainingSet& set)
 // ---------------------------------------------------------------- registration
 
 constexpr std::string_view Measures[] = {"Presentations", "Epochs"};
-constexpr std::string_view Systems[] = {"IntDev", "Value", "FANN"};
+constexpr std::string_view NetworkTypes[] = {"IntDev", "Value"};
+
+// The kernel sets measured: every one this processor can run, widest first.
+const std::vector<std::string_view>& Levels()
+{
+    static const std::vector<std::string_view> levels = [] {
+        std::vector<std::string_view> names;
+        for (const KernelSet* kernels : RunnableKernelSets()) names.push_back(kernels->Level);
+        return names;
+    }();
+    return levels;
+}
+
+// "IntDev@x86-64-v3" for our networks, "FANN" for the peer.
+std::string SystemName(std::string_view networkType, std::string_view level)
+{
+    return std::string(networkType) + "@" + std::string(level);
+}
 
 std::string BenchmarkName(std::string_view measure, std::string_view system, const Shape& shape)
 {
     return std::string(measure) + "/" + std::string(system) + "/" + shape.Name();
 }
 
-void RunMeasure(benchmark::State& run, std::string_view measure, std::string_view system,
-                const TrainingSet& set)
+void RegisterOne(const std::string& name, std::function<void(benchmark::State&)> body)
 {
-    const bool epochs = measure == "Epochs";
-    if (system == "FANN")
-        epochs ? FannEpochs(run, set) : FannPresentations(run, set);
-    else
-        epochs ? TolvaneEpochs(run, set, system) : TolvanePresentations(run, set, system);
+    benchmark::RegisterBenchmark(name.c_str(), std::move(body))->Unit(benchmark::kMicrosecond);
 }
 
-void RegisterOne(std::string_view measure, std::string_view system, const Shape& shape,
-                 const TrainingSet& set)
-{
-    const TrainingSet* patterns = &set;
-    benchmark::RegisterBenchmark(
-        BenchmarkName(measure, system, shape).c_str(),
-        [measure, system, patterns](benchmark::State& run) { RunMeasure(run, measure, system, *patterns); })
-        ->Unit(benchmark::kMicrosecond);
-}
-
-// Registers every benchmark, grouped by shape so that the three systems of one
+// Registers every benchmark, grouped by shape so that the systems of one
 // measurement sit next to each other in the output.
 void RegisterAll(const std::vector<TrainingSet>& sets)
 {
-    for (std::size_t s = 0; s < Shapes().size(); ++s)
-        for (std::string_view measure : Measures)
-            for (std::string_view system : Systems) RegisterOne(measure, system, Shapes()[s], sets[s]);
+    for (std::size_t s = 0; s < Shapes().size(); ++s) {
+        const TrainingSet* set = &sets[s];
+        for (std::string_view measure : Measures) {
+            const bool epochs = measure == "Epochs";
+            RegisterOne(BenchmarkName(measure, "FANN", Shapes()[s]), [set, epochs](benchmark::State& run) {
+                epochs ? FannEpochs(run, *set) : FannPresentations(run, *set);
+            });
+            for (std::string_view level : Levels())
+                for (std::string_view type : NetworkTypes)
+                    RegisterOne(BenchmarkName(measure, SystemName(type, level), Shapes()[s]),
+                                [set, epochs, type, level](benchmark::State& run) {
+                                    epochs ? TolvaneEpochs(run, *set, type, level)
+                                           : TolvanePresentations(run, *set, type, level);
+                                });
+        }
+    }
 }
 
 // ---------------------------------------------------------------- results
@@ -458,45 +491,63 @@ struct GoalCount {
     int Unknown = 0;
 };
 
-void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view measure, GoalCount& goals)
+// The goal of a shape at a kernel level: the baseline x86-64 (SSE2, the oldest
+// processors) only has to keep up with FANN.
+double GoalAt(const Shape& shape, std::string_view level) { return level == "x86-64" ? 1.0 : shape.Goal; }
+
+// "yes" or "NO" against the goal, counted; "n/a" when unmeasured.
+const char* Verdict(std::optional<double> ratio, double goal, GoalCount& goals)
+{
+    if (!ratio) {
+        ++goals.Unknown;
+        return "n/a";
+    }
+    if (*ratio >= goal) {
+        ++goals.Met;
+        return "yes";
+    }
+    ++goals.Missed;
+    return "NO";
+}
+
+void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view measure,
+                   std::string_view level, GoalCount& intDevGoals, GoalCount& valueGoals)
 {
     const auto fann = rates.MedianRate(BenchmarkName(measure, "FANN", shape));
-    const auto intDev = rates.MedianRate(BenchmarkName(measure, "IntDev", shape));
-    const auto value = rates.MedianRate(BenchmarkName(measure, "Value", shape));
+    const auto intDev = rates.MedianRate(BenchmarkName(measure, SystemName("IntDev", level), shape));
+    const auto value = rates.MedianRate(BenchmarkName(measure, SystemName("Value", level), shape));
     if (!fann && !intDev && !value) return;   // left out by a filter
     const auto intDevRatio = Ratio(intDev, fann);
     const auto valueRatio = Ratio(value, fann);
-
-    const char* verdict = "n/a";
-    if (!intDevRatio) {
-        ++goals.Unknown;
-    } else if (*intDevRatio >= shape.Goal) {
-        verdict = "yes";
-        ++goals.Met;
-    } else {
-        verdict = "NO";
-        ++goals.Missed;
-    }
+    const double target = GoalAt(shape, level);
+    const char* intDevVerdict = Verdict(intDevRatio, target, intDevGoals);
+    const char* valueVerdict = Verdict(valueRatio, target, valueGoals);
 
     char goal[16];
-    std::snprintf(goal, sizeof goal, "%.1fx", shape.Goal);
-    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s\n", shape.Label().c_str(),
+    std::snprintf(goal, sizeof goal, "%.1fx", target);
+    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s\n", shape.Label().c_str(),
                 std::string(measure).c_str(), RateText(fann).c_str(), RateText(intDev).c_str(),
-                RatioText(intDevRatio).c_str(), goal, verdict, RateText(value).c_str(),
-                RatioText(valueRatio).c_str());
+                RatioText(intDevRatio).c_str(), goal, intDevVerdict, RateText(value).c_str(),
+                RatioText(valueRatio).c_str(), valueVerdict);
 }
 
-void PrintRatioTable(const RateKeeper& rates)
+void PrintRatioTables(const RateKeeper& rates)
 {
-    std::printf(
-        "\nTolvane speed relative to FANN (medians of items per second; presentations/s or epochs/s)\n");
-    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s\n", "shape", "measure", "FANN/s", "IntDev/s",
-                "IntDev", "goal", "met", "Value/s", "Value");
-    GoalCount goals;
-    for (const Shape& shape : Shapes())
-        for (std::string_view measure : Measures) PrintRatioRow(rates, shape, measure, goals);
-    std::printf("IntDev goals: %d met, %d missed, %d not measured (Value ratios are for information).\n",
-                goals.Met, goals.Missed, goals.Unknown);
+    GoalCount intDevGoals, valueGoals;
+    for (std::string_view level : Levels()) {
+        std::printf("\nKernels %s: Tolvane speed relative to FANN (medians of items per second; "
+                    "presentations/s or epochs/s)\n",
+                    std::string(level).c_str());
+        std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s\n", "shape", "measure", "FANN/s",
+                    "IntDev/s", "IntDev", "goal", "met", "Value/s", "Value", "met");
+        for (const Shape& shape : Shapes())
+            for (std::string_view measure : Measures)
+                PrintRatioRow(rates, shape, measure, level, intDevGoals, valueGoals);
+    }
+    std::printf("\nOver %zu kernel sets: IntDev goals %d met, %d missed, %d not measured; "
+                "Value at the same goals %d met, %d missed, %d not measured.\n",
+                Levels().size(), intDevGoals.Met, intDevGoals.Missed, intDevGoals.Unknown, valueGoals.Met,
+                valueGoals.Missed, valueGoals.Unknown);
 }
 
 // ---------------------------------------------------------------- main
@@ -532,6 +583,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, pointers.data());
     if (benchmark::ReportUnrecognizedArguments(count, pointers.data())) return 1;
 
+    std::printf("Kernel sets measured:");
+    for (std::string_view level : Levels()) std::printf(" %s", std::string(level).c_str());
+    std::printf(" (the engine would choose %s)\n", std::string(ActiveKernels().Level).c_str());
+
     std::vector<TrainingSet> sets;
     for (const Shape& shape : Shapes()) sets.push_back(MakeTrainingSet(shape));
     RegisterAll(sets);
@@ -539,6 +594,6 @@ int main(int argc, char** argv)
     RateKeeper rates(ConsoleOptions());
     benchmark::RunSpecifiedBenchmarks(&rates);
     benchmark::Shutdown();
-    PrintRatioTable(rates);
+    PrintRatioTables(rates);
     return rates.AnyFailed() ? 1 : 0;
 }

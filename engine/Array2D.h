@@ -5,8 +5,9 @@
 // receiving unit, so every loop over receiving units runs over contiguous memory.
 //
 // For the engine's vector loops each row is laid out so that element 1 starts
-// on a 64-byte boundary and is followed by whole blocks of VectorWidth
-// elements: columns past the last one exist, are zero and stay zero.
+// on a 64-byte boundary and is followed by whole blocks of BlockWidth
+// elements: columns past the last one exist, are zero and stay zero. A block
+// holds a whole number of vectors at every processor level.
 
 #include <cstddef>
 #include <new>
@@ -14,11 +15,11 @@
 
 namespace tolvane {
 
-inline constexpr int VectorWidth = 8;   // doubles in one 64-byte block
+inline constexpr int BlockWidth = 8;   // doubles in one 64-byte block
 inline constexpr std::size_t BlockBytes = 64;
 
 // Whole blocks needed to hold columns 1..lastColumn.
-constexpr int BlocksFor(int lastColumn) { return (lastColumn + VectorWidth - 1) / VectorWidth; }
+constexpr int BlocksFor(int lastColumn) { return (lastColumn + BlockWidth - 1) / BlockWidth; }
 
 template <typename T>
 struct BlockAllocator {
@@ -57,7 +58,7 @@ public:
         lastColumn_ = lastColumn;
         // Element 0 sits just before the row's first block, after a gap that
         // keeps every row's element 1 aligned.
-        stride_ = static_cast<std::size_t>(BlocksFor(lastColumn) + 1) * VectorWidth;
+        stride_ = static_cast<std::size_t>(BlocksFor(lastColumn) + 1) * BlockWidth;
         data_.assign((static_cast<std::size_t>(lastRow) + 1) * stride_, T{});
     }
 
@@ -77,7 +78,7 @@ public:
     bool operator==(const Array2D&) const = default;
 
 private:
-    std::size_t Offset(int row) const { return static_cast<std::size_t>(row) * stride_ + (VectorWidth - 1); }
+    std::size_t Offset(int row) const { return static_cast<std::size_t>(row) * stride_ + (BlockWidth - 1); }
 
     int lastRow_ = 0;
     int lastColumn_ = 0;

@@ -117,7 +117,7 @@ Array2D<double> NewArray(std::int32_t lastRow, std::int32_t lastColumn)
 
 std::uint64_t Array2DBytes(int lastRow, int lastColumn)
 {
-    const auto stride = static_cast<std::uint64_t>(BlocksFor(std::max(lastColumn, 0)) + 1) * VectorWidth;
+    const auto stride = static_cast<std::uint64_t>(BlocksFor(std::max(lastColumn, 0)) + 1) * BlockWidth;
     return (Count(lastRow) + 1) * stride * sizeof(double);
 }
 

@@ -3,10 +3,12 @@
 #include "RowKernels.h"
 
 namespace tolvane {
+inline namespace TOLVANE_KERNEL_LEVEL {
 
 using blocks::SetUnitField;
 using blocks::UnitField;
 using kernels::Vec;
+using kernels::Width;
 
 namespace {
 
@@ -21,7 +23,7 @@ Vec SumOverSenders(Vec sum, int senders, const Array2D<double>& w, Activity acti
     const double* row = w.Row(0) + 1;
     // Written out in full: there are never more senders than a block holds.
 #pragma GCC unroll 8
-    for (int s = 1; s <= VectorWidth; ++s) {
+    for (int s = 1; s <= Width; ++s) {
         if (s > senders) break;
         row += w.RowStride();
         sum += activity(s) * kernels::Load(row);
@@ -31,7 +33,7 @@ Vec SumOverSenders(Vec sum, int senders, const Array2D<double>& w, Activity acti
 
 }   // namespace
 
-bool PresentOneBlock(NetworkState& state, int p, blocks::LayerKinds kinds)
+bool PresentOneBlock(NetworkState& state, int p, LayerKinds kinds)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
@@ -70,7 +72,7 @@ namespace {
 // The rows of one weight array as they were before the step, to put back
 // should the step be done again by the general procedures.
 struct SavedRows {
-    Vec Row[VectorWidth];
+    Vec Row[Width];
 };
 
 // Weights w(s, 1..) += gain x a(s) for the sending units s = 1..senders; the
@@ -104,7 +106,7 @@ Vec WeightColumn(const Array2D<double>& w, int rows, int column)
     const double* cell = w.Row(0) + column;
     Vec v{};
 #pragma GCC unroll 8
-    for (int r = 0; r < VectorWidth; ++r)
+    for (int r = 0; r < Width; ++r)
         if (r < rows) {
             cell += w.RowStride();
             v[r] = *cell;
@@ -132,7 +134,7 @@ Vec BackpropagatedSums(const Array2D<double>& oldWeights, int numHidden, int num
 
 }   // namespace
 
-bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds)
+bool TrainOneBlock(NetworkState& state, LayerKinds kinds)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
@@ -181,4 +183,5 @@ bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds)
     return true;
 }
 
+}   // namespace TOLVANE_KERNEL_LEVEL
 }   // namespace tolvane

@@ -1,6 +1,6 @@
 #pragma once
-// Networks of one block per layer: when no layer has more units than a vector
-// block holds, every layer's net inputs, activities, errors and gains fit in
+// Networks of one vector per layer: when no layer has more units than a vector
+// holds, every layer's net inputs, activities, errors and gains fit in
 // one register, and a presentation or a learning step is a few dozen vector
 // operations. The loops of the general paths (rows of blocks, working rows,
 // checks unit by unit) would cost more than the arithmetic, and in networks
@@ -13,25 +13,21 @@
 // again by the general procedures, which meet the fault exactly where the
 // rules meet it and leave what the rules leave.
 
+#include "EngineInternals.h"
 #include "NetworkState.h"
 #include "UnitBlocks.h"
 
 namespace tolvane {
+inline namespace TOLVANE_KERNEL_LEVEL {
 
-// Every layer (inputs, hidden, outputs) fits in one block.
-inline bool IsOneBlock(const NetworkState& state)
-{
-    return state.NumInputs <= VectorWidth && state.NumHidden <= VectorWidth
-        && state.NumOutputs <= VectorWidth;
-}
-
-// PresentPattern for such a network whose hidden and output layers each have
-// one unit kind. Returns false, with no unit changed, when a value may have
-// stopped being finite.
-bool PresentOneBlock(NetworkState& state, int pattern, blocks::LayerKinds kinds);
+// PresentPattern for a network whose every layer fits one vector and whose
+// hidden and output layers each have one unit kind. Returns false, with no
+// unit changed, when a value may have stopped being finite.
+bool PresentOneBlock(NetworkState& state, int pattern, LayerKinds kinds);
 
 // TrainPattern likewise. Returns false, with every weight and unit as it was,
 // when a value may have stopped being finite.
-bool TrainOneBlock(NetworkState& state, blocks::LayerKinds kinds);
+bool TrainOneBlock(NetworkState& state, LayerKinds kinds);
 
+}   // namespace TOLVANE_KERNEL_LEVEL
 }   // namespace tolvane

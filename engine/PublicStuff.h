@@ -38,10 +38,18 @@ struct ArithmeticFault {
 // Empty when the operation completed.
 using MaybeFault = std::optional<ArithmeticFault>;
 
-// 1 / (1 + e^(-x)). Below about -709.78, e^(-x) leaves the double range: the
-// activation of a unit reports that as an overflow in "Logistic".
-double Logistic(double x);
-double Gaussian(double x);                        // e^(-pi * x * x)
+// An activity, or the fault met on the way to it (Activity then 0).
+struct Activation {
+    double Activity = 0;
+    MaybeFault Fault;
+};
+
+// 1 / (1 + e^(-x)) and e^(-pi * x * x), with the checks ActivateUnit makes:
+// below about -709.78, e^(-x) leaves the double range, an overflow in
+// "Logistic"; pi x^2 beyond it is an overflow in "Gaussian"; x itself not
+// finite is an overflow (infinity) or an invalid operation (NaN) of either.
+Activation Logistic(double x);
+Activation Gaussian(double x);
 inline double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
 
 // Forward pass and scoring. layer is "Out" or "Hid"; any other selector does nothing.

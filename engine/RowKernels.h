@@ -1,142 +1,164 @@
 #pragma once
 // The engine's inner loops over whole rows of a weight array, written with the
-// compiler's vector extension in blocks of VectorWidth receiving units.
+// compiler's vector extension in blocks of Width receiving units.
+//
+// This header is compiled once for every processor level the engine has a
+// kernel set for (see KernelSet.h), each time in a namespace of its own named
+// by TOLVANE_KERNEL_LEVEL, and once more for the engine's shared code. Width is
+// the natural vector of the level: 8 doubles with AVX-512, 4 with AVX2, 2 with
+// SSE2. Rows are laid out in blocks of BlockWidth (8) doubles, a whole number
+// of vectors at every level.
 //
 // Every lane is its own receiving unit: a sum over sending units runs down the
 // rows in increasing order exactly as the scalar rules run it, and no sum is
 // ever split across lanes. The results are therefore the same bits whatever
-// vector width the compiler maps a block onto (one 512-bit register, two
-// 256-bit ones, four 128-bit ones).
+// the width.
 
 #include "Array2D.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
-#ifdef __AVX512F__
 #include <immintrin.h>
+
+#ifndef TOLVANE_KERNEL_LEVEL
+#define TOLVANE_KERNEL_LEVEL shared
 #endif
 
 namespace tolvane::kernels {
+inline namespace TOLVANE_KERNEL_LEVEL {
 
-using Vec = double __attribute__((vector_size(VectorWidth * sizeof(double))));
-using Bits = std::uint64_t __attribute__((vector_size(VectorWidth * sizeof(double))));
-using Lanes = std::int64_t __attribute__((vector_size(VectorWidth * sizeof(double))));
+#if defined(__AVX512F__) && defined(__AVX512DQ__)
+inline constexpr int Width = 8;
+inline constexpr int VectorRegisters = 32;
+#elif defined(__AVX2__)
+inline constexpr int Width = 4;
+inline constexpr int VectorRegisters = 16;
+#else
+inline constexpr int Width = 2;
+inline constexpr int VectorRegisters = 16;
+#endif
+static_assert(BlockWidth % Width == 0, "a row block holds whole vectors");
 
-// Every row the kernels touch starts its blocks on a 64-byte boundary, so
-// blocks are moved with aligned loads and stores.
-using AlignedBlock = double __attribute__((vector_size(VectorWidth * sizeof(double)), may_alias));
+using Vec = double __attribute__((vector_size(Width * sizeof(double))));
+using Bits = std::uint64_t __attribute__((vector_size(Width * sizeof(double))));
+using Lanes = std::int64_t __attribute__((vector_size(Width * sizeof(double))));
 
-inline Vec Load(const double* p) { return *reinterpret_cast<const AlignedBlock*>(p); }
+// Every vector the kernels move starts a whole number of vectors after a
+// 64-byte boundary, so vectors are moved with aligned loads and stores.
+using AlignedVec = double __attribute__((vector_size(Width * sizeof(double)), may_alias));
 
-inline void Store(double* p, Vec v) { *reinterpret_cast<AlignedBlock*>(p) = v; }
+inline Vec Load(const double* p) { return *reinterpret_cast<const AlignedVec*>(p); }
+
+inline void Store(double* p, Vec v) { *reinterpret_cast<AlignedVec*>(p) = v; }
+
+// Vectors needed to hold columns 1..lastColumn.
+constexpr int VectorsFor(int lastColumn) { return (lastColumn + Width - 1) / Width; }
 
 // a in every lane (not formed as a + 0, which would turn -0 into +0).
-inline Vec Broadcast(double a)
-{
-    static_assert(VectorWidth == 8);
-    return Vec{a, a, a, a, a, a, a, a};
-}
+inline Vec Broadcast(double a) { return __builtin_shuffle(Vec{a}, Lanes{}); }
 
 // Lane `lane` of v in every lane.
 inline Vec BroadcastLane(Vec v, int lane) { return __builtin_shuffle(v, Lanes{} + lane); }
 
-// table[index] in every lane.
-inline Vec Gather(const double* table, Lanes index)
-{
-    Vec v;
-    for (int lane = 0; lane < VectorWidth; ++lane) v[lane] = table[index[lane]];
-    return v;
-}
-
-// Lanes holding an infinity or a NaN have all bits set.
-inline Bits NotFiniteLanes(Vec v)
-{
-    constexpr std::uint64_t exponent = 0x7ff0000000000000ull;
-    const Bits bits = (Bits)v;   // the vector extension's cast keeps the bits
-    return (Bits)((bits & exponent) == exponent);
-}
-
-inline bool AnyLane(Bits b)
-{
-    std::uint64_t any = 0;
-    for (int lane = 0; lane < VectorWidth; ++lane) any |= b[lane];
-    return any != 0;
-}
-
-// True when every lane holds a finite value.
+// True when every lane holds a finite value: v - v is 0 in finite lanes and a
+// NaN in the others.
 inline bool AllFinite(Vec v)
 {
-#ifdef __AVX512DQ__
+#if defined(__AVX512F__) && defined(__AVX512DQ__)
     return _mm512_fpclass_pd_mask((__m512d)v, 0x99) == 0;   // no NaN and no infinity of either sign
+#elif defined(__AVX2__)
+    const __m256d d = _mm256_sub_pd((__m256d)v, (__m256d)v);
+    return _mm256_movemask_pd(_mm256_cmp_pd(d, d, _CMP_UNORD_Q)) == 0;
 #else
-    return !AnyLane(NotFiniteLanes(v));
+    const __m128d d = _mm_sub_pd((__m128d)v, (__m128d)v);
+    return _mm_movemask_pd(_mm_cmpunord_pd(d, d)) == 0;
 #endif
 }
 
 // True when low <= v <= high in every lane (false for a NaN).
 inline bool AllWithin(Vec v, double low, double high)
 {
-#ifdef __AVX512F__
+#if defined(__AVX512F__) && defined(__AVX512DQ__)
     const __m512d x = (__m512d)v;
     return (_mm512_cmp_pd_mask(x, _mm512_set1_pd(low), _CMP_GE_OQ)
             & _mm512_cmp_pd_mask(x, _mm512_set1_pd(high), _CMP_LE_OQ))
         == 0xff;
+#elif defined(__AVX2__)
+    const __m256d x = (__m256d)v;
+    const __m256d within = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_set1_pd(low), _CMP_GE_OQ),
+                                         _mm256_cmp_pd(x, _mm256_set1_pd(high), _CMP_LE_OQ));
+    return _mm256_movemask_pd(within) == 0xf;
 #else
-    const Lanes within = (v >= low) & (v <= high);
-    std::int64_t all = -1;
-    for (int lane = 0; lane < VectorWidth; ++lane) all &= within[lane];
-    return all != 0;
+    const __m128d x = (__m128d)v;
+    const __m128d within = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(low)), _mm_cmple_pd(x, _mm_set1_pd(high)));
+    return _mm_movemask_pd(within) == 0x3;
 #endif
 }
 
-inline void ZeroBlocks(double* first, int blocks)
+// Zeroes columns 1..lastColumn of a working row (and the rest of their vectors).
+inline void ZeroColumns(double* row, int lastColumn)
 {
-    for (int b = 0; b < blocks; ++b) Store(first + b * VectorWidth, Vec{});
+    for (int v = 0; v < VectorsFor(lastColumn); ++v) Store(row + 1 + v * Width, Vec{});
 }
 
-// net(c) += a(s) x w(s, c) for s = 1..senders, for the V blocks of receiving
+// Calls kernel.template operator()<V>(column) over the vectors of columns
+// 1..lastColumn, V vectors at a time (at most Most), the remainder last.
+template <int Most, typename Kernel>
+inline void RemainingGroup(int vectors, int column, Kernel& kernel)
+{
+    if constexpr (Most > 0) {
+        if (vectors == Most)
+            kernel.template operator()<Most>(column);
+        else
+            RemainingGroup<Most - 1>(vectors, column, kernel);
+    }
+}
+
+template <int Most, typename Kernel>
+inline void OverColumnGroups(int lastColumn, Kernel&& kernel)
+{
+    int vectors = VectorsFor(lastColumn);
+    int column = 1;
+    for (; vectors >= Most; vectors -= Most, column += Most * Width) kernel.template operator()<Most>(column);
+    RemainingGroup<Most - 1>(vectors, column, kernel);
+}
+
+// Vectors of sums kept in registers while a loop runs down the rows, for one
+// pattern and for several at once; the rest of the registers hold weights and
+// broadcasts.
+inline constexpr int SumsPerPass = 4;
+inline constexpr int SumsPerPatternPass = VectorRegisters / 16;
+
+// net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column`. The sums stay in registers while the
 // loop runs down the rows.
 template <int V>
 inline void AccumulateColumns(double* net, const double* a, int senders, const Array2D<double>& w, int column)
 {
     Vec acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = Load(net + column + v * VectorWidth);
+    for (int v = 0; v < V; ++v) acc[v] = Load(net + column + v * Width);
     const double* row = w.Row(0) + column;
+    const std::size_t stride = w.RowStride();
     for (int s = 1; s <= senders; ++s) {
-        row += w.RowStride();
+        row += stride;
         const Vec as = Broadcast(a[s]);
-        for (int v = 0; v < V; ++v) acc[v] += as * Load(row + v * VectorWidth);
+        for (int v = 0; v < V; ++v) acc[v] += as * Load(row + v * Width);
     }
-    for (int v = 0; v < V; ++v) Store(net + column + v * VectorWidth, acc[v]);
+    for (int v = 0; v < V; ++v) Store(net + column + v * Width, acc[v]);
 }
 
-// net(c) += a(s) x w(s, c) over sending units 1..senders and every block of
-// receiving units; net(1..) must hold the sums so far (zero for a fresh sum).
+// net(c) += a(s) x w(s, c) over sending units 1..senders and every receiving
+// unit; net(1..) must hold the sums so far (zero for a fresh sum).
 inline void AccumulateNetInputs(double* net, const double* a, int senders, const Array2D<double>& w)
 {
-    int blocks = BlocksFor(w.LastColumn());
-    int column = 1;
-    for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
-        AccumulateColumns<4>(net, a, senders, w, column);
-    switch (blocks) {
-    case 3:
-        AccumulateColumns<3>(net, a, senders, w, column);
-        break;
-    case 2:
-        AccumulateColumns<2>(net, a, senders, w, column);
-        break;
-    case 1:
-        AccumulateColumns<1>(net, a, senders, w, column);
-        break;
-    default:
-        break;
-    }
+    OverColumnGroups<SumsPerPass>(
+        w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V>(net, a, senders, w, column); });
 }
 
-// AccumulateColumns for P patterns at once: each weight block is loaded once
+// AccumulateColumns for P patterns at once: each weight vector is loaded once
 // and used for every pattern; each pattern's sums keep their own order.
 template <int P, int V>
 inline void AccumulateColumnsOfPatterns(double* const* net, const double* const* a, int senders,
@@ -144,42 +166,29 @@ inline void AccumulateColumnsOfPatterns(double* const* net, const double* const*
 {
     Vec acc[P][V];
     for (int p = 0; p < P; ++p)
-        for (int v = 0; v < V; ++v) acc[p][v] = Load(net[p] + column + v * VectorWidth);
+        for (int v = 0; v < V; ++v) acc[p][v] = Load(net[p] + column + v * Width);
     const double* row = w.Row(0) + column;
+    const std::size_t stride = w.RowStride();
     for (int s = 1; s <= senders; ++s) {
-        row += w.RowStride();
+        row += stride;
         Vec weights[V];
-        for (int v = 0; v < V; ++v) weights[v] = Load(row + v * VectorWidth);
+        for (int v = 0; v < V; ++v) weights[v] = Load(row + v * Width);
         for (int p = 0; p < P; ++p) {
             const Vec as = Broadcast(a[p][s]);
             for (int v = 0; v < V; ++v) acc[p][v] += as * weights[v];
         }
     }
     for (int p = 0; p < P; ++p)
-        for (int v = 0; v < V; ++v) Store(net[p] + column + v * VectorWidth, acc[p][v]);
+        for (int v = 0; v < V; ++v) Store(net[p] + column + v * Width, acc[p][v]);
 }
 
 template <int P>
 inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int senders,
                                           const Array2D<double>& w)
 {
-    int blocks = BlocksFor(w.LastColumn());
-    int column = 1;
-    for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
-        AccumulateColumnsOfPatterns<P, 4>(net, a, senders, w, column);
-    switch (blocks) {
-    case 3:
-        AccumulateColumnsOfPatterns<P, 3>(net, a, senders, w, column);
-        break;
-    case 2:
-        AccumulateColumnsOfPatterns<P, 2>(net, a, senders, w, column);
-        break;
-    case 1:
-        AccumulateColumnsOfPatterns<P, 1>(net, a, senders, w, column);
-        break;
-    default:
-        break;
-    }
+    OverColumnGroups<SumsPerPatternPass>(w.LastColumn(), [&]<int V>(int column) {
+        AccumulateColumnsOfPatterns<P, V>(net, a, senders, w, column);
+    });
 }
 
 // net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 4).
@@ -204,7 +213,7 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
     }
 }
 
-// w(s, c) += gain(c) x a(s) for the V blocks of receiving units that start at
+// w(s, c) += gain(c) x a(s) for the V vectors of receiving units that start at
 // `column`, sending units 1..senders; the gains stay in registers. With x
 // given, the next pattern's sums nextNet(c) += x(s) x w(s, c) also take each
 // new weight while it is still in a register (same bits as changing every row
@@ -220,8 +229,8 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, c
 {
     Vec g[V], acc[V], sum[V];
     for (int v = 0; v < V; ++v) {
-        g[v] = Load(gain + column + v * VectorWidth);
-        acc[v] = x != nullptr ? Load(nextNet + column + v * VectorWidth) : Vec{};
+        g[v] = Load(gain + column + v * Width);
+        acc[v] = x != nullptr ? Load(nextNet + column + v * Width) : Vec{};
         sum[v] = Vec{};
     }
     // The row pointer and stride are taken once: the stores below could
@@ -234,100 +243,102 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, c
         if (x != nullptr) {
             const Vec xs = Broadcast(x[s]);
             for (int v = 0; v < V; ++v) {
-                const Vec updated = Load(row + v * VectorWidth) + g[v] * as;
-                Store(row + v * VectorWidth, updated);
+                const Vec updated = Load(row + v * Width) + g[v] * as;
+                Store(row + v * Width, updated);
                 sum[v] += updated;
                 acc[v] += xs * updated;
             }
         } else {
             for (int v = 0; v < V; ++v) {
-                const Vec updated = Load(row + v * VectorWidth) + g[v] * as;
-                Store(row + v * VectorWidth, updated);
+                const Vec updated = Load(row + v * Width) + g[v] * as;
+                Store(row + v * Width, updated);
                 sum[v] += updated;
             }
         }
     }
     for (int v = 0; v < V; ++v) {
-        if (x != nullptr) Store(nextNet + column + v * VectorWidth, acc[v]);
+        if (x != nullptr) Store(nextNet + column + v * Width, acc[v]);
         probe += sum[v];
     }
 }
 
-// TrainColumns over every block of receiving units. Returns false when some
-// new weight may no longer be finite. a(s) is a[s]: a row of activities, or
-// anything indexed like one (such as a field of the unit records).
+// TrainColumns over every receiving unit. Returns false when some new weight
+// may no longer be finite. a(s) is a[s]: a row of activities, or anything
+// indexed like one (such as a field of the unit records).
 template <typename Activities>
 inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a, const double* gain,
                             const double* x = nullptr, double* nextNet = nullptr)
 {
     Vec probe{};
-    int blocks = BlocksFor(w.LastColumn());
-    int column = 1;
-    for (; blocks >= 4; blocks -= 4, column += 4 * VectorWidth)
-        TrainColumns<4>(w, senders, a, gain, x, nextNet, column, probe);
-    switch (blocks) {
-    case 3:
-        TrainColumns<3>(w, senders, a, gain, x, nextNet, column, probe);
-        break;
-    case 2:
-        TrainColumns<2>(w, senders, a, gain, x, nextNet, column, probe);
-        break;
-    case 1:
-        TrainColumns<1>(w, senders, a, gain, x, nextNet, column, probe);
-        break;
-    default:
-        break;
-    }
-    return !AnyLane(NotFiniteLanes(probe));
+    OverColumnGroups<SumsPerPass>(w.LastColumn(), [&]<int V>(int column) {
+        TrainColumns<V>(w, senders, a, gain, x, nextNet, column, probe);
+    });
+    return AllFinite(probe);
 }
 
-// Eight rows in, eight columns out: lane t of column l is lane l of row t.
-inline void Transpose(Vec (&r)[VectorWidth])
+// Width rows in, Width columns out: lane t of column l is lane l of row t.
+// Each stage swaps one bit of the row number with the same bit of the lane:
+// of rows i and i + h, the first takes the lanes with that bit clear from
+// both, the second those with it set.
+template <std::size_t... L>
+constexpr Lanes LowHalfMask(int h, std::index_sequence<L...>)
 {
-    const Lanes evens{0, 8, 2, 10, 4, 12, 6, 14}, odds{1, 9, 3, 11, 5, 13, 7, 15};
-    const Lanes lowPairs{0, 1, 8, 9, 4, 5, 12, 13}, highPairs{2, 3, 10, 11, 6, 7, 14, 15};
-    const Lanes lowHalves{0, 1, 2, 3, 8, 9, 10, 11}, highHalves{4, 5, 6, 7, 12, 13, 14, 15};
-    Vec t[VectorWidth], u[VectorWidth];
-    for (int p = 0; p < VectorWidth; p += 2) {
-        t[p] = __builtin_shuffle(r[p], r[p + 1], evens);
-        t[p + 1] = __builtin_shuffle(r[p], r[p + 1], odds);
-    }
-    for (int q = 0; q < VectorWidth; q += 4) {
-        u[q] = __builtin_shuffle(t[q], t[q + 2], lowPairs);
-        u[q + 1] = __builtin_shuffle(t[q + 1], t[q + 3], lowPairs);
-        u[q + 2] = __builtin_shuffle(t[q], t[q + 2], highPairs);
-        u[q + 3] = __builtin_shuffle(t[q + 1], t[q + 3], highPairs);
-    }
-    for (int l = 0; l < 4; ++l) {
-        r[l] = __builtin_shuffle(u[l], u[l + 4], lowHalves);
-        r[l + 4] = __builtin_shuffle(u[l], u[l + 4], highHalves);
+    return Lanes{((static_cast<int>(L) & h) != 0 ? Width + static_cast<int>(L) - h : static_cast<int>(L))...};
+}
+
+template <std::size_t... L>
+constexpr Lanes HighHalfMask(int h, std::index_sequence<L...>)
+{
+    return Lanes{((static_cast<int>(L) & h) != 0 ? Width + static_cast<int>(L) : static_cast<int>(L) + h)...};
+}
+
+template <int H>
+inline void TransposeStage(Vec (&r)[Width])
+{
+    if constexpr (H < Width) {
+        constexpr Lanes low = LowHalfMask(H, std::make_index_sequence<Width>{});
+        constexpr Lanes high = HighHalfMask(H, std::make_index_sequence<Width>{});
+        for (int i = 0; i < Width; ++i)
+            if ((i & H) == 0) {
+                const Vec a = __builtin_shuffle(r[i], r[i + H], low);
+                const Vec b = __builtin_shuffle(r[i], r[i + H], high);
+                r[i] = a;
+                r[i + H] = b;
+            }
+        TransposeStage<H * 2>(r);
     }
 }
+
+inline void Transpose(Vec (&r)[Width]) { TransposeStage<1>(r); }
 
 // sum(j) = sum over c of w(j, c) x e(c), columns in increasing order, for the
-// rows j = first..first+rows-1 (at most VectorWidth of them), computed for
-// all those rows at once: products are formed block by block, turned so that
+// rows j = first..first+rows-1 (at most Width of them), computed for all
+// those rows at once: products are formed a vector at a time, turned so that
 // each row's products lie in one lane, and added column after column.
 inline Vec RowSums(const Array2D<double>& w, int first, int rows, const double* e)
 {
-    const int blocks = BlocksFor(w.LastColumn());
+    const int vectors = VectorsFor(w.LastColumn());
     Vec sum{};
-    for (int b = 0; b < blocks; ++b) {
-        const Vec eb = Load(e + 1 + b * VectorWidth);
-        Vec products[VectorWidth];
-        for (int t = 0; t < VectorWidth; ++t)
-            products[t] = t < rows ? Load(w.Row(first + t) + 1 + b * VectorWidth) * eb : Vec{};
+    for (int b = 0; b < vectors; ++b) {
+        const Vec eb = Load(e + 1 + b * Width);
+        Vec products[Width];
+        for (int t = 0; t < Width; ++t)
+            products[t] = t < rows ? Load(w.Row(first + t) + 1 + b * Width) * eb : Vec{};
         Transpose(products);
-        for (int l = 0; l < VectorWidth; ++l) sum += products[l];
+        for (int l = 0; l < Width; ++l) sum += products[l];
     }
     return sum;
 }
 
-// e^x to within one unit in the last place, for one value and for a block.
+// e^x for one value and for a vector of values, with the same bits either way.
 // The engine uses its own exponential rather than the C library's so that
-// activities are the same bits on every machine and whether a unit is computed
-// alone or in a block (the C library picks its code by processor and has no
-// block form). Both forms perform the same operations in the same order.
+// activities are the same bits on every machine, at every processor level and
+// whether a unit is computed alone or in a block (the C library picks its code
+// by processor and has no vector form). Accuracy: measured against the true e^x
+// the error stays below 1.25 ulp (the largest found is 1.21 ulp, at
+// x = 0x1.35a8ded8c0630p+3, which gives ...ba66 where the correctly rounded
+// value ends ...ba67), and the result is within one ulp of glibc's exp; it is
+// not correctly rounded.
 //
 // x = (64 m + j) ln2/64 + r with |r| <= ln2/128 (ln2/64 split in two so that
 // its high part times the whole number is exact); e^x = 2^m 2^(j/64) e^r, with
@@ -335,11 +346,14 @@ inline Vec RowSums(const Array2D<double>& w, int first, int rows, const double* 
 // polynomial of degree 5.
 //
 // The activation of every unit waits for an exponential, so its chain of
-// dependent operations is kept short: over the range where results are well
-// inside the normal numbers the scale 2^m goes into the table value (exactly)
-// while the polynomial is evaluated, and no special case is tested on the way.
-// Outside that range results are rounded once into the subnormal range by
-// scaling in two steps, and a block with a lane there is done lane by lane.
+// dependent operations is kept short: the whole number 64 m + j comes out of
+// one addition of a shifter, both as a double and in the low bits of the sum,
+// so no conversion instruction is needed (processors before AVX-512 have none
+// for 64-bit integers); over the range where results are well inside the
+// normal numbers the scale 2^m goes into the table value (exactly) while the
+// polynomial is evaluated, and no special case is tested on the way. Outside
+// that range results are rounded once into the subnormal range by scaling in
+// two steps, and a vector with a lane there is done lane by lane.
 namespace exp_detail {
 
 inline constexpr double Table[64] = {
@@ -368,7 +382,8 @@ inline constexpr double Lowest = -745.13321910194110842;    // e^x rounds to 0 b
 // of the result; up to FastHigh, 2^m stays a normal number.
 inline constexpr double FastLow = -700;
 inline constexpr double FastHigh = 709;
-inline constexpr double Shifter = 0x1.8p52;   // adding it rounds to a whole number
+inline constexpr double Shifter = 0x1.8p52;                       // adding it rounds to a whole number
+inline constexpr std::int64_t ShifterBits = 0x4338000000000000;   // its bit pattern
 inline constexpr double InvLn2Over64 = 0x1.71547652b82fep+6;
 inline constexpr double Ln2Over64Hi = 0x1.62e42fee00000p-7;   // 32 significant bits
 inline constexpr double Ln2Over64Lo = 0x1.a39ef35793c76p-39;
@@ -397,13 +412,20 @@ inline double PowerOfTwo(std::int64_t m)
     return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52);
 }
 
-inline Vec PowerOfTwo(Lanes m) { return (Vec)((m + 1023) << 52); }
+// 2^(n >> 6) in every lane. (n >> 6) << 52 keeps bits 6 and up of n: the same
+// as n << 46 with its low 52 bits cleared (the processors before AVX-512 have
+// no arithmetic shift of 64-bit lanes).
+inline Vec PowerOfTwoOfWhole(Lanes n)
+{
+    constexpr std::uint64_t exponentField = 0xfff0000000000000ull;
+    return (Vec)((((Bits)n << 46) & exponentField) + (1023ull << 52));
+}
 
 // Table[j] in every lane. With AVX-512 the table lives in eight registers and
-// is read by permutes: a gather instruction costs several times as much.
+// is read by permutes, with AVX2 by a gather; SSE2 reads it lane by lane.
 inline Vec TableEntries(Lanes j)
 {
-#ifdef __AVX512F__
+#if defined(__AVX512F__) && defined(__AVX512DQ__)
     const auto part = [&](int quarter) {
         return _mm512_permutex2var_pd(_mm512_loadu_pd(Table + 16 * quarter), (__m512i)j,
                                       _mm512_loadu_pd(Table + 16 * quarter + 8));
@@ -413,23 +435,24 @@ inline Vec TableEntries(Lanes j)
     const __m512d low = _mm512_mask_blend_pd(odd, part(0), part(1));
     const __m512d upper = _mm512_mask_blend_pd(odd, part(2), part(3));
     return (Vec)_mm512_mask_blend_pd(high, low, upper);
+#elif defined(__AVX2__)
+    return (Vec)_mm256_i64gather_pd(Table, (__m256i)j, 8);
 #else
-    return Gather(Table, j);
+    return Vec{Table[j[0]], Table[j[1]]};
 #endif
 }
 
-// The whole number nearest to v, ties to even (|v| < 2^51), in one
-// instruction where the processor has it.
-inline double NearestWhole(double v) { return std::nearbyint(v); }
+// x 64/ln2 rounded to the nearest whole number k (ties to even): as a double
+// and as the integer n in the low bits of the shifted sum (|k| < 2^51).
+struct WholeNumber {
+    double K;
+    std::int64_t N;
+};
 
-inline Vec NearestWhole(Vec v)
+inline WholeNumber NearestMultiple(double x)
 {
-#ifdef __AVX512F__
-    // The zero-masking form: the plain one trips a false "uninitialized" warning.
-    return (Vec)_mm512_maskz_roundscale_pd(0xff, (__m512d)v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-#else
-    return (v + Shifter) - Shifter;
-#endif
+    const double shifted = x * InvLn2Over64 + Shifter;
+    return {shifted - Shifter, std::bit_cast<std::int64_t>(shifted) - ShifterBits};
 }
 
 // e^x outside [FastLow, FastHigh]: NaN, overflow, underflow and results near
@@ -439,8 +462,7 @@ inline double ExpOutsideFastRange(double x)
     if (x != x) return x;
     if (x > Highest) return __builtin_inf();
     if (x < Lowest) return 0.0;
-    const double k = NearestWhole(x * InvLn2Over64);
-    const auto n = static_cast<std::int64_t>(k);
+    const auto [k, n] = NearestMultiple(x);
     const double t = Table[n & 63];
     const double y = t + t * Polynomial(Remainder(x, k));
     const std::int64_t m = n >> 6;
@@ -455,8 +477,7 @@ inline double Exp(double x)
     using namespace exp_detail;
     if (!(x >= FastLow && x <= FastHigh)) [[unlikely]]
         return ExpOutsideFastRange(x);
-    const double k = NearestWhole(x * InvLn2Over64);
-    const auto n = static_cast<std::int64_t>(k);
+    const auto [k, n] = NearestMultiple(x);
     const double scaled = Table[n & 63] * PowerOfTwo(n >> 6);   // exact: a normal number
     const double p = Polynomial(Remainder(x, k));
     return scaled + scaled * p;
@@ -467,14 +488,16 @@ inline Vec Exp(Vec x)
     using namespace exp_detail;
     if (!AllWithin(x, FastLow, FastHigh)) [[unlikely]] {
         Vec result{};
-        for (int lane = 0; lane < VectorWidth; ++lane) result[lane] = Exp(x[lane]);
+        for (int lane = 0; lane < Width; ++lane) result[lane] = Exp(x[lane]);
         return result;
     }
-    const Vec k = NearestWhole(x * InvLn2Over64);
-    const Lanes n = __builtin_convertvector(k, Lanes);
-    const Vec scaled = TableEntries(n & 63) * PowerOfTwo(n >> 6);
+    const Vec shifted = x * InvLn2Over64 + Shifter;
+    const Vec k = shifted - Shifter;
+    const Lanes n = (Lanes)shifted - ShifterBits;
+    const Vec scaled = TableEntries(n & 63) * PowerOfTwoOfWhole(n);
     const Vec p = Polynomial(Remainder(x, k));
     return scaled + scaled * p;
 }
 
+}   // namespace TOLVANE_KERNEL_LEVEL
 }   // namespace tolvane::kernels

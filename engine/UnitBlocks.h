@@ -1,5 +1,5 @@
 #pragma once
-// Blocks of units for the engine's fast paths: one field of up to VectorWidth
+// Blocks of units for the engine's fast paths: one field of up to Width
 // consecutive unit records moved into a vector register and back, and the
 // rules of activation and learning applied to such a block lane by lane.
 // Every lane performs exactly the operations the rules perform for one unit,
@@ -9,16 +9,19 @@
 // a NaN among them leaves the probe not finite. The probe may also overflow on
 // its own, so it only tells the caller to redo the step by the exact checks.
 
+#include "EngineInternals.h"
 #include "NetworkState.h"
 #include "PublicStuff.h"
 #include "RowKernels.h"
 
 namespace tolvane::blocks {
+inline namespace TOLVANE_KERNEL_LEVEL {
 
 using kernels::Vec;
+using kernels::Width;
 
 // Lane n holds the field of unit first + n for the `count` units of the block
-// (at most VectorWidth); the other lanes are zero. Lane by lane into a
+// (at most Width); the other lanes are zero. Lane by lane into a
 // register: a gather instruction or a detour through memory costs several
 // times as much.
 inline Vec UnitField(const Layer& units, int first, int count, double UnitRecord::*field)
@@ -26,7 +29,7 @@ inline Vec UnitField(const Layer& units, int first, int count, double UnitRecord
     const UnitRecord* unit = units.data() + first;
     Vec v{};
 #pragma GCC unroll 8
-    for (int n = 0; n < VectorWidth; ++n)
+    for (int n = 0; n < Width; ++n)
         if (n < count) v[n] = unit[n].*field;
     return v;
 }
@@ -43,29 +46,6 @@ struct FieldOfUnits {
     double UnitRecord::*Field;
     double operator[](int n) const { return Units[n].*Field; }
 };
-
-// The kind shared by units 1..count, None when they differ or have none.
-inline UnitKind LayerKind(const Layer& units, int count)
-{
-    const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
-    for (int n = 2; n <= count; ++n)
-        if (units[n].UnitType != kind) return UnitKind::None;
-    return kind;
-}
-
-// The unit kinds of the hidden and output layers. The block paths need one
-// kind per layer; an empty hidden layer counts as IntDev (it has no lanes).
-struct LayerKinds {
-    UnitKind Hidden = UnitKind::None;
-    UnitKind Output = UnitKind::None;
-    bool Uniform() const { return Hidden != UnitKind::None && Output != UnitKind::None; }
-};
-
-inline LayerKinds KindsOf(const NetworkState& state)
-{
-    return {state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev,
-            LayerKind(state.OutputUnits, state.NumOutputs)};
-}
 
 // Activities of a block of units of one kind from their net inputs and
 // thresholds, as ActivateUnit forms them.
@@ -123,4 +103,5 @@ inline BlockGain HiddenGains(const Layer& units, int first, int count, UnitKind 
     return {g, -g};
 }
 
+}   // namespace TOLVANE_KERNEL_LEVEL
 }   // namespace tolvane::blocks

@@ -1,5 +1,6 @@
 // Activation functions, the forward pass, scoring and arithmetic faults.
 
+#include "KernelSet.h"
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
 #include "RowKernels.h"
@@ -21,13 +22,13 @@ using testing::SetWeights;
 TEST(ActivationFunctions, KnownPoints)
 {
     EXPECT_EQ(Pi(), 4 * std::atan(1.0));
-    EXPECT_EQ(Logistic(0), 0.5);
-    EXPECT_DOUBLE_EQ(Logistic(std::log(3.0)), 0.75);   // 1 / (1 + 1/3)
-    EXPECT_EQ(Logistic(800), 1.0);                     // underflow of e^-x is no fault
-    EXPECT_EQ(Gaussian(0), 1.0);
-    EXPECT_DOUBLE_EQ(Gaussian(1), std::exp(-Pi()));
-    EXPECT_EQ(Gaussian(-2), Gaussian(2));
-    EXPECT_EQ(Gaussian(100), 0.0);
+    EXPECT_EQ(Logistic(0).Activity, 0.5);
+    EXPECT_DOUBLE_EQ(Logistic(std::log(3.0)).Activity, 0.75);   // 1 / (1 + 1/3)
+    EXPECT_EQ(Logistic(800).Activity, 1.0);                     // underflow of e^-x is no fault
+    EXPECT_EQ(Gaussian(0).Activity, 1.0);
+    EXPECT_DOUBLE_EQ(Gaussian(1).Activity, std::exp(-Pi()));
+    EXPECT_EQ(Gaussian(-2).Activity, Gaussian(2).Activity);
+    EXPECT_EQ(Gaussian(100).Activity, 0.0);
 }
 
 TEST(ActivateUnit, ByUnitTypeAndLayer)
@@ -82,7 +83,7 @@ TEST(PresentPattern, SumsInOrderAndScores)
     state.DirectConnections = false;   // the direct part of the net input (1) goes
     ASSERT_FALSE(PresentPattern(state, 2));
     EXPECT_EQ(state.OutputUnits[1].NetInput, 0);
-    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, Logistic(-1));
+    EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, Logistic(-1).Activity);
 }
 
 TEST(PresentPattern, NoHiddenUnits)
@@ -96,7 +97,7 @@ TEST(PresentPattern, NoHiddenUnits)
     thresholdOnly.OutputUnits[1].Threshold = 0.5;
     ASSERT_FALSE(PresentPattern(thresholdOnly, 1));
     EXPECT_EQ(thresholdOnly.OutputUnits[1].NetInput, 0);
-    EXPECT_DOUBLE_EQ(thresholdOnly.OutputUnits[1].Activity, Gaussian(-0.5));
+    EXPECT_DOUBLE_EQ(thresholdOnly.OutputUnits[1].Activity, Gaussian(-0.5).Activity);
 }
 
 struct HitCase {
@@ -122,7 +123,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatternHitsTest,
                                            HitCase{0.5, 0.25, 0},   // squared error equals criterion
                                            HitCase{0.5, 0.2500001, 2},
                                            HitCase{0.09, 0.01, 2},   // within 0.1 of the target
-                                           HitCase{0.11, 0.01, 0}));
+                                           HitCase{0.11, 0.01, 0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The measurement that training uses presents several patterns at once and
+// counts hits on its own: the same strict test there. Zero weights and a zero
+// threshold give every output exactly 0.5, so the squared error is exactly
+// (t - 0.5)^2; all six patterns alike.
+struct MeasuredHitCase {
+    const char* Name;
+    double Target;
+    double Criterion;
+    int Hits;
+};
+
+class MeasuredHits : public ::testing::TestWithParam<std::tuple<MeasuredHitCase, int>> {};
+
+TEST_P(MeasuredHits, StrictlyBelowCriterion)
+{
+    const auto& [c, hidden] = GetParam();
+    const std::vector<std::vector<double>> inputs(6, {0.5, 1});
+    const std::vector<std::vector<double>> targets(6, std::vector<double>(3, c.Target));
+    NetworkState state = MakeNetwork(2, hidden, 3, inputs, targets);
+    state.HitCriterion = c.Criterion;
+    ASSERT_FALSE(MeasureNetwork(state));
+    EXPECT_EQ(state.HitCount, c.Hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeasuredHits,
+    ::testing::Combine(::testing::Values(MeasuredHitCase{"CriterionZeroNoError", 0.5, 0, 0},
+                                         MeasuredHitCase{"ExactlyAtCriterion", 1, 0.25, 0},
+                                         MeasuredHitCase{"JustBelowCriterion", 1, 0.2500001, 18},
+                                         MeasuredHitCase{"TinyCriterionNoError", 0.5, 1e-300, 18}),
+                       ::testing::Values(2, 9)),   // one vector a layer, and rows
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + "_" + std::to_string(std::get<1>(info.param))
+            + "hidden";
+    });
 
 TEST(MeasureNetwork, TotalsOverPatternsInFileOrder)
 {
@@ -195,6 +233,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActivationFaults,
                                                            -Huge, "ActivateUnit", FaultKind::Overflow}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Called directly, the activation functions make the checks ActivateUnit makes.
+struct DirectCase {
+    const char* Name;
+    Activation (*Function)(double);
+    double X;
+    const char* Operation;
+    FaultKind Expected;
+};
+
+class DirectActivationFaults : public ::testing::TestWithParam<DirectCase> {};
+
+TEST_P(DirectActivationFaults, AreReported)
+{
+    const DirectCase& c = GetParam();
+    const Activation a = c.Function(c.X);
+    ASSERT_TRUE(a.Fault);
+    EXPECT_EQ(a.Fault->Operation, c.Operation);
+    EXPECT_EQ(a.Fault->Kind, c.Expected);
+    EXPECT_EQ(a.Activity, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectActivationFaults,
+    ::testing::Values(DirectCase{"LogisticBelowRange", Logistic, -710, "Logistic", FaultKind::Overflow},
+                      DirectCase{"LogisticNaN", Logistic, NaN, "Logistic", FaultKind::InvalidOperation},
+                      DirectCase{"LogisticInfinite", Logistic, -Huge * 2, "Logistic", FaultKind::Overflow},
+                      DirectCase{"GaussianSquareOverflows", Gaussian, 1e200, "Gaussian", FaultKind::Overflow},
+                      DirectCase{"GaussianNaN", Gaussian, NaN, "Gaussian", FaultKind::InvalidOperation}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DirectActivation, NoFaultInsideTheRange)
+{
+    EXPECT_FALSE(Logistic(-709).Fault);
+    EXPECT_FALSE(Logistic(800).Fault);     // e^-x underflows to 0: no fault
+    EXPECT_FALSE(Gaussian(1e150).Fault);   // pi x^2 is finite; e^-(pi x^2) underflows
+}
+
 TEST(ActivationFaults, LogisticJustInsideRangeIsFine)
 {
     NetworkState state = MakeNetwork(1, 1, 1, {{0}}, {{0}});
@@ -245,15 +320,53 @@ TEST(Exponential, WithinOneUlpAndSameInBlocks)
     std::uniform_real_distribution<double> wide(-745, 709.78), narrow(-2, 2);
     for (int n = 0; n < 200000; ++n) {
         kernels::Vec block;
-        for (int lane = 0; lane < VectorWidth; ++lane)
+        for (int lane = 0; lane < kernels::Width; ++lane)
             block[lane] = lane % 2 ? wide(generator) : narrow(generator);
         const kernels::Vec results = kernels::Exp(block);
-        for (int lane = 0; lane < VectorWidth; ++lane) {
+        for (int lane = 0; lane < kernels::Width; ++lane) {
             const double single = kernels::Exp(block[lane]);
             ASSERT_EQ(std::bit_cast<std::uint64_t>(results[lane]), std::bit_cast<std::uint64_t>(single));
             ASSERT_LE(UlpsApart(single, std::exp(block[lane])), 1) << block[lane];
         }
     }
+}
+
+// Against the true e^x (long double expl, 11 more bits) the error stays below
+// 1.25 ulp; the worst case known is 1.21 ulp.
+TEST(Exponential, ErrorBelowOneAndAQuarterUlp)
+{
+    std::mt19937_64 generator(17);
+    std::uniform_real_distribution<double> range(-700, 709);
+    const auto ulpError = [](double x) {
+        const double y = kernels::Exp(x);
+        const long double exact = std::exp(static_cast<long double>(x));
+        const double ulp = std::nextafter(y, HUGE_VAL) - y;
+        return static_cast<double>(std::fabs(static_cast<long double>(y) - exact) / ulp);
+    };
+    for (int n = 0; n < 200000; ++n) {
+        const double x = range(generator);
+        ASSERT_LT(ulpError(x), 1.25) << x;
+    }
+    const double worst = 0x1.35a8ded8c0630p+3;
+    EXPECT_GT(ulpError(worst), 1.2);
+    EXPECT_LT(ulpError(worst), 1.25);
+}
+
+// Every kernel set's vector exponential gives the bits of the single one.
+TEST(Exponential, SameBitsInEveryKernelSet)
+{
+    alignas(64) double x[64], result[64];
+    std::mt19937_64 generator(29);
+    std::uniform_real_distribution<double> wide(-746, 710);
+    for (const KernelSet* kernels : RunnableKernelSets())
+        for (int round = 0; round < 2000; ++round) {
+            for (double& v : x) v = wide(generator) / (round % 3 == 0 ? 100 : 1);
+            kernels->ExpOfRow(x, result, 64);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(result[i]),
+                          std::bit_cast<std::uint64_t>(kernels::Exp(x[i])))
+                    << kernels->Level << " " << x[i];
+        }
 }
 
 TEST(Exponential, EdgesOfTheRange)
@@ -274,6 +387,28 @@ TEST(Exponential, EdgesOfTheRange)
 namespace tolvane {
 namespace {
 
+// A desired output far beyond the activities makes the squared error infinite
+// although every activity is finite: each measurement reports it and keeps no
+// infinity.
+TEST(Measurements, InfiniteTotalIsAFault)
+{
+    for (const int hidden : {2, 9})
+        for (const auto measure : {MeasureNetwork, MeasureResponses}) {
+            NetworkState state = MakeNetwork(1, hidden, 1, {{0.3}, {0.7}, {0.9}, {0.1}, {0.2}, {0.4}},
+                                             {{0}, {1}, {0}, {1e200}, {0}, {1}});
+            state.OutputResponses.Dimension(6, 1);
+            state.HiddenResponses.Dimension(6, hidden);
+            state.TotalSSE = 7;
+            state.HitCount = 3;
+            const MaybeFault fault = measure(state);
+            ASSERT_TRUE(fault) << hidden;
+            EXPECT_EQ(fault->Kind, FaultKind::Overflow);
+            EXPECT_EQ(fault->Pattern, 4);
+            EXPECT_EQ(state.TotalSSE, 7);
+            EXPECT_EQ(state.HitCount, 3);
+        }
+}
+
 TEST(MeasureResponses, KeepsEveryPatternsActivities)
 {
     // Zero weights: hidden units give 0.5, outputs Logistic(0.5 x 2 x 0.25) with the
@@ -284,7 +419,7 @@ TEST(MeasureResponses, KeepsEveryPatternsActivities)
     SetWeights(state.HiddenOutputWeights, {0.25, 0.25});
     state.HitCriterion = 0.01;
     ASSERT_FALSE(MeasureResponses(state));
-    const double out = Logistic(0.25);
+    const double out = Logistic(0.25).Activity;
     for (int p = 1; p <= 3; ++p) {
         EXPECT_EQ(state.OutputResponses(p, 1), out);
         EXPECT_EQ(state.HiddenResponses(p, 1), 0.5);

@@ -2,10 +2,13 @@
 // row-wise step checked bit for bit against the unit-by-unit procedures, and
 // the edge cases of the learning rules.
 
+#include "KernelSet.h"
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <array>
 #include <cmath>
@@ -147,13 +150,35 @@ struct Shape {
     bool Direct, Frozen;
 };
 
-class WholeStep : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
+// Every case runs with every kernel set this processor can run.
+class WholeStep : public ::testing::TestWithParam<std::tuple<std::string, Shape, std::string>> {
+protected:
+    void SetUp() override
+    {
+        if (!ForceKernelLevel(std::get<2>(GetParam())))
+            GTEST_SKIP() << "this processor cannot run these kernels";
+    }
+    void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
+};
+
+std::vector<std::string> KernelLevels()
+{
+    std::vector<std::string> levels;
+    for (const KernelSet* kernels : RunnableKernelSets()) levels.emplace_back(kernels->Level);
+    return levels;
+}
+
+std::string LevelName(std::string level)
+{
+    std::replace(level.begin(), level.end(), '-', '_');
+    return level;
+}
 
 // TrainPattern works a whole weight array at a time; every weight and
 // threshold must still come out exactly as the unit-by-unit rules give it.
 TEST_P(WholeStep, IsBitIdenticalToUnitByUnitRules)
 {
-    const auto& [networkType, shape] = GetParam();
+    const auto& [networkType, shape, level] = GetParam();
     std::vector<std::vector<double>> inputs(3), targets(3);
     std::mt19937 generator(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -184,18 +209,22 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Shape{3, 5, 2, false, false}, Shape{7, 4, 9, true, false},
                                          Shape{5, 0, 3, true, false}, Shape{4, 6, 1, true, true},
                                          Shape{8, 8, 8, true, false}, Shape{17, 11, 13, false, false},
-                                         Shape{9, 40, 35, true, false})),
+                                         Shape{9, 40, 35, true, false}, Shape{6, 19, 21, false, true},
+                                         Shape{9, 23, 17, true, true}, Shape{3, 9, 3, true, true},
+                                         Shape{2, 3, 2, false, true}),
+                       ::testing::ValuesIn(KernelLevels())),
     [](const auto& info) {
         const Shape& s = std::get<1>(info.param);
         return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_" + std::to_string(s.Hidden) + "_"
-            + std::to_string(s.Outputs) + (s.Direct ? "_direct" : "") + (s.Frozen ? "_frozen" : "");
+            + std::to_string(s.Outputs) + (s.Direct ? "_direct" : "") + (s.Frozen ? "_frozen" : "") + "_"
+            + LevelName(std::get<2>(info.param));
     });
 
 // TrainEpoch shares one sweep over the weights between learning a pattern and
 // presenting the next; it must leave exactly what the plain loop leaves.
 TEST_P(WholeStep, EpochIsBitIdenticalToPlainLoop)
 {
-    const auto& [networkType, shape] = GetParam();
+    const auto& [networkType, shape, level] = GetParam();
     std::vector<std::vector<double>> inputs(7), targets(7);
     std::mt19937 generator(23);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -225,7 +254,7 @@ TEST_P(WholeStep, EpochIsBitIdenticalToPlainLoop)
 // leaves behind must be those of presenting them one by one.
 TEST_P(WholeStep, MeasurementIsBitIdenticalToOneByOne)
 {
-    const auto& [networkType, shape] = GetParam();
+    const auto& [networkType, shape, level] = GetParam();
     std::vector<std::vector<double>> inputs(11), targets(11);
     std::mt19937 generator(31);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -257,7 +286,7 @@ TEST_P(WholeStep, MeasurementIsBitIdenticalToOneByOne)
 // after the presentation count, as they do for the unit-by-unit procedures.
 TEST_P(WholeStep, LearnsFromTheUnitsAsTheyStand)
 {
-    const auto& [networkType, shape] = GetParam();
+    const auto& [networkType, shape, level] = GetParam();
     std::vector<std::vector<double>> inputs(1), targets(1);
     for (int i = 0; i < shape.Inputs; ++i) inputs[0].push_back(0.125 * (i + 1));
     for (int k = 0; k < shape.Outputs; ++k) targets[0].push_back(k % 2);
@@ -312,8 +341,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OverflowingStep,
                                             ::testing::Values(Shape{3, 4, 2, true, false},
                                                               Shape{9, 11, 10, true, false})),
                          [](const auto& info) {
-                             return std::get<0>(info.param) + "_"
-                                 + std::to_string(std::get<1>(info.param).Inputs);
+                             const Shape& s = std::get<1>(info.param);
+                             return std::get<0>(info.param) + "_" + std::to_string(s.Inputs) + "_"
+                                 + std::to_string(s.Hidden) + "_" + std::to_string(s.Outputs);
                          });
 
 // Layers whose units differ in kind learn by the rules' own loops, whatever
@@ -413,7 +443,8 @@ TEST_P(EdgeCases, LearningRateZeroChangesNoWeight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkTypes, EdgeCases, ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"));
+INSTANTIATE_TEST_SUITE_P(NetworkTypes, EdgeCases, ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(ValueOutput, TargetZeroHasNoCorrectionTerm)
 {

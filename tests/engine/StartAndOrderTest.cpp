@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <numeric>
 #include <set>
@@ -79,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignCase{"None", 0.5, -1, -1, 0.5, true},   // any other rule: unchanged
                       SignCase{"None", 0, 0.5, 0, 0.5, false},    // reversed range still between the ends
                       SignCase{"Pos", 0.25, 0.25, 0.25, 0.25, false},
-                      SignCase{"Neg", 0.25, 0.25, -0.25, -0.25, false}));
+                      SignCase{"Neg", 0.25, 0.25, -0.25, -0.25, false}),
+    [](const auto& info) { return std::string(info.param.Rule) + "_" + std::to_string(info.index); });
 
 TEST(RandomStart, BothNegatesJustUnderHalf)
 {
@@ -237,8 +240,72 @@ TEST_P(Repeatable, SameSeedTrainsIdenticalNetworks)
     EXPECT_FALSE(a.InputHiddenWeights == c.InputHiddenWeights);
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkTypes, Repeatable,
-                         ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"));
+INSTANTIATE_TEST_SUITE_P(NetworkTypes, Repeatable, ::testing::Values("IntDev", "Value", "Hybrid1", "Hybrid2"),
+                         [](const auto& info) { return info.param; });
+
+// The starting values replayed from the same pinned sequence by the rules
+// worked by hand: weights first (input-to-hidden, hidden-to-output, then the
+// direct ones, each sending unit by sending unit), with the weight range and
+// sign rule; then thresholds (output units, then hidden units) with the bias
+// range and sign rule. Each value takes one draw r for (upper - lower) r +
+// lower; "Both" then takes two more, r1 and r2, and turns the value negative
+// only when floor(1000 r1 + 1) > floor(1000 r2 + 1), so a tie keeps it.
+struct Replay {
+    RandomGenerator Source;
+    int Ties = 0;
+
+    double Next(double upper, double lower, const std::string& rule)
+    {
+        double v = (upper - lower) * static_cast<double>(Source.Next()) + lower;
+        if (rule == "Both") {
+            const double a = std::floor(static_cast<double>(Source.Next()) * 1000 + 1);
+            const double b = std::floor(static_cast<double>(Source.Next()) * 1000 + 1);
+            if (a == b) ++Ties;
+            return a > b ? -v : v;
+        }
+        if (rule == "Neg") return v > 0 ? -v : v;
+        if (rule == "Pos") return v < 0 ? -v : v;
+        return v;
+    }
+};
+
+TEST(RandomStarts, ReplayTheRulesDrawByDraw)
+{
+    NetworkState state = MakeNetwork(3, 4, 2, {{0, 0, 0}}, {{0, 0}}, "IntDev", true);
+    state.MinStartWeight = 0.25;
+    state.MaxStartWeight = 0.75;
+    state.WeightSign = "Both";
+    state.MinStartBias = -2;
+    state.MaxStartBias = -1;
+    state.BiasSign = "Pos";
+    state.Random.PinSeed(42);
+    Replay replay;
+    replay.Source.PinSeed(42);
+
+    RandomizeWeights(state);
+    RandomizeThresholds(state);
+    for (const Array2D<double>* weights :
+         {&state.InputHiddenWeights, &state.HiddenOutputWeights, &state.InputOutputWeights})
+        for (int s = 1; s <= weights->LastRow(); ++s)
+            for (int r = 1; r <= weights->LastColumn(); ++r)
+                ASSERT_EQ((*weights)(s, r), replay.Next(0.75, 0.25, "Both")) << s << "," << r;
+    for (const Layer* layer : {&state.OutputUnits, &state.HiddenUnits})
+        for (std::size_t n = 1; n < layer->size(); ++n)
+            ASSERT_EQ((*layer)[n].Threshold, replay.Next(-1, -2, "Pos")) << n;
+    EXPECT_EQ(state.Random.Next(), replay.Source.Next());   // no draw more, none fewer
+}
+
+// Thousands of "Both" draws meet the tie of the two whole numbers a few times.
+TEST(RandomStarts, BothKeepsTheSignOnATie)
+{
+    NetworkState state;
+    state.Random.PinSeed(9);
+    Replay replay;
+    replay.Source.PinSeed(9);
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(RandomStart(state, 1, 0.5, "Both"), replay.Next(1, 0.5, "Both"));
+    EXPECT_GT(replay.Ties, 0);
+}
 
 }   // namespace
 }   // namespace tolvane

@@ -1,0 +1,91 @@
+#pragma once
+// Helpers shared by the engine's procedures and its kernel sets; nothing
+// outside engine/ includes this header.
+//
+// The kernel sets are compiled once per processor level, so everything they
+// call from here is an out-of-line function of the shared code (or trivially
+// inlined): an inline function compiled at several levels could be merged by
+// the linker into its widest copy and then run on a processor without it.
+
+#include "NetworkState.h"
+#include "PublicStuff.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace tolvane {
+
+// True for infinities and NaNs. Written on the bit pattern so the compiler can
+// fold it into vectorised loops as integer work.
+[[gnu::always_inline]] inline bool NotFinite(double x)
+{
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
+    return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
+}
+
+// An overflow, or an invalid operation when badValue is a NaN.
+ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer layer, int unit);
+
+// ---------------------------------------------------------------- unit kinds
+
+// The kind shared by units 1..count, None when they differ or have none.
+UnitKind LayerKind(const Layer& units, int count);
+
+// The unit kinds of the hidden and output layers. The block paths need one
+// kind per layer; an empty hidden layer counts as IntDev (it has no lanes).
+struct LayerKinds {
+    UnitKind Hidden = UnitKind::None;
+    UnitKind Output = UnitKind::None;
+    bool Uniform() const { return Hidden != UnitKind::None && Output != UnitKind::None; }
+};
+
+LayerKinds KindsOf(const NetworkState& state);
+
+// ---------------------------------------------------------------- forward pass
+
+// ActivateUnit for one record; a fault names `layer` and unit n.
+MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n);
+
+// The input units take pattern p's values and the output net inputs restart.
+void SetInputActivities(NetworkState& state, int p);
+
+// Debug builds check that the weight arrays match the sizes.
+void CheckShapes(const NetworkState& state);
+
+// One of the engine's working rows, sized for units 1..units; its contents
+// persist between calls and its lanes past the last unit stay zero.
+double* WorkRow(Array2D<double>& row, int units);
+
+// Rows 0..rows-1 of a working array sized for units 1..units.
+void SizeWorkRows(Array2D<double>& rows, int count, int units);
+
+// ---------------------------------------------------------------- learning
+//
+// The learning step of one unit is a gain G, formed exactly as the rules form
+// the leading product (eta x d x E for an integration device, eta x delta for a
+// value unit), so that every weight into the unit becomes w + G x a and its
+// threshold theta + G or theta - G. Forming G once per unit changes no bit and
+// lets the weight loops run over whole rows.
+
+struct UnitGain {
+    double Gain = 0;
+    double ThresholdStep = 0;   // +G or -G
+};
+
+// Also replaces a Value output unit's ErrorTerm by its delta.
+UnitGain OutputGain(UnitRecord& unit, double eta);
+UnitGain HiddenGain(const UnitRecord& unit, double eta);
+
+// TrainPattern by the rules' own loops, unit by unit.
+MaybeFault TrainPatternUnitByUnit(NetworkState& state);
+
+// After a learning step by rows met a value that may not be finite: the fault
+// where the rules meet it, looking in the order in which they visit the units;
+// nothing when every value is finite after all (the kernels' probes only say
+// where to look).
+MaybeFault LocateOutputFault(const NetworkState& state);
+MaybeFault LocateHiddenFault(const NetworkState& state);
+MaybeFault FirstOutputGainFault(const NetworkState& state);
+MaybeFault FirstHiddenGainFault(const NetworkState& state);
+
+}   // namespace tolvane

@@ -1,0 +1,185 @@
+// Activation, the forward pass and its scoring, and the faults they report.
+
+#include "EngineInternals.h"
+#include "KernelSet.h"
+#include "PublicStuff.h"
+#include "RowKernels.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace tolvane {
+
+// ---------------------------------------------------------------- faults
+
+ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer layer, int unit)
+{
+    const FaultKind kind = std::isnan(badValue) ? FaultKind::InvalidOperation : FaultKind::Overflow;
+    return ArithmeticFault{kind, operation, layer, unit, 0};
+}
+
+std::string ArithmeticFault::Describe() const
+{
+    std::string text;
+    switch (Kind) {
+    case FaultKind::Overflow:
+        text = "Overflow";
+        break;
+    case FaultKind::DivisionByZero:
+        text = "Division by zero";
+        break;
+    case FaultKind::InvalidOperation:
+        text = "Invalid floating-point operation";
+        break;
+    }
+    text += " in ";
+    text += Operation;
+    switch (Layer) {
+    case FaultLayer::Input:
+        text += " at input unit " + std::to_string(Unit);
+        break;
+    case FaultLayer::Hidden:
+        text += " at hidden unit " + std::to_string(Unit);
+        break;
+    case FaultLayer::Output:
+        text += " at output unit " + std::to_string(Unit);
+        break;
+    case FaultLayer::None:
+        break;
+    }
+    if (Pattern > 0) text += " (pattern " + std::to_string(Pattern) + ")";
+    return text + ".";
+}
+
+// ---------------------------------------------------------------- activation
+
+namespace {
+
+// The activation functions with the checks of ActivateUnit; `layer` and `n`
+// name the unit in a fault.
+[[gnu::always_inline]] inline Activation LogisticOf(double x, FaultLayer layer, int n)
+{
+    const double e = kernels::Exp(-x);
+    if (NotFinite(e))   // x below about -709.78
+        return {0, MakeFault(e, "Logistic", layer, n)};
+    return {1.0 / (1.0 + e), {}};
+}
+
+[[gnu::always_inline]] inline Activation GaussianOf(double x, FaultLayer layer, int n)
+{
+    const double exponent = -Pi() * x * x;
+    if (NotFinite(exponent)) return {0, MakeFault(exponent, "Gaussian", layer, n)};
+    return {kernels::Exp(exponent), {}};
+}
+
+}   // namespace
+
+Activation Logistic(double x)
+{
+    if (NotFinite(x)) return {0, MakeFault(x, "Logistic", FaultLayer::None, 0)};
+    return LogisticOf(x, FaultLayer::None, 0);
+}
+
+Activation Gaussian(double x)
+{
+    if (NotFinite(x)) return {0, MakeFault(x, "Gaussian", FaultLayer::None, 0)};
+    return GaussianOf(x, FaultLayer::None, 0);
+}
+
+MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
+{
+    if (unit.UnitType == UnitKind::None) return {};
+    const double x =
+        unit.UnitType == UnitKind::IntDev ? unit.Threshold + unit.NetInput : unit.NetInput - unit.Threshold;
+    if (NotFinite(x)) return MakeFault(x, "ActivateUnit", layer, n);
+    const Activation a =
+        unit.UnitType == UnitKind::IntDev ? LogisticOf(x, layer, n) : GaussianOf(x, layer, n);
+    if (a.Fault) return a.Fault;
+    unit.Activity = a.Activity;
+    return {};
+}
+
+MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
+{
+    if (layer == "Out") return ActivateRecord(state.OutputUnits[unit], FaultLayer::Output, unit);
+    if (layer == "Hid") return ActivateRecord(state.HiddenUnits[unit], FaultLayer::Hidden, unit);
+    return {};
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+UnitKind LayerKind(const Layer& units, int count)
+{
+    const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
+    for (int n = 2; n <= count; ++n)
+        if (units[n].UnitType != kind) return UnitKind::None;
+    return kind;
+}
+
+LayerKinds KindsOf(const NetworkState& state)
+{
+    return {state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev,
+            LayerKind(state.OutputUnits, state.NumOutputs)};
+}
+
+void SetInputActivities(NetworkState& state, int p)
+{
+    const double* input = state.InputPatterns.Row(p);
+    for (int i = 1; i <= state.NumInputs; ++i) state.InputUnits[i].Activity = input[i];
+    for (int k = 1; k <= state.NumOutputs; ++k) state.OutputUnits[k].NetInput = 0;
+}
+
+void CheckShapes(const NetworkState& state)
+{
+    assert(state.InputHiddenWeights.LastRow() == state.NumInputs);
+    assert(state.InputHiddenWeights.LastColumn() == state.NumHidden);
+    assert(state.HiddenOutputWeights.LastRow() == state.NumHidden);
+    assert(state.HiddenOutputWeights.LastColumn() == state.NumOutputs);
+    assert(!state.DirectConnections
+           || (state.InputOutputWeights.LastRow() == state.NumInputs
+               && state.InputOutputWeights.LastColumn() == state.NumOutputs));
+    (void)state;
+}
+
+double* WorkRow(Array2D<double>& row, int units)
+{
+    if (row.LastRow() != 0 || row.LastColumn() != units) row.Dimension(0, units);
+    return row.Row(0);
+}
+
+void SizeWorkRows(Array2D<double>& rows, int count, int units)
+{
+    if (rows.LastRow() != count - 1 || rows.LastColumn() != units) rows.Dimension(count - 1, units);
+}
+
+// ---------------------------------------------------------------- forward pass
+
+MaybeFault PresentPattern(NetworkState& state, int p)
+{
+    CheckShapes(state);
+    const FastPath path = ChooseFastPath(state);
+    if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
+    return path.Kernels->PresentByRows(state, p);
+}
+
+double PatternSSE(const NetworkState& state)
+{
+    double sum = 0;
+    for (int k = 1; k <= state.NumOutputs; ++k) {
+        const double e = state.OutputUnits[k].ErrorTerm;
+        sum += e * e;
+    }
+    return sum;
+}
+
+int PatternHits(const NetworkState& state)
+{
+    int hits = 0;
+    for (int k = 1; k <= state.NumOutputs; ++k) {
+        const double e = state.OutputUnits[k].ErrorTerm;
+        if (e * e < state.HitCriterion) ++hits;
+    }
+    return hits;
+}
+
+}   // namespace tolvane

@@ -1,0 +1,82 @@
+#pragma once
+// The engine's kernel sets and the one place that chooses how a network is
+// presented, taught and measured.
+//
+// The fast paths (RowPaths.cpp, OneBlockNetworks.cpp) are compiled once for
+// every x86-64 level - x86-64-v4 (AVX-512), x86-64-v3 (AVX2) and the baseline
+// x86-64 (SSE2) - each into a namespace of its own, so one binary built for
+// the plainest x86-64 still runs the widest vectors the processor offers. The
+// widest set the processor can run is chosen on first use; every set gives the
+// same bits. Engine-private: nothing outside engine/ includes this header
+// except tests and the speed benchmark, which may force a level.
+
+#include "EngineInternals.h"
+
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+struct KernelSet {
+    std::string_view Level;   // "x86-64-v4", "x86-64-v3" or "x86-64"
+    int Width;                // doubles in one vector
+
+    // PresentPattern and TrainPattern for networks whose every layer fits one
+    // vector and whose hidden and output layers have one unit kind each.
+    // Both return false, with nothing changed, when a value may have stopped
+    // being finite; the caller then redoes the step by the general procedures.
+    bool (*PresentOneBlock)(NetworkState& state, int pattern, LayerKinds kinds);
+    bool (*TrainOneBlock)(NetworkState& state, LayerKinds kinds);
+
+    // PresentPattern a vector of receiving units at a time (any unit kinds).
+    MaybeFault (*PresentByRows)(NetworkState& state, int pattern);
+
+    // TrainPattern whole weight rows at a time, for layers of one kind each.
+    // With next > 0 the sweep over the input-to-hidden weights also sums that
+    // pattern's hidden net inputs from the new weights; PresentFromSummedInputs
+    // then presents it.
+    MaybeFault (*TrainByRows)(NetworkState& state, LayerKinds kinds, int next);
+    MaybeFault (*PresentFromSummedInputs)(NetworkState& state, int next);
+
+    // Measures patterns 1.. several at a time, up to but not including the
+    // last, adding into hits and sse in file order and leaving the units
+    // untouched; stops early where a value may have stopped being finite.
+    // Returns the first pattern not measured.
+    int (*MeasureTogether)(NetworkState& state, LayerKinds kinds, int& hits, double& sse);
+
+    // result[i] = e^x[i] for i = 0..count-1 through the vector exponential
+    // (for tests; both rows aligned to 64 bytes, count a multiple of 8).
+    void (*ExpOfRow)(const double* x, double* result, int count);
+};
+
+// The set in use: the one forced last, else the one TOLVANE_KERNELS names in
+// the environment ("x86-64-v4", "x86-64-v3", "x86-64") when the processor can
+// run it, else the widest the processor can run.
+const KernelSet& ActiveKernels();
+
+// Every set this processor can run, widest first.
+std::vector<const KernelSet*> RunnableKernelSets();
+
+// For tests and benchmarks: use the set of the named level from now on.
+// Returns false, changing nothing, when there is no such set or the
+// processor cannot run it.
+bool ForceKernelLevel(std::string_view level);
+
+// ---------------------------------------------------------------- the choice of path
+
+enum class Route {
+    UnitByUnit,   // layers of mixed or missing unit kinds: the rules' own loops
+    OneBlock,     // every layer fits one vector
+    Small,        // a handful of weights: presented by rows, taught unit by unit
+    Rows,         // whole weight rows at a time
+};
+
+struct FastPath {
+    Route Way = Route::UnitByUnit;
+    LayerKinds Kinds;
+    const KernelSet* Kernels = nullptr;
+};
+
+FastPath ChooseFastPath(const NetworkState& state);
+
+}   // namespace tolvane

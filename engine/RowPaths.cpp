@@ -1,0 +1,374 @@
+// The engine's fast paths over whole weight rows, compiled once per processor
+// level (see KernelSet.h): the forward pass a vector of receiving units at a
+// time, the learning step by rows, and the measurement of several patterns at
+// once. Each gives exactly the bits of the rules' own loops.
+
+#include "EngineInternals.h"
+#include "KernelSet.h"
+#include "OneBlockNetworks.h"
+#include "RowKernels.h"
+#include "UnitBlocks.h"
+
+#include <algorithm>
+
+namespace tolvane {
+inline namespace TOLVANE_KERNEL_LEVEL {
+namespace {
+
+using kernels::Vec;
+using kernels::Width;
+
+// ---------------------------------------------------------------- forward pass
+
+double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
+{
+    double* threshold = WorkRow(row, count);
+    for (int n = 1; n <= count; ++n) threshold[n] = units[n].Threshold;
+    return threshold;
+}
+
+// ActivateBlock over units 1..count. Returns false when a value may have
+// stopped being finite.
+bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* threshold, double* activity)
+{
+    Vec probe{};
+    for (int first = 1; first <= count; first += Width) {
+        const Vec sum = kernels::Load(net + first);
+        const Vec theta = kernels::Load(threshold + first);
+        kernels::Store(activity + first, blocks::ActivateBlock(kind, sum, theta, probe));
+    }
+    return kernels::AllFinite(probe);
+}
+
+// Sets NetInput and Activity of units 1..count from the sums in net, a vector
+// of units at a time when they share one kind; activities also go to
+// `activity`. Units of mixed kinds, and any value that stops being finite, go
+// unit by unit so that a fault names the first unit where the rules meet it.
+MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* activity,
+                         Array2D<double>& thresholdRow, FaultLayer layer)
+{
+    // A few units are quicker one at a time: the vector form only pays off
+    // when it has lanes to fill.
+    const UnitKind kind = count >= Width / 2 ? LayerKind(units, count) : UnitKind::None;
+    if (kind != UnitKind::None) {
+        const double* threshold = GatherThresholds(thresholdRow, units, count);
+        if (ActivateBlocks(kind, count, net, threshold, activity)) {
+            for (int n = 1; n <= count; ++n) {
+                units[n].NetInput = net[n];
+                units[n].Activity = activity[n];
+            }
+            return {};
+        }
+    }
+    for (int n = 1; n <= count; ++n) {
+        UnitRecord& unit = units[n];
+        unit.NetInput = net[n];
+        if (NotFinite(net[n])) return MakeFault(net[n], "PresentPattern", layer, n);
+        if (auto fault = ActivateRecord(unit, layer, n)) return fault;
+        activity[n] = unit.Activity;
+    }
+    return {};
+}
+
+// Steps after the hidden net inputs of pattern p have been summed into hnet:
+// the hidden activities, the output net inputs (hidden contributions, then the
+// direct ones), the output activities and their errors.
+MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
+{
+    const int numInputs = state.NumInputs;
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    EngineWorkspace& work = state.Workspace;
+
+    double* hiddenActivity = WorkRow(work.HiddenActivity, numHidden);
+    if (auto fault = ActivateLayer(state.HiddenUnits, numHidden, hnet, hiddenActivity, work.HiddenThreshold,
+                                   FaultLayer::Hidden))
+        return fault;
+
+    double* onet = WorkRow(work.OutputNet, numOutputs);
+    kernels::ZeroColumns(onet, numOutputs);
+    kernels::AccumulateNetInputs(onet, hiddenActivity, numHidden, state.HiddenOutputWeights);
+    if (state.DirectConnections)
+        kernels::AccumulateNetInputs(onet, state.InputPatterns.Row(p), numInputs, state.InputOutputWeights);
+
+    double* outputActivity = WorkRow(work.OutputActivity, numOutputs);
+    if (auto fault = ActivateLayer(state.OutputUnits, numOutputs, onet, outputActivity, work.OutputThreshold,
+                                   FaultLayer::Output))
+        return fault;
+    const double* desired = state.DesiredOutputs.Row(p);
+    for (int k = 1; k <= numOutputs; ++k) {
+        UnitRecord& unit = state.OutputUnits[k];
+        unit.Target = desired[k];
+        unit.ErrorTerm = unit.Target - unit.Activity;
+    }
+    return {};
+}
+
+// Net inputs are summed sending unit by sending unit across whole vectors of
+// receiving units, so each sum keeps the rules' order.
+MaybeFault PresentByRows(NetworkState& state, int p)
+{
+    SetInputActivities(state, p);
+    double* hnet = WorkRow(state.Workspace.HiddenNet, state.NumHidden);
+    kernels::ZeroColumns(hnet, state.NumHidden);
+    kernels::AccumulateNetInputs(hnet, state.InputPatterns.Row(p), state.NumInputs, state.InputHiddenWeights);
+    return FinishPresentation(state, p, hnet);
+}
+
+// ---------------------------------------------------------------- learning by rows
+
+// The gains of the output units into gain(k) and their errors (a Value unit's
+// delta, which also becomes its ErrorTerm) into error(k), a vector at a time.
+// Nothing changes when an error or a gain is not finite; the fault names the
+// first unit that has one.
+MaybeFault OutputGainsByBlocks(NetworkState& state, UnitKind kind, double* gain, double* error)
+{
+    Layer& units = state.OutputUnits;
+    const int count = state.NumOutputs;
+    Vec probe{};
+    for (int first = 1; first <= count; first += Width) {
+        const int n = std::min(Width, count - first + 1);
+        Vec e = blocks::UnitField(units, first, n, &UnitRecord::ErrorTerm);
+        const blocks::BlockGain step = blocks::OutputGains(units, first, n, kind, state.LearningRate, e);
+        probe += e + step.Gain;
+        kernels::Store(gain + first, step.Gain);
+        kernels::Store(error + first, e);
+    }
+    if (!kernels::AllFinite(probe))
+        if (auto fault = FirstOutputGainFault(state)) return fault;
+    if (kind == UnitKind::Value)
+        for (int k = 1; k <= count; ++k) units[k].ErrorTerm = error[k];
+    return {};
+}
+
+// Each hidden unit's back-propagated sum over the changed hidden-to-output
+// weights, output units in increasing order, into its ErrorTerm and sums(j).
+// Returns false when a sum may not be finite.
+bool BackpropagateByRows(NetworkState& state, const double* outputError, double* sums)
+{
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    Vec probe{};
+    for (int first = 1; first <= numHidden; first += Width) {
+        const int rows = std::min(Width, numHidden - first + 1);
+        // Turning vectors of products pays off only with enough rows and columns.
+        if (rows < Width / 2 || numOutputs < Width / 2) {
+            for (int j = first; j < first + rows; ++j) {
+                const double* w = state.HiddenOutputWeights.Row(j);
+                double sum = 0;
+                for (int k = 1; k <= numOutputs; ++k) sum += w[k] * outputError[k];
+                sums[j] = sum;
+            }
+        } else {
+            kernels::Store(sums + first,
+                           kernels::RowSums(state.HiddenOutputWeights, first, rows, outputError));
+        }
+        probe += kernels::Load(sums + first);
+    }
+    for (int j = 1; j <= numHidden; ++j) state.HiddenUnits[j].ErrorTerm = sums[j];
+    return kernels::AllFinite(probe);
+}
+
+// The gains of the hidden units from their back-propagated sums into gain(j),
+// a vector at a time. Nothing changes when a gain is not finite; the fault
+// names the first unit that has one.
+MaybeFault HiddenGainsByBlocks(const NetworkState& state, UnitKind kind, const double* sums, double* gain)
+{
+    const Layer& units = state.HiddenUnits;
+    const int count = state.NumHidden;
+    Vec probe{};
+    for (int first = 1; first <= count; first += Width) {
+        const int n = std::min(Width, count - first + 1);
+        const blocks::BlockGain step =
+            blocks::HiddenGains(units, first, n, kind, state.LearningRate, kernels::Load(sums + first));
+        probe += step.Gain;
+        kernels::Store(gain + first, step.Gain);
+    }
+    if (!kernels::AllFinite(probe)) return FirstHiddenGainFault(state);
+    return {};
+}
+
+// theta += G for integration devices, theta -= G for value units, for units
+// 1..count of one kind, a vector at a time. Returns false when a threshold may
+// not be finite.
+bool StepThresholdsByBlocks(Layer& units, int count, UnitKind kind, const double* gain)
+{
+    Vec probe{};
+    for (int first = 1; first <= count; first += Width) {
+        const int n = std::min(Width, count - first + 1);
+        const Vec g = kernels::Load(gain + first);
+        const Vec theta =
+            blocks::UnitField(units, first, n, &UnitRecord::Threshold) + (kind == UnitKind::IntDev ? g : -g);
+        probe += theta;
+        blocks::SetUnitField(units, first, n, &UnitRecord::Threshold, theta);
+    }
+    return kernels::AllFinite(probe);
+}
+
+// The same step as TrainPatternUnitByUnit for hidden and output layers of one
+// unit kind each, whole weight arrays and vectors of units at a time: every
+// weight and threshold gets exactly the value the unit-by-unit rules give it,
+// only independent weights are visited in another order. Should a value stop
+// being finite, the fault names the unit where the rules would meet it; the
+// other weights of the same array may then already have been changed.
+//
+// With next > 0, the change of the input-to-hidden weights also sums that
+// pattern's hidden net inputs from the changed weights.
+MaybeFault TrainByRows(NetworkState& state, LayerKinds kinds, int next)
+{
+    const int numInputs = state.NumInputs;
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    EngineWorkspace& work = state.Workspace;
+    const blocks::FieldOfUnits inputActivity{state.InputUnits.data(), &UnitRecord::Activity};
+    const blocks::FieldOfUnits hiddenActivity{state.HiddenUnits.data(), &UnitRecord::Activity};
+
+    // Output units and the weights into them, then each hidden unit's
+    // back-propagated sum over the changed weights.
+    double* gain = WorkRow(work.OutputGain, numOutputs);
+    double* outputError = WorkRow(work.OutputError, numOutputs);
+    if (auto fault = OutputGainsByBlocks(state, kinds.Output, gain, outputError)) return fault;
+    bool finite = kernels::TrainWeightRows(state.HiddenOutputWeights, numHidden, hiddenActivity, gain);
+    if (state.DirectConnections)
+        finite = kernels::TrainWeightRows(state.InputOutputWeights, numInputs, inputActivity, gain) && finite;
+    double* hiddenError = WorkRow(work.HiddenError, numHidden);
+    finite = BackpropagateByRows(state, outputError, hiddenError) && finite;
+    if (!state.FreezeThresholds)
+        finite = StepThresholdsByBlocks(state.OutputUnits, numOutputs, kinds.Output, gain) && finite;
+    if (!finite)
+        if (auto fault = LocateOutputFault(state)) return fault;
+
+    // Hidden units and the weights into them.
+    double* hiddenGain = WorkRow(work.HiddenGain, numHidden);
+    if (auto fault = HiddenGainsByBlocks(state, kinds.Hidden, hiddenError, hiddenGain)) return fault;
+    double* nextNet = nullptr;
+    if (next > 0) {
+        nextNet = WorkRow(work.NextHiddenNet, numHidden);
+        kernels::ZeroColumns(nextNet, numHidden);
+        finite = kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain,
+                                          state.InputPatterns.Row(next), nextNet);
+    } else {
+        finite = kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain);
+    }
+    if (!state.FreezeThresholds)
+        finite = StepThresholdsByBlocks(state.HiddenUnits, numHidden, kinds.Hidden, hiddenGain) && finite;
+    if (!finite) return LocateHiddenFault(state);
+    return {};
+}
+
+// Presents pattern p from the hidden net inputs TrainByRows summed for it.
+MaybeFault PresentFromSummedInputs(NetworkState& state, int p)
+{
+    SetInputActivities(state, p);
+    return FinishPresentation(state, p, state.Workspace.NextHiddenNet.Row(0));
+}
+
+// ---------------------------------------------------------------- measurement
+
+// Measurement presents pattern after pattern with weights that do not change,
+// so it can present several at once and read each weight row once for all of
+// them. Each pattern's sums, activities and errors are formed exactly as
+// PresentPattern forms them.
+constexpr int MeasuredTogether = 4;
+
+struct MeasureRows {
+    double* HiddenNet[MeasuredTogether];
+    double* HiddenActivity[MeasuredTogether];
+    double* OutputNet[MeasuredTogether];
+    double* OutputActivity[MeasuredTogether];
+};
+
+MeasureRows SizedMeasureRows(NetworkState& state)
+{
+    EngineWorkspace& work = state.Workspace;
+    SizeWorkRows(work.MeasureHiddenNet, MeasuredTogether, state.NumHidden);
+    SizeWorkRows(work.MeasureHiddenActivity, MeasuredTogether, state.NumHidden);
+    SizeWorkRows(work.MeasureOutputNet, MeasuredTogether, state.NumOutputs);
+    SizeWorkRows(work.MeasureOutputActivity, MeasuredTogether, state.NumOutputs);
+    MeasureRows rows;
+    for (int b = 0; b < MeasuredTogether; ++b) {
+        rows.HiddenNet[b] = work.MeasureHiddenNet.Row(b);
+        rows.HiddenActivity[b] = work.MeasureHiddenActivity.Row(b);
+        rows.OutputNet[b] = work.MeasureOutputNet.Row(b);
+        rows.OutputActivity[b] = work.MeasureOutputActivity.Row(b);
+    }
+    return rows;
+}
+
+// Presents patterns first..first+count-1 without touching the unit records
+// and adds their hits and squared errors in file order. Returns false, with
+// hits and sse untouched, when a value stopped being finite.
+bool MeasureBatch(NetworkState& state, int first, int count, const MeasureRows& rows, LayerKinds kinds,
+                  const double* hiddenThreshold, const double* outputThreshold, int& hits, double& sse)
+{
+    const double* input[MeasuredTogether];
+    for (int b = 0; b < count; ++b) {
+        input[b] = state.InputPatterns.Row(first + b);
+        kernels::ZeroColumns(rows.HiddenNet[b], state.NumHidden);
+        kernels::ZeroColumns(rows.OutputNet[b], state.NumOutputs);
+    }
+    kernels::AccumulateNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs,
+                                           state.InputHiddenWeights);
+    for (int b = 0; b < count; ++b)
+        if (!ActivateBlocks(kinds.Hidden, state.NumHidden, rows.HiddenNet[b], hiddenThreshold,
+                            rows.HiddenActivity[b]))
+            return false;
+    kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, rows.HiddenActivity, count, state.NumHidden,
+                                           state.HiddenOutputWeights);
+    if (state.DirectConnections)
+        kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, input, count, state.NumInputs,
+                                               state.InputOutputWeights);
+    int batchHits = 0;
+    double batchSSE = sse;
+    for (int b = 0; b < count; ++b) {
+        if (!ActivateBlocks(kinds.Output, state.NumOutputs, rows.OutputNet[b], outputThreshold,
+                            rows.OutputActivity[b]))
+            return false;
+        const double* desired = state.DesiredOutputs.Row(first + b);
+        double patternSSE = 0;
+        for (int k = 1; k <= state.NumOutputs; ++k) {
+            const double error = desired[k] - rows.OutputActivity[b][k];
+            patternSSE += error * error;
+            if (error * error < state.HitCriterion) ++batchHits;
+        }
+        batchSSE += patternSSE;
+    }
+    if (NotFinite(batchSSE)) return false;
+    hits += batchHits;
+    sse = batchSSE;
+    return true;
+}
+
+int MeasureTogether(NetworkState& state, LayerKinds kinds, int& hits, double& sse)
+{
+    const MeasureRows rows = SizedMeasureRows(state);
+    EngineWorkspace& work = state.Workspace;
+    const double* hiddenThreshold =
+        GatherThresholds(work.HiddenThreshold, state.HiddenUnits, state.NumHidden);
+    const double* outputThreshold =
+        GatherThresholds(work.OutputThreshold, state.OutputUnits, state.NumOutputs);
+    int next = 1;
+    while (next < state.NumPatterns) {
+        const int count = std::min(MeasuredTogether, state.NumPatterns - next);
+        if (!MeasureBatch(state, next, count, rows, kinds, hiddenThreshold, outputThreshold, hits, sse))
+            break;
+        next += count;
+    }
+    return next;
+}
+
+void ExpOfRow(const double* x, double* result, int count)
+{
+    for (int i = 0; i < count; i += Width) kernels::Store(result + i, kernels::Exp(kernels::Load(x + i)));
+}
+
+}   // namespace
+}   // namespace TOLVANE_KERNEL_LEVEL
+
+extern const KernelSet TOLVANE_KERNEL_SET;
+const KernelSet TOLVANE_KERNEL_SET = {
+    TOLVANE_KERNEL_LEVEL_NAME, kernels::Width,  PresentOneBlock, TrainOneBlock, PresentByRows, TrainByRows,
+    PresentFromSummedInputs,   MeasureTogether, ExpOfRow,
+};
+
+}   // namespace tolvane

@@ -1,0 +1,92 @@
+// Starting weights and thresholds, unit types, and the order of the patterns.
+
+#include "PublicStuff.h"
+
+#include <cmath>
+#include <utility>
+
+namespace tolvane {
+
+void SetLayerUnitType(NetworkState& state, std::string_view unitTypeKey, std::string_view layer)
+{
+    Layer* units = layer == "Out" ? &state.OutputUnits : layer == "Hidden" ? &state.HiddenUnits : nullptr;
+    if (units == nullptr) return;
+    const UnitKind kind = UnitKindFromKey(unitTypeKey);
+    for (std::size_t n = 1; n < units->size(); ++n) (*units)[n].UnitType = kind;
+}
+
+double RandomStart(NetworkState& state, double upper, double lower, std::string_view signRule)
+{
+    const double r = state.Random.Next();
+    double v = (upper - lower) * r + lower;
+    if (signRule == "Both") {
+        const double r1 = state.Random.Next();
+        const double r2 = state.Random.Next();
+        const auto a = static_cast<int>(std::floor(r1 * 1000 + 1));
+        const auto b = static_cast<int>(std::floor(r2 * 1000 + 1));
+        if (a > b) v = -v;
+    } else if (signRule == "Neg") {
+        if (v > 0) v = -v;
+    } else if (signRule == "Pos") {
+        if (v < 0) v = -v;
+    }
+    return v;
+}
+
+namespace {
+
+void RandomizeArray(NetworkState& state, Array2D<double>& weights, int senders, int receivers)
+{
+    for (int s = 1; s <= senders; ++s)
+        for (int r = 1; r <= receivers; ++r)
+            weights(s, r) = RandomStart(state, state.MaxStartWeight, state.MinStartWeight, state.WeightSign);
+}
+
+void RandomizeLayerThresholds(NetworkState& state, Layer& units, int count)
+{
+    for (int n = 1; n <= count; ++n)
+        units[n].Threshold = RandomStart(state, state.MaxStartBias, state.MinStartBias, state.BiasSign);
+}
+
+}   // namespace
+
+void RandomizeWeights(NetworkState& state)
+{
+    state.Random.SeedFromClock();
+    RandomizeArray(state, state.InputHiddenWeights, state.NumInputs, state.NumHidden);
+    RandomizeArray(state, state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
+    if (state.DirectConnections)
+        RandomizeArray(state, state.InputOutputWeights, state.NumInputs, state.NumOutputs);
+}
+
+void RandomizeThresholds(NetworkState& state)
+{
+    RandomizeLayerThresholds(state, state.OutputUnits, state.NumOutputs);
+    RandomizeLayerThresholds(state, state.HiddenUnits, state.NumHidden);
+}
+
+void SetPatternOrder(NetworkState& state)
+{
+    // The sequence continues from the last seed instead of re-seeding from the
+    // clock every epoch (see RandomGenerator.h).
+    const int n = state.NumPatterns;
+    auto& order = state.PatternOrder;
+    for (int i = 1; i <= n; ++i) order[i] = static_cast<std::int16_t>(i);
+    if (!state.RandomizeOrder) return;
+    for (int j = 1; j <= n - 1; ++j) {
+        const double r = state.Random.Next();
+        const auto m = static_cast<int>(std::floor(r * (n - j + 1) + j));
+        std::swap(order[m], order[j]);
+    }
+}
+
+LayerKeys UnitTypesOfNetwork(std::string_view networkType)
+{
+    if (networkType == "IntDev") return {"IntDev", "IntDev"};
+    if (networkType == "Value") return {"Value", "Value"};
+    if (networkType == "Hybrid1") return {"Value", "IntDev"};
+    if (networkType == "Hybrid2") return {"IntDev", "Value"};
+    return {};
+}
+
+}   // namespace tolvane
