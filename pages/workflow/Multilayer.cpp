@@ -15,6 +15,7 @@
 #include "TestMultilayer.h"
 #include "TextDisplay.h"
 #include "WeightStart.h"
+#include "WorkflowText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,10 +31,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-
-#ifndef TOLVANE_CONTACT
-#define TOLVANE_CONTACT "the Tolvane maintainers"
-#endif
 
 namespace tolvane {
 
@@ -431,7 +428,7 @@ void Multilayer::showStatusFromState()
         statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
         return;
     }
-    statusBoxes_.show(StatusOfState(state_, systemSeparators()));
+    statusBoxes_.show(StatusOfState(state_), systemSeparators());
 }
 
 void Multilayer::showFileName()
@@ -496,56 +493,62 @@ void Multilayer::continueTraining()
 
 namespace {
 
-// A box's text as the settings check reads it: a number the page can read
-// (in the system's notation or in C notation, as the page's other number
-// boxes are read) goes in C notation, anything else as typed.
-std::string SettingsText(const QLineEdit* box)
+// A box as the settings check takes it: the number the page reads from it
+// (the one reader of typed numbers) and the text as typed.
+BoxEntry EntryOf(const QLineEdit* box)
 {
     const QString text = box->text();
-    if (const auto number = numberInBox(text)) return QString::number(*number, 'g', 17).toStdString();
-    return text.toStdString();
-}
-
-// Writes a box back only where the check changed what it was given.
-void WriteBack(QLineEdit* box, const std::string& given, const std::string& afterwards)
-{
-    if (afterwards != given) box->setText(QString::fromStdString(afterwards));
+    return {numberInBox(text), text.toStdString()};
 }
 
 }   // namespace
 
-// The settings check of a run: the boxes as the user left them go in; a
-// refusal or a run-time error comes back as a message, with the boxes the
-// check set back.
+// The settings check of a run: the inputs as the user left them go in; a
+// refusal sets its box back and shows why, a run-time error shows the report.
 bool Multilayer::checkSettings()
 {
-    const SettingsBoxes given{check1_[0]->isChecked(),      check1_[1]->isChecked(),
-                              SettingsText(sweepsBox_),     SettingsText(printSweepsBox_),
-                              SettingsText(minErrorBox_),   SettingsText(lRateBox_),
-                              SettingsText(hiddenUnitsBox_)};
-    const SettingsResult result = ValidateSettings(state_, given, ".", TOLVANE_CONTACT);
-    const SettingsBoxes& after = result.Boxes;
-    check1_[0]->setChecked(after.StopAtMaxEpochs);
-    check1_[1]->setChecked(after.StopOnAllHits);
-    WriteBack(sweepsBox_, given.Sweeps, after.Sweeps);
-    WriteBack(printSweepsBox_, given.PrintSweeps, after.PrintSweeps);
-    WriteBack(minErrorBox_, given.MinError, after.MinError);
-    if (after.LearningRate != given.LearningRate)
-        lRateBox_->setText(designNumber(after.LearningRate.c_str()));
-    WriteBack(hiddenUnitsBox_, given.HiddenUnits, after.HiddenUnits);
-
-    switch (result.Verdict) {
-    case SettingsVerdict::Accepted:
-        return true;
-    case SettingsVerdict::Refused:
-        messages().messageBox(QString::fromStdString(result.Message), MessageIcon::Exclamation,
-                              MessageButtons::Ok, QString::fromStdString(result.Title));
-        return false;
-    case SettingsVerdict::RunTimeError:
-        messages().messageBox(QString::fromStdString(result.Message));
-        return false;
-    }
+    const SettingsInput input{check1_[0]->isChecked(),  check1_[1]->isChecked(), EntryOf(sweepsBox_),
+                              EntryOf(printSweepsBox_), EntryOf(minErrorBox_),   EntryOf(lRateBox_),
+                              EntryOf(hiddenUnitsBox_)};
+    const SettingsResult result = ValidateSettings(state_, input);
+    if (result.Outcome == SettingsOutcome::Accepted) return true;
+    setBack(result);
+    const SettingsMessage message = SettingsMessageOf(result, input, MaintainersContact());
+    if (message.RunTimeError)
+        messages().messageBox(QString::fromStdString(message.Text));
+    else
+        messages().messageBox(QString::fromStdString(message.Text), MessageIcon::Exclamation,
+                              MessageButtons::Ok, QString::fromStdString(message.Title));
     return false;
+}
+
+// A refusal shows the input it refused set back to a setting that passes.
+void Multilayer::setBack(const SettingsResult& result)
+{
+    if (!IsRefusal(result.Outcome)) return;
+    const QString text = QString::fromStdString(SetBackText(result, systemSeparators()));
+    switch (result.Box) {
+    case SettingsBox::StoppingRules:
+        for (QCheckBox* rule : check1_) rule->setChecked(true);
+        break;
+    case SettingsBox::Sweeps:
+        sweepsBox_->setText(text);
+        break;
+    case SettingsBox::PrintSweeps:
+        printSweepsBox_->setText(text);
+        break;
+    case SettingsBox::MinError:
+        minErrorBox_->setText(text);
+        break;
+    case SettingsBox::LearningRate:
+        lRateBox_->setText(text);
+        break;
+    case SettingsBox::HiddenUnits:
+        hiddenUnitsBox_->setText(text);
+        break;
+    case SettingsBox::None:
+        break;
+    }
 }
 
 void Multilayer::runTraining()
@@ -562,21 +565,21 @@ void Multilayer::runTraining()
     }
     lockInputs();
     stopTraining_->show();
-    if (auto fault = runDriver_->start(state_, systemSeparators())) reportFault(*fault, state_.EpochCount);
+    if (auto fault = runDriver_->start(state_)) reportFault(*fault, state_.EpochCount);
 }
 
 void Multilayer::stopTraining() { runDriver_->requestStop(); }
 
-void Multilayer::showProgress(int epochsThisRun, const StatusTexts* newestPrintout)
+void Multilayer::showProgress(int epochsThisRun, const RunStatus* newestPrintout)
 {
     if (state_.StopAtMaxEpochs) epochProgress_->setValue(epochsThisRun);
-    if (newestPrintout != nullptr) statusBoxes_.show(*newestPrintout);
+    if (newestPrintout != nullptr) statusBoxes_.show(*newestPrintout, systemSeparators());
 }
 
-void Multilayer::showFinalPrintout(const StatusTexts& final)
+void Multilayer::showFinalPrintout(const RunStatus& final)
 {
     epochProgress_->hide();
-    statusBoxes_.show(final);
+    statusBoxes_.show(final, systemSeparators());
     endRun();
 }
 

@@ -46,6 +46,7 @@ class RunDriver;
 class SpinButtons;
 class WeightStart;
 struct ArithmeticFault;
+struct SettingsResult;
 struct NetworkState;
 
 class Multilayer : public Page {
@@ -72,9 +73,10 @@ private:
     void stopTraining();
 
     bool checkSettings();
+    void setBack(const SettingsResult& result);
     void runTraining();
-    void showProgress(int epochsThisRun, const StatusTexts* newestPrintout);
-    void showFinalPrintout(const StatusTexts& final);
+    void showProgress(int epochsThisRun, const RunStatus* newestPrintout);
+    void showFinalPrintout(const RunStatus& final);
     void reportFault(const ArithmeticFault& fault, int epoch);
     void endRun();
     void lockInputs();

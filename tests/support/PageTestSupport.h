@@ -6,8 +6,12 @@
 #include "NetworkState.h"
 #include "ScriptedMessageService.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -48,6 +52,28 @@ void activateAgain(PageWorld& world);
 void destroyUnloadedPages();
 
 void writeFile(const QString& directory, const QString& name, const QByteArray& content);
+
+// The exclusive-or problem: one output, two inputs, two hidden units, four patterns.
+inline const QByteArray XorPatternFile = "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n";
+
+// A temporary directory holding the given files (name, content), made the
+// current directory while it lives, as the load page opens on the current
+// directory. The previous current directory comes back when it goes.
+class PatternFileDirectory {
+public:
+    using Files = QList<QPair<QString, QByteArray>>;
+    explicit PatternFileDirectory(const Files& files = {{QStringLiteral("xor.net"), XorPatternFile}});
+    ~PatternFileDirectory();
+    PatternFileDirectory(const PatternFileDirectory&) = delete;
+    PatternFileDirectory& operator=(const PatternFileDirectory&) = delete;
+
+    QString path() const { return directory_.path(); }
+    QString filePath(const QString& name) const { return directory_.filePath(name); }
+
+private:
+    QTemporaryDir directory_;
+    QString previous_;
+};
 
 // Resizes a shown page, waits for the window system to answer and for the
 // frame to show or hide its bars.
