@@ -1,6 +1,5 @@
 #include "Multilayer.h"
 
-#include "BiasStart.h"
 #include "ControlNames.h"
 #include "MessageService.h"
 #include "Navigator.h"
@@ -8,13 +7,13 @@
 #include "PageControls.h"
 #include "PageFrame.h"
 #include "PageNumbers.h"
+#include "PageRoutes.h"
 #include "PublicStuff.h"
 #include "RunDriver.h"
 #include "SettingsCheck.h"
 #include "SpinButtons.h"
-#include "TestMultilayer.h"
+#include "StartRangePage.h"
 #include "TextDisplay.h"
-#include "WeightStart.h"
 #include "WorkflowText.h"
 
 #include <QApplication>
@@ -452,20 +451,9 @@ void Multilayer::useDefaultWeightStarts() { useDefaultStarts(state_, WeightStart
 
 void Multilayer::useDefaultThresholdStarts() { useDefaultStarts(state_, ThresholdStartSettings); }
 
-// A start-range page already open is brought on top rather than opened twice.
-void Multilayer::openWeightStart()
-{
-    if (!weightStart_ || !navigator().isLoaded(weightStart_))
-        weightStart_ = navigator().load<WeightStart>(services(), state_);
-    weightStart_->showPage();
-}
+void Multilayer::openWeightStart() { routes().openStartRange(StartRange::Weights); }
 
-void Multilayer::openBiasStart()
-{
-    if (!biasStart_ || !navigator().isLoaded(biasStart_))
-        biasStart_ = navigator().load<BiasStart>(services(), state_);
-    biasStart_->showPage();
-}
+void Multilayer::openBiasStart() { routes().openStartRange(StartRange::Thresholds); }
 
 // --- Training run ------------------------------------------------------------
 
@@ -630,7 +618,7 @@ void Multilayer::unlockInputs()
     lockedInputs_.clear();
 }
 
-void Multilayer::testRecall() { navigator().load<TestMultilayer>(services(), state_, this)->showPage(); }
+void Multilayer::testRecall() { routes().openPostTraining(); }
 
 void Multilayer::closeEvent(QCloseEvent* event)
 {

@@ -41,10 +41,8 @@ class QSlider;
 
 namespace tolvane {
 
-class BiasStart;
 class RunDriver;
 class SpinButtons;
-class WeightStart;
 struct ArithmeticFault;
 struct SettingsResult;
 struct NetworkState;
@@ -171,9 +169,6 @@ private:
     // status boxes.
     std::array<QFrame*, 7> lines_{};   // index 0 unused
     std::array<QFrame*, 4> line7_{};
-
-    QPointer<WeightStart> weightStart_;
-    QPointer<BiasStart> biasStart_;
 };
 
 }   // namespace tolvane

@@ -1,11 +1,10 @@
 #include "TestMultilayer.h"
 
-#include "LoadFile.h"
 #include "MessageService.h"
-#include "Multilayer.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageRoutes.h"
 #include "PublicStuff.h"
 
 #include <QEvent>
@@ -16,13 +15,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace tolvane {
 
 namespace {
 
 constexpr QSize DesignSize(11415, 10095);
 
-enum ExamineItem { Probe = 0, ExcelSummary = 1, TextSummary = 2, PlotSSE = 3, JitterPlots = 4 };
+// Where each item of the first list leads, in the list's order.
+constexpr std::array<AnalysisItem, 5> ExamineRoutes{AnalysisItem::Probe, AnalysisItem::Workbook,
+                                                    AnalysisItem::TextSummary, AnalysisItem::SSEPlot,
+                                                    AnalysisItem::JitterPlots};
 enum GoOnItem { ResetWeights = 0, KeepWeights = 1, NewProblem = 2, TestOnNewProblem = 3 };
 
 const QStringList ExamineItems{
@@ -55,8 +59,8 @@ QListWidget* makeList(QWidget* parent, const QString& name, const QStringList& i
 
 }   // namespace
 
-TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage)
-    : Page(services, DesignSize), state_(state), setupPage_(setupPage)
+TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state)
+    : Page(services, DesignSize), state_(state)
 {
     setWindowTitle(QStringLiteral("Testing The Multilayer Perceptron -- Heskel Neural Network Code"));
     createControls();
@@ -162,8 +166,7 @@ void TestMultilayer::examine(int item)
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         return;
     }
-    // The probe, report, chart and plot pages and the workbook come later.
-    notAvailableYet();
+    routes().openAnalysis(ExamineRoutes.at(item));
 }
 
 void TestMultilayer::goOn(int item)
@@ -171,7 +174,7 @@ void TestMultilayer::goOn(int item)
     switch (item) {
     case ResetWeights:
         state_.FreshStart = true;
-        showSetupPage();
+        routes().openSetup();
         unload();
         break;
     case KeepWeights:
@@ -179,12 +182,12 @@ void TestMultilayer::goOn(int item)
         unload();
         break;
     case NewProblem:
-        navigator().load<LoadFile>(services(), state_)->showPage();
-        if (setupPage_) setupPage_->unload();
+        routes().openLoad();
+        routes().closeSetup();
         unload();
         break;
     case TestOnNewProblem:
-        notAvailableYet();
+        routes().openGeneralisation();
         break;
     default:
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
@@ -192,21 +195,10 @@ void TestMultilayer::goOn(int item)
     }
 }
 
-void TestMultilayer::showSetupPage()
-{
-    if (!setupPage_) setupPage_ = navigator().load<Multilayer>(services(), state_);
-    setupPage_->showPage();
-}
-
 void TestMultilayer::exitProgram()
 {
-    if (setupPage_) setupPage_->unload();
+    routes().closeSetup();
     unload();
-}
-
-void TestMultilayer::notAvailableYet()
-{
-    messages().messageBox(QStringLiteral("This part of the program is not available yet."));
 }
 
 }   // namespace tolvane

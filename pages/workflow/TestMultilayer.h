@@ -7,8 +7,6 @@
 
 #include "Page.h"
 
-#include <QPointer>
-
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -16,15 +14,13 @@ class QPushButton;
 
 namespace tolvane {
 
-class Multilayer;
 struct NetworkState;
 
 class TestMultilayer : public Page {
     Q_OBJECT
 
 public:
-    // setupPage: the setup page beneath, closed or shown again as the user goes on.
-    TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage);
+    TestMultilayer(const PageServices& services, NetworkState& state);
 
 protected:
     void onLoad() override;
@@ -39,12 +35,9 @@ private:
     void examine(int item);
     void goOn(int item);
     void exitProgram();
-    void showSetupPage();
-    void notAvailableYet();
     static int selectedItem(const QListWidget* list);
 
     NetworkState& state_;
-    QPointer<Multilayer> setupPage_;
 
     QLabel* label5_ = nullptr;
     QListWidget* testList_ = nullptr;

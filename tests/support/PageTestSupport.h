@@ -4,6 +4,7 @@
 
 #include "Navigator.h"
 #include "NetworkState.h"
+#include "ProgramRoutes.h"
 #include "ScriptedMessageService.h"
 
 #include <QByteArray>
@@ -20,14 +21,16 @@ class QWidget;
 
 namespace pagetest {
 
-// What main gives the pages: one state, a navigator and a message service
-// (scripted: no dialog appears, every message is recorded).
+// What main gives the pages: one state, a navigator, a message service
+// (scripted: no dialog appears, every message is recorded) and the program's
+// routes between the pages.
 struct PageWorld {
     std::unique_ptr<tolvane::NetworkState> state = std::make_unique<tolvane::NetworkState>();
     tolvane::ScriptedMessageService messages;
     tolvane::Navigator navigator;
+    tolvane::ProgramRoutes routes{navigator, messages, *state};
 
-    tolvane::PageServices services() { return {navigator, messages}; }
+    tolvane::PageServices services() { return routes.services(); }
 
     template <typename P>
     P* loadAndShow()
