@@ -98,22 +98,24 @@ void Multilayer::createControls()
     createEndingControls(page);
     createSettingsLabels(page);
     createRunControls(page);
-    for (int index = 1; index < int(lines_.size()); ++index) {
+    for (int index = 1; index < int(separatorLines_.size()); ++index) {
         const bool across = index == 1 || index == 4;
-        lines_[index] =
+        separatorLines_[index] =
             makeLine(page, QStringLiteral("Line%1").arg(index), across ? Qt::Horizontal : Qt::Vertical);
     }
-    for (int index = 0; index < int(line7_.size()); ++index)
-        line7_[index] = makeLine(page, indexedName(QStringLiteral("Line7"), index),
-                                 index < 2 ? Qt::Horizontal : Qt::Vertical);
+    for (int index = 0; index < int(statusBoxLines_.size()); ++index)
+        statusBoxLines_[index] = makeLine(page, indexedName(QStringLiteral("Line7"), index),
+                                          index < 2 ? Qt::Horizontal : Qt::Vertical);
 }
 
 void Multilayer::createNetworkControls(QWidget* page)
 {
-    frame1_ = makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("Choose Processing Unit Types"));
-    for (int index = 0; index < int(optionDelta_.size()); ++index)
-        optionDelta_[index] = makeOption(frame1_, indexedName(QStringLiteral("OptionDelta"), index),
-                                         NetworkTypeChoices[index].caption, index == DefaultNetworkType);
+    unitTypeFrame_ =
+        makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("Choose Processing Unit Types"));
+    for (int index = 0; index < int(unitTypeOptions_.size()); ++index)
+        unitTypeOptions_[index] =
+            makeOption(unitTypeFrame_, indexedName(QStringLiteral("OptionDelta"), index),
+                       NetworkTypeChoices[index].caption, index == DefaultNetworkType);
 
     hiddenUnitFrame_ =
         makeFrame(page, QStringLiteral("HiddenUnitFrame"), QStringLiteral("Number of Hidden Units"));
@@ -121,11 +123,11 @@ void Multilayer::createNetworkControls(QWidget* page)
     hiddenUnitsUpDown_ =
         makeSpinButtons(hiddenUnitFrame_, QStringLiteral("HiddenUnitsUpDown"), hiddenUnitsBox_, {1, 0, 100});
 
-    label2_ = makeLabel(page, QStringLiteral("Label2"),
-                        QStringLiteral("Direct Connection Between Input and Output?"));
-    picture2_ = named(new QWidget(page), QStringLiteral("Picture2"));
-    connectionYes_ = makeOption(picture2_, QStringLiteral("ConnectionYes"), QStringLiteral("Yes"));
-    connectionNo_ = makeOption(picture2_, QStringLiteral("ConnectionNo"), QStringLiteral("No"), true);
+    connectionLabel_ = makeLabel(page, QStringLiteral("Label2"),
+                                 QStringLiteral("Direct Connection Between Input and Output?"));
+    connectionChoice_ = named(new QWidget(page), QStringLiteral("Picture2"));
+    connectionYes_ = makeOption(connectionChoice_, QStringLiteral("ConnectionYes"), QStringLiteral("Yes"));
+    connectionNo_ = makeOption(connectionChoice_, QStringLiteral("ConnectionNo"), QStringLiteral("No"), true);
 
     rateLabel_ = makeLabel(page, QStringLiteral("RateLabel"), QStringLiteral("Choose A Learning Rate"));
     lRateBox_ = makeNumberBox(page, QStringLiteral("LRateBox"), designNumber("0.50"), 5);
@@ -134,28 +136,30 @@ void Multilayer::createNetworkControls(QWidget* page)
 
 void Multilayer::createStartAndOrderControls(QWidget* page)
 {
-    frame6_ = makeFrame(page, QStringLiteral("Frame6"), QStringLiteral("Choose Starting Weights"));
-    optionDefaultWts_ = makeOption(frame6_, QStringLiteral("OptionDefaultWts"),
+    weightStartFrame_ = makeFrame(page, QStringLiteral("Frame6"), QStringLiteral("Choose Starting Weights"));
+    optionDefaultWts_ = makeOption(weightStartFrame_, QStringLiteral("OptionDefaultWts"),
                                    QStringLiteral("Default Starts For Weights"), true);
-    optionNoDefaultWts_ = makeOption(frame6_, QStringLiteral("OptionNoDefaultWts"),
+    optionNoDefaultWts_ = makeOption(weightStartFrame_, QStringLiteral("OptionNoDefaultWts"),
                                      QStringLiteral("User Defined Starts For Weights"));
 
-    frame5_ = makeFrame(page, QStringLiteral("Frame5"), QStringLiteral("Choose Starting Thresholds"));
-    optionDefaultBias_ = makeOption(frame5_, QStringLiteral("OptionDefaultBias"),
+    thresholdStartFrame_ =
+        makeFrame(page, QStringLiteral("Frame5"), QStringLiteral("Choose Starting Thresholds"));
+    optionDefaultBias_ = makeOption(thresholdStartFrame_, QStringLiteral("OptionDefaultBias"),
                                     QStringLiteral("Default Starts For Thresholds"), true);
-    optionNoDefaultBias_ = makeOption(frame5_, QStringLiteral("OptionNoDefaultBias"),
+    optionNoDefaultBias_ = makeOption(thresholdStartFrame_, QStringLiteral("OptionNoDefaultBias"),
                                       QStringLiteral("User Defined Starts For Thresholds"));
 
-    frame4_ = makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("Train Output Unit Thresholds?"));
-    optionFreeze_ =
-        makeOption(frame4_, QStringLiteral("OptionFreeze"), QStringLiteral("Hold Thresholds Constant"));
-    optionNoFreeze_ = makeOption(frame4_, QStringLiteral("OptionNoFreeze"),
+    thresholdTrainingFrame_ =
+        makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("Train Output Unit Thresholds?"));
+    optionFreeze_ = makeOption(thresholdTrainingFrame_, QStringLiteral("OptionFreeze"),
+                               QStringLiteral("Hold Thresholds Constant"));
+    optionNoFreeze_ = makeOption(thresholdTrainingFrame_, QStringLiteral("OptionNoFreeze"),
                                  QStringLiteral("Train Thresholds During Learning"), true);
 
-    frame3_ = makeFrame(page, QStringLiteral("Frame3"), QStringLiteral("Choose Order Of Patterns"));
-    optionRandom_ = makeOption(frame3_, QStringLiteral("OptionRandom"),
+    orderFrame_ = makeFrame(page, QStringLiteral("Frame3"), QStringLiteral("Choose Order Of Patterns"));
+    optionRandom_ = makeOption(orderFrame_, QStringLiteral("OptionRandom"),
                                QStringLiteral("Randomize Patterns Each Epoch"), true);
-    optionNotRandom_ = makeOption(frame3_, QStringLiteral("OptionNotRandom"),
+    optionNotRandom_ = makeOption(orderFrame_, QStringLiteral("OptionNotRandom"),
                                   QStringLiteral("Do Not Randomize Pattern Order"));
 }
 
@@ -163,10 +167,10 @@ void Multilayer::createEndingControls(QWidget* page)
 {
     convergenceFrame_ = makeFrame(page, QStringLiteral("ConvergenceFrame"),
                                   QStringLiteral("Choose Method(s) For Ending Training"));
-    for (int index = 0; index < int(check1_.size()); ++index) {
-        check1_[index] = named(new QCheckBox(StoppingRuleCaptions[index], convergenceFrame_),
-                               QStringLiteral("Check1"), index);
-        check1_[index]->setChecked(true);
+    for (int index = 0; index < int(stoppingRules_.size()); ++index) {
+        stoppingRules_[index] = named(new QCheckBox(StoppingRuleCaptions[index], convergenceFrame_),
+                                      QStringLiteral("Check1"), index);
+        stoppingRules_[index]->setChecked(true);
     }
 
     maxSweepsLabel_ = makeLabel(page, QStringLiteral("MaxSweepsLabel"),
@@ -218,13 +222,14 @@ void Multilayer::createRunControls(QWidget* page)
 
 void Multilayer::createLayout()
 {
-    fillFrame(frame1_, {optionDelta_[0], optionDelta_[1], optionDelta_[2], optionDelta_[3]});
+    fillFrame(unitTypeFrame_,
+              {unitTypeOptions_[0], unitTypeOptions_[1], unitTypeOptions_[2], unitTypeOptions_[3]});
     auto* hiddenUnits = new QHBoxLayout(hiddenUnitFrame_);
     hiddenUnits->setSpacing(0);
     hiddenUnits->addWidget(hiddenUnitsBox_);
     hiddenUnits->addWidget(hiddenUnitsUpDown_);
     hiddenUnits->addStretch(1);
-    auto* connection = new QHBoxLayout(picture2_);
+    auto* connection = new QHBoxLayout(connectionChoice_);
     connection->setContentsMargins(0, 0, 0, 0);
     connection->addWidget(connectionYes_);
     connection->addSpacing(24);
@@ -232,25 +237,26 @@ void Multilayer::createLayout()
     connection->addStretch(1);
 
     auto* network = new QVBoxLayout;
-    network->addWidget(frame1_);
+    network->addWidget(unitTypeFrame_);
     network->addWidget(hiddenUnitFrame_);
     network->addSpacing(4);
-    network->addWidget(label2_);
-    network->addWidget(picture2_);
+    network->addWidget(connectionLabel_);
+    network->addWidget(connectionChoice_);
     network->addSpacing(4);
     network->addWidget(rateLabel_);
     network->addLayout(row({lRateBox_, lRateSlider_}, 0));
     network->addStretch(1);
 
-    fillFrame(frame6_, {optionDefaultWts_, optionNoDefaultWts_});
-    fillFrame(frame5_, {optionDefaultBias_, optionNoDefaultBias_});
-    fillFrame(frame4_, {optionFreeze_, optionNoFreeze_});
-    fillFrame(frame3_, {optionRandom_, optionNotRandom_});
+    fillFrame(weightStartFrame_, {optionDefaultWts_, optionNoDefaultWts_});
+    fillFrame(thresholdStartFrame_, {optionDefaultBias_, optionNoDefaultBias_});
+    fillFrame(thresholdTrainingFrame_, {optionFreeze_, optionNoFreeze_});
+    fillFrame(orderFrame_, {optionRandom_, optionNotRandom_});
     auto* startsAndOrder = new QVBoxLayout;
-    for (QGroupBox* frame : {frame6_, frame5_, frame4_, frame3_}) startsAndOrder->addWidget(frame);
+    for (QGroupBox* frame : {weightStartFrame_, thresholdStartFrame_, thresholdTrainingFrame_, orderFrame_})
+        startsAndOrder->addWidget(frame);
     startsAndOrder->addStretch(1);
 
-    fillFrame(convergenceFrame_, {check1_[0], check1_[1]});
+    fillFrame(convergenceFrame_, {stoppingRules_[0], stoppingRules_[1]});
     auto* sweeps = row({sweepsBox_, sweepsUpDown_});
     sweeps->setSpacing(0);
     auto* printSweeps = row({printSweepsBox_, printSweepsUpDown_});
@@ -271,9 +277,9 @@ void Multilayer::createLayout()
     auto* choices = new QHBoxLayout;
     choices->setSpacing(12);
     choices->addLayout(network, 10);
-    choices->addWidget(lines_[2]);
+    choices->addWidget(separatorLines_[2]);
     choices->addLayout(startsAndOrder, 10);
-    choices->addWidget(lines_[3]);
+    choices->addWidget(separatorLines_[3]);
     choices->addLayout(ending, 11);
 
     auto* settings = new QVBoxLayout;
@@ -297,11 +303,11 @@ void Multilayer::createLayout()
     boxes->setColumnStretch(1, 1);
     auto* boxed = new QGridLayout;
     boxed->setSpacing(0);
-    boxed->addWidget(line7_[0], 0, 0, 1, 3);
-    boxed->addWidget(line7_[2], 1, 0);
+    boxed->addWidget(statusBoxLines_[0], 0, 0, 1, 3);
+    boxed->addWidget(statusBoxLines_[2], 1, 0);
     boxed->addLayout(boxes, 1, 1);
-    boxed->addWidget(line7_[3], 1, 2);
-    boxed->addWidget(line7_[1], 2, 0, 1, 3);
+    boxed->addWidget(statusBoxLines_[3], 1, 2);
+    boxed->addWidget(statusBoxLines_[1], 2, 0, 1, 3);
     auto* status = new QVBoxLayout;
     status->addLayout(boxed);
     status->addSpacing(6);
@@ -317,9 +323,9 @@ void Multilayer::createLayout()
     auto* run = new QHBoxLayout;
     run->setSpacing(12);
     run->addLayout(settings, 6);
-    run->addWidget(lines_[5]);
+    run->addWidget(separatorLines_[5]);
     run->addLayout(status, 13);
-    run->addWidget(lines_[6]);
+    run->addWidget(separatorLines_[6]);
     run->addLayout(buttons, 5);
 
     auto* page = new QVBoxLayout(content());
@@ -327,9 +333,9 @@ void Multilayer::createLayout()
     page->setSpacing(6);
     page->addWidget(heading_);
     page->addWidget(fileLabel_);
-    page->addWidget(lines_[1]);
+    page->addWidget(separatorLines_[1]);
     page->addLayout(choices, 1);
-    page->addWidget(lines_[4]);
+    page->addWidget(separatorLines_[4]);
     page->addLayout(run);
 
     // A run shows these in place; nothing else moves.
@@ -340,8 +346,8 @@ void Multilayer::createLayout()
 
 void Multilayer::connectSignals()
 {
-    for (int index = 0; index < int(optionDelta_.size()); ++index)
-        connect(optionDelta_[index], &QRadioButton::clicked, this,
+    for (int index = 0; index < int(unitTypeOptions_.size()); ++index)
+        connect(unitTypeOptions_[index], &QRadioButton::clicked, this,
                 [this, index] { chooseNetworkType(index); });
 
     connect(lRateSlider_, &QSlider::valueChanged, this,
@@ -381,7 +387,7 @@ void Multilayer::onLoad()
 void Multilayer::applyDefaults()
 {
     state_.NetworkType = NetworkTypeChoices[DefaultNetworkType].networkType;
-    optionDelta_[DefaultNetworkType]->setChecked(true);
+    unitTypeOptions_[DefaultNetworkType]->setChecked(true);
     epochProgress_->hide();
     state_.RandomizeOrder = true;
     optionRandom_->setChecked(true);
@@ -495,9 +501,10 @@ BoxEntry EntryOf(const QLineEdit* box)
 // refusal sets its box back and shows why, a run-time error shows the report.
 bool Multilayer::checkSettings()
 {
-    const SettingsInput input{check1_[0]->isChecked(),  check1_[1]->isChecked(), EntryOf(sweepsBox_),
-                              EntryOf(printSweepsBox_), EntryOf(minErrorBox_),   EntryOf(lRateBox_),
-                              EntryOf(hiddenUnitsBox_)};
+    const SettingsInput input{
+        stoppingRules_[0]->isChecked(), stoppingRules_[1]->isChecked(), EntryOf(sweepsBox_),
+        EntryOf(printSweepsBox_),       EntryOf(minErrorBox_),          EntryOf(lRateBox_),
+        EntryOf(hiddenUnitsBox_)};
     const SettingsResult result = ValidateSettings(state_, input);
     if (result.Outcome == SettingsOutcome::Accepted) return true;
     setBack(result);
@@ -517,7 +524,7 @@ void Multilayer::setBack(const SettingsResult& result)
     const QString text = QString::fromStdString(SetBackText(result, systemSeparators()));
     switch (result.Box) {
     case SettingsBox::StoppingRules:
-        for (QCheckBox* rule : check1_) rule->setChecked(true);
+        for (QCheckBox* rule : stoppingRules_) rule->setChecked(true);
         break;
     case SettingsBox::Sweeps:
         sweepsBox_->setText(text);

@@ -70,16 +70,17 @@ TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state
 void TestMultilayer::createControls()
 {
     QWidget* page = content();
-    label5_ = makeLabel(page, QStringLiteral("Label5"),
-                        QStringLiteral("Choose A Method For Examining Network Performance By Double-Clicking "
-                                       "One Of The List Items Below:"));
+    examineLabel_ =
+        makeLabel(page, QStringLiteral("Label5"),
+                  QStringLiteral("Choose A Method For Examining Network Performance By Double-Clicking "
+                                 "One Of The List Items Below:"));
     testList_ = makeList(page, QStringLiteral("TestList"), ExamineItems);
-    label4_ =
+    goOnLabel_ =
         makeLabel(page, QStringLiteral("Label4"),
                   QStringLiteral("Choose A Method For Continuing Training By Double-Clicking One Of The "
                                  "List Items Below:"));
     continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
-    label1_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
+    orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
@@ -99,14 +100,14 @@ void TestMultilayer::createLayout()
     auto* page = new QVBoxLayout(content());
     page->setContentsMargins(32, 28, 32, 20);
     page->setSpacing(8);
-    page->addWidget(label5_);
+    page->addWidget(examineLabel_);
     page->addWidget(testList_);
     page->addSpacing(36);
-    page->addWidget(label4_);
+    page->addWidget(goOnLabel_);
     page->addWidget(continueList_);
     page->addSpacing(36);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(label1_);
+    bottom->addWidget(orLabel_);
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);

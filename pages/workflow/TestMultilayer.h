@@ -39,11 +39,11 @@ private:
 
     NetworkState& state_;
 
-    QLabel* label5_ = nullptr;
+    QLabel* examineLabel_ = nullptr;
     QListWidget* testList_ = nullptr;
-    QLabel* label4_ = nullptr;
+    QLabel* goOnLabel_ = nullptr;
     QListWidget* continueList_ = nullptr;
-    QLabel* label1_ = nullptr;
+    QLabel* orLabel_ = nullptr;
     QPushButton* exit_ = nullptr;
     QProgressBar* excelProgressBar_ = nullptr;
     QLabel* feedBackLabel_ = nullptr;

@@ -15,7 +15,7 @@
 namespace tolvane {
 namespace {
 
-using testing::MakeNetwork;
+using fixtures::MakeNetwork;
 
 NetworkState ExclusiveOr(int maxEpochs, int printInterval)
 {
