@@ -1,11 +1,12 @@
-// Tolvane: creates the one network state and the services every page shares,
-// then opens the load page on the current directory. The program ends when a
+// Tolvane: creates the one network state, the services every page shares and
+// the routes between the pages, then opens the load page on the current
+// directory. The program ends when a
 // page ends it or the last page closes.
 
 #include "DialogMessageService.h"
-#include "LoadFile.h"
 #include "Navigator.h"
 #include "NetworkState.h"
+#include "ProgramRoutes.h"
 
 #include <QApplication>
 
@@ -23,7 +24,7 @@ int main(int argc, char* argv[])
     QObject::connect(&navigator, &tolvane::Navigator::programEnded, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    const tolvane::PageServices services{navigator, messages};
-    navigator.load<tolvane::LoadFile>(services, *state)->showPage();
+    tolvane::ProgramRoutes routes(navigator, messages, *state);
+    routes.openLoad();
     return QApplication::exec();
 }

@@ -61,7 +61,7 @@ double EngineAlone()
     RandomizeThresholds(state);
     QElapsedTimer clock;
     clock.start();
-    TrainingRun run(state, {});
+    TrainingRun run(state);
     if (run.Begin()) return -1;
     while (!run.Stopped())
         if (run.RunEpoch()) return -1;

@@ -43,6 +43,14 @@ public:
     void endProgram();
 
     bool isLoaded(const Page* page) const;
+    // The first loaded page of type P, oldest first; null when none is.
+    template <std::derived_from<Page> P>
+    P* loadedPage() const
+    {
+        for (const auto& page : loaded_)
+            if (auto* found = dynamic_cast<P*>(page.get())) return found;
+        return nullptr;
+    }
     int loadedCount() const { return static_cast<int>(loaded_.size()); }
     // The page on top of those shown; null when none is shown.
     Page* activePage() const;

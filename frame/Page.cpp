@@ -23,6 +23,15 @@ Page::~Page() = default;
 
 QWidget* Page::content() const { return frame_->content(); }
 
+PageRoutes& Page::routes() const
+{
+    // A page that opens others is always given the routes; without them it is
+    // a wiring fault, not a user's.
+    if (services_.routes == nullptr)
+        qFatal("%s opens another page but has no routes", metaObject()->className());
+    return *services_.routes;
+}
+
 void Page::showPage() { navigator().show(this); }
 
 void Page::hidePage() { navigator().hide(this); }

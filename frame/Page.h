@@ -17,7 +17,8 @@
 //   end       endProgram(): every page closes at once and the program ends.
 //
 // A page receives the services it needs by reference; a page that opens
-// another hands its services on.
+// another hands its services on. Pages open each other through the routes
+// (PageRoutes, defined with the pages), never by naming another page.
 
 #include <QWidget>
 
@@ -26,10 +27,12 @@ namespace tolvane {
 class MessageService;
 class Navigator;
 class PageFrame;
+class PageRoutes;
 
 struct PageServices {
     Navigator& navigator;
     MessageService& messages;
+    PageRoutes* routes = nullptr;   // none for a page that opens no other
 };
 
 class Page : public QWidget {
@@ -41,6 +44,7 @@ public:
     const PageServices& services() const { return services_; }
     Navigator& navigator() const { return services_.navigator; }
     MessageService& messages() const { return services_.messages; }
+    PageRoutes& routes() const;
 
     PageFrame* frame() const { return frame_; }
     // The design-size surface on which the page places its controls.

@@ -67,9 +67,12 @@ void SpinButtons::connectSignals()
     if (box_) box_->installEventFilter(this);
 }
 
+// The event type is tested first: a box being destroyed still sends events,
+// and by then it is no longer a QLineEdit, so comparing it with the box (which
+// casts to QLineEdit) would be undefined. No key reaches a box in that state.
 bool SpinButtons::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == box_ && event->type() == QEvent::KeyPress && isEnabled()) {
+    if (event->type() == QEvent::KeyPress && isEnabled() && watched == box_) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             stepBy(key == Qt::Key_Up ? 1 : -1);

@@ -4,10 +4,10 @@
 #include "FileBrowser.h"
 #include "FileLists.h"
 #include "MessageService.h"
-#include "Multilayer.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageRoutes.h"
 #include "PatternFile.h"
 
 #include <QDir>
@@ -164,7 +164,7 @@ void LoadFile::goToNextPage()
 {
     state_.FreshStart = true;
     state_.KeepHiddenCount = false;
-    navigator().load<Multilayer>(services(), state_)->showPage();
+    routes().openSetup();
     unload();
 }
 

@@ -1,6 +1,5 @@
 #include "Multilayer.h"
 
-#include "BiasStart.h"
 #include "ControlNames.h"
 #include "MessageService.h"
 #include "Navigator.h"
@@ -8,13 +7,14 @@
 #include "PageControls.h"
 #include "PageFrame.h"
 #include "PageNumbers.h"
+#include "PageRoutes.h"
 #include "PublicStuff.h"
 #include "RunDriver.h"
 #include "SettingsCheck.h"
 #include "SpinButtons.h"
-#include "TestMultilayer.h"
+#include "StartRangePage.h"
 #include "TextDisplay.h"
-#include "WeightStart.h"
+#include "WorkflowText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,10 +30,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-
-#ifndef TOLVANE_CONTACT
-#define TOLVANE_CONTACT "the Tolvane maintainers"
-#endif
 
 namespace tolvane {
 
@@ -102,22 +98,24 @@ void Multilayer::createControls()
     createEndingControls(page);
     createSettingsLabels(page);
     createRunControls(page);
-    for (int index = 1; index < int(lines_.size()); ++index) {
+    for (int index = 1; index < int(separatorLines_.size()); ++index) {
         const bool across = index == 1 || index == 4;
-        lines_[index] =
+        separatorLines_[index] =
             makeLine(page, QStringLiteral("Line%1").arg(index), across ? Qt::Horizontal : Qt::Vertical);
     }
-    for (int index = 0; index < int(line7_.size()); ++index)
-        line7_[index] = makeLine(page, indexedName(QStringLiteral("Line7"), index),
-                                 index < 2 ? Qt::Horizontal : Qt::Vertical);
+    for (int index = 0; index < int(statusBoxLines_.size()); ++index)
+        statusBoxLines_[index] = makeLine(page, indexedName(QStringLiteral("Line7"), index),
+                                          index < 2 ? Qt::Horizontal : Qt::Vertical);
 }
 
 void Multilayer::createNetworkControls(QWidget* page)
 {
-    frame1_ = makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("Choose Processing Unit Types"));
-    for (int index = 0; index < int(optionDelta_.size()); ++index)
-        optionDelta_[index] = makeOption(frame1_, indexedName(QStringLiteral("OptionDelta"), index),
-                                         NetworkTypeChoices[index].caption, index == DefaultNetworkType);
+    unitTypeFrame_ =
+        makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("Choose Processing Unit Types"));
+    for (int index = 0; index < int(unitTypeOptions_.size()); ++index)
+        unitTypeOptions_[index] =
+            makeOption(unitTypeFrame_, indexedName(QStringLiteral("OptionDelta"), index),
+                       NetworkTypeChoices[index].caption, index == DefaultNetworkType);
 
     hiddenUnitFrame_ =
         makeFrame(page, QStringLiteral("HiddenUnitFrame"), QStringLiteral("Number of Hidden Units"));
@@ -125,11 +123,11 @@ void Multilayer::createNetworkControls(QWidget* page)
     hiddenUnitsUpDown_ =
         makeSpinButtons(hiddenUnitFrame_, QStringLiteral("HiddenUnitsUpDown"), hiddenUnitsBox_, {1, 0, 100});
 
-    label2_ = makeLabel(page, QStringLiteral("Label2"),
-                        QStringLiteral("Direct Connection Between Input and Output?"));
-    picture2_ = named(new QWidget(page), QStringLiteral("Picture2"));
-    connectionYes_ = makeOption(picture2_, QStringLiteral("ConnectionYes"), QStringLiteral("Yes"));
-    connectionNo_ = makeOption(picture2_, QStringLiteral("ConnectionNo"), QStringLiteral("No"), true);
+    connectionLabel_ = makeLabel(page, QStringLiteral("Label2"),
+                                 QStringLiteral("Direct Connection Between Input and Output?"));
+    connectionChoice_ = named(new QWidget(page), QStringLiteral("Picture2"));
+    connectionYes_ = makeOption(connectionChoice_, QStringLiteral("ConnectionYes"), QStringLiteral("Yes"));
+    connectionNo_ = makeOption(connectionChoice_, QStringLiteral("ConnectionNo"), QStringLiteral("No"), true);
 
     rateLabel_ = makeLabel(page, QStringLiteral("RateLabel"), QStringLiteral("Choose A Learning Rate"));
     lRateBox_ = makeNumberBox(page, QStringLiteral("LRateBox"), designNumber("0.50"), 5);
@@ -138,28 +136,30 @@ void Multilayer::createNetworkControls(QWidget* page)
 
 void Multilayer::createStartAndOrderControls(QWidget* page)
 {
-    frame6_ = makeFrame(page, QStringLiteral("Frame6"), QStringLiteral("Choose Starting Weights"));
-    optionDefaultWts_ = makeOption(frame6_, QStringLiteral("OptionDefaultWts"),
+    weightStartFrame_ = makeFrame(page, QStringLiteral("Frame6"), QStringLiteral("Choose Starting Weights"));
+    optionDefaultWts_ = makeOption(weightStartFrame_, QStringLiteral("OptionDefaultWts"),
                                    QStringLiteral("Default Starts For Weights"), true);
-    optionNoDefaultWts_ = makeOption(frame6_, QStringLiteral("OptionNoDefaultWts"),
+    optionNoDefaultWts_ = makeOption(weightStartFrame_, QStringLiteral("OptionNoDefaultWts"),
                                      QStringLiteral("User Defined Starts For Weights"));
 
-    frame5_ = makeFrame(page, QStringLiteral("Frame5"), QStringLiteral("Choose Starting Thresholds"));
-    optionDefaultBias_ = makeOption(frame5_, QStringLiteral("OptionDefaultBias"),
+    thresholdStartFrame_ =
+        makeFrame(page, QStringLiteral("Frame5"), QStringLiteral("Choose Starting Thresholds"));
+    optionDefaultBias_ = makeOption(thresholdStartFrame_, QStringLiteral("OptionDefaultBias"),
                                     QStringLiteral("Default Starts For Thresholds"), true);
-    optionNoDefaultBias_ = makeOption(frame5_, QStringLiteral("OptionNoDefaultBias"),
+    optionNoDefaultBias_ = makeOption(thresholdStartFrame_, QStringLiteral("OptionNoDefaultBias"),
                                       QStringLiteral("User Defined Starts For Thresholds"));
 
-    frame4_ = makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("Train Output Unit Thresholds?"));
-    optionFreeze_ =
-        makeOption(frame4_, QStringLiteral("OptionFreeze"), QStringLiteral("Hold Thresholds Constant"));
-    optionNoFreeze_ = makeOption(frame4_, QStringLiteral("OptionNoFreeze"),
+    thresholdTrainingFrame_ =
+        makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("Train Output Unit Thresholds?"));
+    optionFreeze_ = makeOption(thresholdTrainingFrame_, QStringLiteral("OptionFreeze"),
+                               QStringLiteral("Hold Thresholds Constant"));
+    optionNoFreeze_ = makeOption(thresholdTrainingFrame_, QStringLiteral("OptionNoFreeze"),
                                  QStringLiteral("Train Thresholds During Learning"), true);
 
-    frame3_ = makeFrame(page, QStringLiteral("Frame3"), QStringLiteral("Choose Order Of Patterns"));
-    optionRandom_ = makeOption(frame3_, QStringLiteral("OptionRandom"),
+    orderFrame_ = makeFrame(page, QStringLiteral("Frame3"), QStringLiteral("Choose Order Of Patterns"));
+    optionRandom_ = makeOption(orderFrame_, QStringLiteral("OptionRandom"),
                                QStringLiteral("Randomize Patterns Each Epoch"), true);
-    optionNotRandom_ = makeOption(frame3_, QStringLiteral("OptionNotRandom"),
+    optionNotRandom_ = makeOption(orderFrame_, QStringLiteral("OptionNotRandom"),
                                   QStringLiteral("Do Not Randomize Pattern Order"));
 }
 
@@ -167,10 +167,10 @@ void Multilayer::createEndingControls(QWidget* page)
 {
     convergenceFrame_ = makeFrame(page, QStringLiteral("ConvergenceFrame"),
                                   QStringLiteral("Choose Method(s) For Ending Training"));
-    for (int index = 0; index < int(check1_.size()); ++index) {
-        check1_[index] = named(new QCheckBox(StoppingRuleCaptions[index], convergenceFrame_),
-                               QStringLiteral("Check1"), index);
-        check1_[index]->setChecked(true);
+    for (int index = 0; index < int(stoppingRules_.size()); ++index) {
+        stoppingRules_[index] = named(new QCheckBox(StoppingRuleCaptions[index], convergenceFrame_),
+                                      QStringLiteral("Check1"), index);
+        stoppingRules_[index]->setChecked(true);
     }
 
     maxSweepsLabel_ = makeLabel(page, QStringLiteral("MaxSweepsLabel"),
@@ -222,13 +222,14 @@ void Multilayer::createRunControls(QWidget* page)
 
 void Multilayer::createLayout()
 {
-    fillFrame(frame1_, {optionDelta_[0], optionDelta_[1], optionDelta_[2], optionDelta_[3]});
+    fillFrame(unitTypeFrame_,
+              {unitTypeOptions_[0], unitTypeOptions_[1], unitTypeOptions_[2], unitTypeOptions_[3]});
     auto* hiddenUnits = new QHBoxLayout(hiddenUnitFrame_);
     hiddenUnits->setSpacing(0);
     hiddenUnits->addWidget(hiddenUnitsBox_);
     hiddenUnits->addWidget(hiddenUnitsUpDown_);
     hiddenUnits->addStretch(1);
-    auto* connection = new QHBoxLayout(picture2_);
+    auto* connection = new QHBoxLayout(connectionChoice_);
     connection->setContentsMargins(0, 0, 0, 0);
     connection->addWidget(connectionYes_);
     connection->addSpacing(24);
@@ -236,25 +237,26 @@ void Multilayer::createLayout()
     connection->addStretch(1);
 
     auto* network = new QVBoxLayout;
-    network->addWidget(frame1_);
+    network->addWidget(unitTypeFrame_);
     network->addWidget(hiddenUnitFrame_);
     network->addSpacing(4);
-    network->addWidget(label2_);
-    network->addWidget(picture2_);
+    network->addWidget(connectionLabel_);
+    network->addWidget(connectionChoice_);
     network->addSpacing(4);
     network->addWidget(rateLabel_);
     network->addLayout(row({lRateBox_, lRateSlider_}, 0));
     network->addStretch(1);
 
-    fillFrame(frame6_, {optionDefaultWts_, optionNoDefaultWts_});
-    fillFrame(frame5_, {optionDefaultBias_, optionNoDefaultBias_});
-    fillFrame(frame4_, {optionFreeze_, optionNoFreeze_});
-    fillFrame(frame3_, {optionRandom_, optionNotRandom_});
+    fillFrame(weightStartFrame_, {optionDefaultWts_, optionNoDefaultWts_});
+    fillFrame(thresholdStartFrame_, {optionDefaultBias_, optionNoDefaultBias_});
+    fillFrame(thresholdTrainingFrame_, {optionFreeze_, optionNoFreeze_});
+    fillFrame(orderFrame_, {optionRandom_, optionNotRandom_});
     auto* startsAndOrder = new QVBoxLayout;
-    for (QGroupBox* frame : {frame6_, frame5_, frame4_, frame3_}) startsAndOrder->addWidget(frame);
+    for (QGroupBox* frame : {weightStartFrame_, thresholdStartFrame_, thresholdTrainingFrame_, orderFrame_})
+        startsAndOrder->addWidget(frame);
     startsAndOrder->addStretch(1);
 
-    fillFrame(convergenceFrame_, {check1_[0], check1_[1]});
+    fillFrame(convergenceFrame_, {stoppingRules_[0], stoppingRules_[1]});
     auto* sweeps = row({sweepsBox_, sweepsUpDown_});
     sweeps->setSpacing(0);
     auto* printSweeps = row({printSweepsBox_, printSweepsUpDown_});
@@ -275,9 +277,9 @@ void Multilayer::createLayout()
     auto* choices = new QHBoxLayout;
     choices->setSpacing(12);
     choices->addLayout(network, 10);
-    choices->addWidget(lines_[2]);
+    choices->addWidget(separatorLines_[2]);
     choices->addLayout(startsAndOrder, 10);
-    choices->addWidget(lines_[3]);
+    choices->addWidget(separatorLines_[3]);
     choices->addLayout(ending, 11);
 
     auto* settings = new QVBoxLayout;
@@ -301,11 +303,11 @@ void Multilayer::createLayout()
     boxes->setColumnStretch(1, 1);
     auto* boxed = new QGridLayout;
     boxed->setSpacing(0);
-    boxed->addWidget(line7_[0], 0, 0, 1, 3);
-    boxed->addWidget(line7_[2], 1, 0);
+    boxed->addWidget(statusBoxLines_[0], 0, 0, 1, 3);
+    boxed->addWidget(statusBoxLines_[2], 1, 0);
     boxed->addLayout(boxes, 1, 1);
-    boxed->addWidget(line7_[3], 1, 2);
-    boxed->addWidget(line7_[1], 2, 0, 1, 3);
+    boxed->addWidget(statusBoxLines_[3], 1, 2);
+    boxed->addWidget(statusBoxLines_[1], 2, 0, 1, 3);
     auto* status = new QVBoxLayout;
     status->addLayout(boxed);
     status->addSpacing(6);
@@ -321,9 +323,9 @@ void Multilayer::createLayout()
     auto* run = new QHBoxLayout;
     run->setSpacing(12);
     run->addLayout(settings, 6);
-    run->addWidget(lines_[5]);
+    run->addWidget(separatorLines_[5]);
     run->addLayout(status, 13);
-    run->addWidget(lines_[6]);
+    run->addWidget(separatorLines_[6]);
     run->addLayout(buttons, 5);
 
     auto* page = new QVBoxLayout(content());
@@ -331,9 +333,9 @@ void Multilayer::createLayout()
     page->setSpacing(6);
     page->addWidget(heading_);
     page->addWidget(fileLabel_);
-    page->addWidget(lines_[1]);
+    page->addWidget(separatorLines_[1]);
     page->addLayout(choices, 1);
-    page->addWidget(lines_[4]);
+    page->addWidget(separatorLines_[4]);
     page->addLayout(run);
 
     // A run shows these in place; nothing else moves.
@@ -344,8 +346,8 @@ void Multilayer::createLayout()
 
 void Multilayer::connectSignals()
 {
-    for (int index = 0; index < int(optionDelta_.size()); ++index)
-        connect(optionDelta_[index], &QRadioButton::clicked, this,
+    for (int index = 0; index < int(unitTypeOptions_.size()); ++index)
+        connect(unitTypeOptions_[index], &QRadioButton::clicked, this,
                 [this, index] { chooseNetworkType(index); });
 
     connect(lRateSlider_, &QSlider::valueChanged, this,
@@ -385,7 +387,7 @@ void Multilayer::onLoad()
 void Multilayer::applyDefaults()
 {
     state_.NetworkType = NetworkTypeChoices[DefaultNetworkType].networkType;
-    optionDelta_[DefaultNetworkType]->setChecked(true);
+    unitTypeOptions_[DefaultNetworkType]->setChecked(true);
     epochProgress_->hide();
     state_.RandomizeOrder = true;
     optionRandom_->setChecked(true);
@@ -431,7 +433,7 @@ void Multilayer::showStatusFromState()
         statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
         return;
     }
-    statusBoxes_.show(StatusOfState(state_, systemSeparators()));
+    statusBoxes_.show(StatusOfState(state_), systemSeparators());
 }
 
 void Multilayer::showFileName()
@@ -455,20 +457,9 @@ void Multilayer::useDefaultWeightStarts() { useDefaultStarts(state_, WeightStart
 
 void Multilayer::useDefaultThresholdStarts() { useDefaultStarts(state_, ThresholdStartSettings); }
 
-// A start-range page already open is brought on top rather than opened twice.
-void Multilayer::openWeightStart()
-{
-    if (!weightStart_ || !navigator().isLoaded(weightStart_))
-        weightStart_ = navigator().load<WeightStart>(services(), state_);
-    weightStart_->showPage();
-}
+void Multilayer::openWeightStart() { routes().openStartRange(StartRange::Weights); }
 
-void Multilayer::openBiasStart()
-{
-    if (!biasStart_ || !navigator().isLoaded(biasStart_))
-        biasStart_ = navigator().load<BiasStart>(services(), state_);
-    biasStart_->showPage();
-}
+void Multilayer::openBiasStart() { routes().openStartRange(StartRange::Thresholds); }
 
 // --- Training run ------------------------------------------------------------
 
@@ -496,56 +487,63 @@ void Multilayer::continueTraining()
 
 namespace {
 
-// A box's text as the settings check reads it: a number the page can read
-// (in the system's notation or in C notation, as the page's other number
-// boxes are read) goes in C notation, anything else as typed.
-std::string SettingsText(const QLineEdit* box)
+// A box as the settings check takes it: the number the page reads from it
+// (the one reader of typed numbers) and the text as typed.
+BoxEntry EntryOf(const QLineEdit* box)
 {
     const QString text = box->text();
-    if (const auto number = numberInBox(text)) return QString::number(*number, 'g', 17).toStdString();
-    return text.toStdString();
-}
-
-// Writes a box back only where the check changed what it was given.
-void WriteBack(QLineEdit* box, const std::string& given, const std::string& afterwards)
-{
-    if (afterwards != given) box->setText(QString::fromStdString(afterwards));
+    return {numberInBox(text), text.toStdString()};
 }
 
 }   // namespace
 
-// The settings check of a run: the boxes as the user left them go in; a
-// refusal or a run-time error comes back as a message, with the boxes the
-// check set back.
+// The settings check of a run: the inputs as the user left them go in; a
+// refusal sets its box back and shows why, a run-time error shows the report.
 bool Multilayer::checkSettings()
 {
-    const SettingsBoxes given{check1_[0]->isChecked(),      check1_[1]->isChecked(),
-                              SettingsText(sweepsBox_),     SettingsText(printSweepsBox_),
-                              SettingsText(minErrorBox_),   SettingsText(lRateBox_),
-                              SettingsText(hiddenUnitsBox_)};
-    const SettingsResult result = ValidateSettings(state_, given, ".", TOLVANE_CONTACT);
-    const SettingsBoxes& after = result.Boxes;
-    check1_[0]->setChecked(after.StopAtMaxEpochs);
-    check1_[1]->setChecked(after.StopOnAllHits);
-    WriteBack(sweepsBox_, given.Sweeps, after.Sweeps);
-    WriteBack(printSweepsBox_, given.PrintSweeps, after.PrintSweeps);
-    WriteBack(minErrorBox_, given.MinError, after.MinError);
-    if (after.LearningRate != given.LearningRate)
-        lRateBox_->setText(designNumber(after.LearningRate.c_str()));
-    WriteBack(hiddenUnitsBox_, given.HiddenUnits, after.HiddenUnits);
-
-    switch (result.Verdict) {
-    case SettingsVerdict::Accepted:
-        return true;
-    case SettingsVerdict::Refused:
-        messages().messageBox(QString::fromStdString(result.Message), MessageIcon::Exclamation,
-                              MessageButtons::Ok, QString::fromStdString(result.Title));
-        return false;
-    case SettingsVerdict::RunTimeError:
-        messages().messageBox(QString::fromStdString(result.Message));
-        return false;
-    }
+    const SettingsInput input{
+        stoppingRules_[0]->isChecked(), stoppingRules_[1]->isChecked(), EntryOf(sweepsBox_),
+        EntryOf(printSweepsBox_),       EntryOf(minErrorBox_),          EntryOf(lRateBox_),
+        EntryOf(hiddenUnitsBox_)};
+    const SettingsResult result = ValidateSettings(state_, input);
+    if (result.Outcome == SettingsOutcome::Accepted) return true;
+    setBack(result);
+    const SettingsMessage message = SettingsMessageOf(result, input, MaintainersContact());
+    if (message.RunTimeError)
+        messages().messageBox(QString::fromStdString(message.Text));
+    else
+        messages().messageBox(QString::fromStdString(message.Text), MessageIcon::Exclamation,
+                              MessageButtons::Ok, QString::fromStdString(message.Title));
     return false;
+}
+
+// A refusal shows the input it refused set back to a setting that passes.
+void Multilayer::setBack(const SettingsResult& result)
+{
+    if (!IsRefusal(result.Outcome)) return;
+    const QString text = QString::fromStdString(SetBackText(result, systemSeparators()));
+    switch (result.Box) {
+    case SettingsBox::StoppingRules:
+        for (QCheckBox* rule : stoppingRules_) rule->setChecked(true);
+        break;
+    case SettingsBox::Sweeps:
+        sweepsBox_->setText(text);
+        break;
+    case SettingsBox::PrintSweeps:
+        printSweepsBox_->setText(text);
+        break;
+    case SettingsBox::MinError:
+        minErrorBox_->setText(text);
+        break;
+    case SettingsBox::LearningRate:
+        lRateBox_->setText(text);
+        break;
+    case SettingsBox::HiddenUnits:
+        hiddenUnitsBox_->setText(text);
+        break;
+    case SettingsBox::None:
+        break;
+    }
 }
 
 void Multilayer::runTraining()
@@ -562,21 +560,21 @@ void Multilayer::runTraining()
     }
     lockInputs();
     stopTraining_->show();
-    if (auto fault = runDriver_->start(state_, systemSeparators())) reportFault(*fault, state_.EpochCount);
+    if (auto fault = runDriver_->start(state_)) reportFault(*fault, state_.EpochCount);
 }
 
 void Multilayer::stopTraining() { runDriver_->requestStop(); }
 
-void Multilayer::showProgress(int epochsThisRun, const StatusTexts* newestPrintout)
+void Multilayer::showProgress(int epochsThisRun, const RunStatus* newestPrintout)
 {
     if (state_.StopAtMaxEpochs) epochProgress_->setValue(epochsThisRun);
-    if (newestPrintout != nullptr) statusBoxes_.show(*newestPrintout);
+    if (newestPrintout != nullptr) statusBoxes_.show(*newestPrintout, systemSeparators());
 }
 
-void Multilayer::showFinalPrintout(const StatusTexts& final)
+void Multilayer::showFinalPrintout(const RunStatus& final)
 {
     epochProgress_->hide();
-    statusBoxes_.show(final);
+    statusBoxes_.show(final, systemSeparators());
     endRun();
 }
 
@@ -627,7 +625,7 @@ void Multilayer::unlockInputs()
     lockedInputs_.clear();
 }
 
-void Multilayer::testRecall() { navigator().load<TestMultilayer>(services(), state_, this)->showPage(); }
+void Multilayer::testRecall() { routes().openPostTraining(); }
 
 void Multilayer::closeEvent(QCloseEvent* event)
 {

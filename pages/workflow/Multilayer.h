@@ -41,11 +41,10 @@ class QSlider;
 
 namespace tolvane {
 
-class BiasStart;
 class RunDriver;
 class SpinButtons;
-class WeightStart;
 struct ArithmeticFault;
+struct SettingsResult;
 struct NetworkState;
 
 class Multilayer : public Page {
@@ -72,9 +71,10 @@ private:
     void stopTraining();
 
     bool checkSettings();
+    void setBack(const SettingsResult& result);
     void runTraining();
-    void showProgress(int epochsThisRun, const StatusTexts* newestPrintout);
-    void showFinalPrintout(const StatusTexts& final);
+    void showProgress(int epochsThisRun, const RunStatus* newestPrintout);
+    void showFinalPrintout(const RunStatus& final);
     void reportFault(const ArithmeticFault& fault, int epoch);
     void endRun();
     void lockInputs();
@@ -84,7 +84,7 @@ private:
     QLineEdit* hiddenUnitsBox_ = nullptr;
     QRadioButton* connectionYes_ = nullptr;
     QLineEdit* lRateBox_ = nullptr;
-    std::array<QCheckBox*, 2> check1_{};   // stopping rules: maximum epochs, all hits
+    std::array<QCheckBox*, 2> stoppingRules_{};   // Check1(0..1): maximum epochs, all hits
     QLineEdit* sweepsBox_ = nullptr;
     QLineEdit* printSweepsBox_ = nullptr;
     QLineEdit* minErrorBox_ = nullptr;
@@ -122,26 +122,26 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* fileLabel_ = nullptr;
 
-    QGroupBox* frame1_ = nullptr;
-    std::array<QRadioButton*, 4> optionDelta_{};
+    QGroupBox* unitTypeFrame_ = nullptr;
+    std::array<QRadioButton*, 4> unitTypeOptions_{};
     QGroupBox* hiddenUnitFrame_ = nullptr;
     SpinButtons* hiddenUnitsUpDown_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QWidget* picture2_ = nullptr;
+    QLabel* connectionLabel_ = nullptr;
+    QWidget* connectionChoice_ = nullptr;
     QRadioButton* connectionNo_ = nullptr;
     QLabel* rateLabel_ = nullptr;
     QSlider* lRateSlider_ = nullptr;
 
-    QGroupBox* frame6_ = nullptr;
+    QGroupBox* weightStartFrame_ = nullptr;
     QRadioButton* optionDefaultWts_ = nullptr;
     QRadioButton* optionNoDefaultWts_ = nullptr;
-    QGroupBox* frame5_ = nullptr;
+    QGroupBox* thresholdStartFrame_ = nullptr;
     QRadioButton* optionDefaultBias_ = nullptr;
     QRadioButton* optionNoDefaultBias_ = nullptr;
-    QGroupBox* frame4_ = nullptr;
+    QGroupBox* thresholdTrainingFrame_ = nullptr;
     QRadioButton* optionFreeze_ = nullptr;
     QRadioButton* optionNoFreeze_ = nullptr;
-    QGroupBox* frame3_ = nullptr;
+    QGroupBox* orderFrame_ = nullptr;
     QRadioButton* optionRandom_ = nullptr;
     QRadioButton* optionNotRandom_ = nullptr;
 
@@ -167,11 +167,8 @@ private:
 
     // Decoration: Line1..Line6 separate the groups, Line7(0..3) frame the
     // status boxes.
-    std::array<QFrame*, 7> lines_{};   // index 0 unused
-    std::array<QFrame*, 4> line7_{};
-
-    QPointer<WeightStart> weightStart_;
-    QPointer<BiasStart> biasStart_;
+    std::array<QFrame*, 7> separatorLines_{};   // index 0 unused
+    std::array<QFrame*, 4> statusBoxLines_{};
 };
 
 }   // namespace tolvane

@@ -16,10 +16,10 @@ constexpr qint64 YoungSliceNanoseconds = 1'000'000;
 
 RunDriver::RunDriver(QObject* parent) : QObject(parent) {}
 
-MaybeFault RunDriver::start(NetworkState& state, NumberSeparators separators)
+MaybeFault RunDriver::start(NetworkState& state)
 {
     state_ = &state;
-    run_.emplace(state, std::move(separators));
+    run_.emplace(state);
     if (auto fault = run_->Begin()) {
         run_.reset();
         return fault;
@@ -84,7 +84,7 @@ void RunDriver::runSlice()
 
 void RunDriver::finish()
 {
-    const StatusTexts final = run_->Finish();
+    const RunStatus final = run_->Finish();
     run_.reset();
     emit finished(final);
 }

@@ -2,6 +2,7 @@
 
 #include "ControlNames.h"
 #include "TextDisplay.h"
+#include "WorkflowText.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -30,25 +31,31 @@ void StatusBoxes::clearAll()
 
 void StatusBoxes::setBackground(int index, const QColor& colour) { boxes_.at(index)->setBackground(colour); }
 
-void StatusBoxes::show(const StatusTexts& texts)
+void StatusBoxes::show(const RunStatus& status, const NumberSeparators& separators)
 {
+    const StatusLines lines = StatusText(status, separators);
     for (int index = 1; index <= Count; ++index) {
         boxes_[index]->clear();
-        const std::string& text = texts.Text[index];
-        if (!text.empty()) boxes_[index]->printLine(QString::fromStdString(text));
-        switch (texts.Background[index]) {
-        case Shade::Keep:
-            break;
-        case Shade::ButtonFace:
-            setBackground(index, buttonFace());
-            break;
-        case Shade::Green:
-            setBackground(index, green());
-            break;
-        case Shade::Red:
-            setBackground(index, red());
-            break;
-        }
+        if (!lines[index].empty()) boxes_[index]->printLine(QString::fromStdString(lines[index]));
+    }
+    judge(Change, status.ChangeJudgement);
+    judge(Hits, status.HitsJudgement);
+}
+
+void StatusBoxes::judge(int index, Judgement judgement)
+{
+    switch (judgement) {
+    case Judgement::Unchanged:
+        break;
+    case Judgement::Neutral:
+        setBackground(index, buttonFace());
+        break;
+    case Judgement::Good:
+        setBackground(index, green());
+        break;
+    case Judgement::Bad:
+        setBackground(index, red());
+        break;
     }
 }
 

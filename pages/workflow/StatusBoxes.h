@@ -1,9 +1,10 @@
 #pragma once
 // The setup page's five status boxes, Picture1(1..5): epochs, total SSE,
 // change in SSE, hits and misses. The page draws them from the state when it
-// is activated; the training run prints into them while it runs. The texts
-// themselves come from the training run (StatusTexts).
+// is activated; the training run prints into them while it runs. The numbers
+// come from the training run, their texts from the workflow's formatter.
 
+#include "NumberText.h"
 #include "TrainingRun.h"
 
 #include <QColor>
@@ -34,11 +35,13 @@ public:
     void clearAll();
     void setBackground(int index, const QColor& colour);
 
-    // Every box cleared and given its text; backgrounds as the texts say
-    // (Keep leaves a box's colour as it is).
-    void show(const StatusTexts& texts);
+    // Every box cleared and given its line; backgrounds as the judgements say
+    // (Unchanged leaves a box's colour as it is).
+    void show(const RunStatus& status, const NumberSeparators& separators);
 
 private:
+    void judge(int index, Judgement judgement);
+
     std::array<TextDisplay*, Count + 1> boxes_{};   // index 0 unused
 };
 

@@ -1,11 +1,10 @@
 #include "TestMultilayer.h"
 
-#include "LoadFile.h"
 #include "MessageService.h"
-#include "Multilayer.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageRoutes.h"
 #include "PublicStuff.h"
 
 #include <QEvent>
@@ -16,13 +15,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace tolvane {
 
 namespace {
 
 constexpr QSize DesignSize(11415, 10095);
 
-enum ExamineItem { Probe = 0, ExcelSummary = 1, TextSummary = 2, PlotSSE = 3, JitterPlots = 4 };
+// Where each item of the first list leads, in the list's order.
+constexpr std::array<AnalysisItem, 5> ExamineRoutes{AnalysisItem::Probe, AnalysisItem::Workbook,
+                                                    AnalysisItem::TextSummary, AnalysisItem::SSEPlot,
+                                                    AnalysisItem::JitterPlots};
 enum GoOnItem { ResetWeights = 0, KeepWeights = 1, NewProblem = 2, TestOnNewProblem = 3 };
 
 const QStringList ExamineItems{
@@ -55,8 +59,8 @@ QListWidget* makeList(QWidget* parent, const QString& name, const QStringList& i
 
 }   // namespace
 
-TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage)
-    : Page(services, DesignSize), state_(state), setupPage_(setupPage)
+TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state)
+    : Page(services, DesignSize), state_(state)
 {
     setWindowTitle(QStringLiteral("Testing The Multilayer Perceptron -- Heskel Neural Network Code"));
     createControls();
@@ -66,16 +70,17 @@ TestMultilayer::TestMultilayer(const PageServices& services, NetworkState& state
 void TestMultilayer::createControls()
 {
     QWidget* page = content();
-    label5_ = makeLabel(page, QStringLiteral("Label5"),
-                        QStringLiteral("Choose A Method For Examining Network Performance By Double-Clicking "
-                                       "One Of The List Items Below:"));
+    examineLabel_ =
+        makeLabel(page, QStringLiteral("Label5"),
+                  QStringLiteral("Choose A Method For Examining Network Performance By Double-Clicking "
+                                 "One Of The List Items Below:"));
     testList_ = makeList(page, QStringLiteral("TestList"), ExamineItems);
-    label4_ =
+    goOnLabel_ =
         makeLabel(page, QStringLiteral("Label4"),
                   QStringLiteral("Choose A Method For Continuing Training By Double-Clicking One Of The "
                                  "List Items Below:"));
     continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
-    label1_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
+    orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
@@ -95,14 +100,14 @@ void TestMultilayer::createLayout()
     auto* page = new QVBoxLayout(content());
     page->setContentsMargins(32, 28, 32, 20);
     page->setSpacing(8);
-    page->addWidget(label5_);
+    page->addWidget(examineLabel_);
     page->addWidget(testList_);
     page->addSpacing(36);
-    page->addWidget(label4_);
+    page->addWidget(goOnLabel_);
     page->addWidget(continueList_);
     page->addSpacing(36);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(label1_);
+    bottom->addWidget(orLabel_);
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);
@@ -162,8 +167,7 @@ void TestMultilayer::examine(int item)
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         return;
     }
-    // The probe, report, chart and plot pages and the workbook come later.
-    notAvailableYet();
+    routes().openAnalysis(ExamineRoutes.at(item));
 }
 
 void TestMultilayer::goOn(int item)
@@ -171,7 +175,7 @@ void TestMultilayer::goOn(int item)
     switch (item) {
     case ResetWeights:
         state_.FreshStart = true;
-        showSetupPage();
+        routes().openSetup();
         unload();
         break;
     case KeepWeights:
@@ -179,12 +183,12 @@ void TestMultilayer::goOn(int item)
         unload();
         break;
     case NewProblem:
-        navigator().load<LoadFile>(services(), state_)->showPage();
-        if (setupPage_) setupPage_->unload();
+        routes().openLoad();
+        routes().closeSetup();
         unload();
         break;
     case TestOnNewProblem:
-        notAvailableYet();
+        routes().openGeneralisation();
         break;
     default:
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
@@ -192,21 +196,10 @@ void TestMultilayer::goOn(int item)
     }
 }
 
-void TestMultilayer::showSetupPage()
-{
-    if (!setupPage_) setupPage_ = navigator().load<Multilayer>(services(), state_);
-    setupPage_->showPage();
-}
-
 void TestMultilayer::exitProgram()
 {
-    if (setupPage_) setupPage_->unload();
+    routes().closeSetup();
     unload();
-}
-
-void TestMultilayer::notAvailableYet()
-{
-    messages().messageBox(QStringLiteral("This part of the program is not available yet."));
 }
 
 }   // namespace tolvane

@@ -7,8 +7,6 @@
 
 #include "Page.h"
 
-#include <QPointer>
-
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -16,15 +14,13 @@ class QPushButton;
 
 namespace tolvane {
 
-class Multilayer;
 struct NetworkState;
 
 class TestMultilayer : public Page {
     Q_OBJECT
 
 public:
-    // setupPage: the setup page beneath, closed or shown again as the user goes on.
-    TestMultilayer(const PageServices& services, NetworkState& state, Multilayer* setupPage);
+    TestMultilayer(const PageServices& services, NetworkState& state);
 
 protected:
     void onLoad() override;
@@ -39,18 +35,15 @@ private:
     void examine(int item);
     void goOn(int item);
     void exitProgram();
-    void showSetupPage();
-    void notAvailableYet();
     static int selectedItem(const QListWidget* list);
 
     NetworkState& state_;
-    QPointer<Multilayer> setupPage_;
 
-    QLabel* label5_ = nullptr;
+    QLabel* examineLabel_ = nullptr;
     QListWidget* testList_ = nullptr;
-    QLabel* label4_ = nullptr;
+    QLabel* goOnLabel_ = nullptr;
     QListWidget* continueList_ = nullptr;
-    QLabel* label1_ = nullptr;
+    QLabel* orLabel_ = nullptr;
     QPushButton* exit_ = nullptr;
     QProgressBar* excelProgressBar_ = nullptr;
     QLabel* feedBackLabel_ = nullptr;

@@ -16,8 +16,8 @@
 namespace tolvane {
 namespace {
 
-using testing::MakeNetwork;
-using testing::SetWeights;
+using fixtures::MakeNetwork;
+using fixtures::SetWeights;
 
 TEST(ActivationFunctions, KnownPoints)
 {

@@ -18,9 +18,9 @@
 namespace tolvane {
 namespace {
 
-using testing::MakeNetwork;
-using testing::Scramble;
-using testing::SetWeights;
+using fixtures::MakeNetwork;
+using fixtures::Scramble;
+using fixtures::SetWeights;
 
 // A 2-2-2 network with direct connections, presented with inputs (1, 0.5) and
 // desired outputs (1, 0), learning rate 0.5.

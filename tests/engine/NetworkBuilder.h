@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::testing {
+// In tolvane::fixtures, not tolvane::testing, which would hide GoogleTest's
+// ::testing inside namespace tolvane.
+namespace tolvane::fixtures {
 
 // Sizes, one pattern per row of `inputs`/`targets`, layers and weights
 // dimensioned and typed for `networkType`; weights and thresholds zero.
@@ -61,4 +63,4 @@ inline void Scramble(NetworkState& state, unsigned seed, double spread)
         for (std::size_t n = 1; n < layer->size(); ++n) (*layer)[n].Threshold = value(generator);
 }
 
-}   // namespace tolvane::testing
+}   // namespace tolvane::fixtures

@@ -16,7 +16,7 @@
 namespace tolvane {
 namespace {
 
-using testing::MakeNetwork;
+using fixtures::MakeNetwork;
 
 TEST(UnitTypes, NetworkTypeGivesLayerKeys)
 {

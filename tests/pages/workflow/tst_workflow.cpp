@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tolvane;
@@ -54,9 +53,8 @@ private:
     void type(const QString& box, const QString& text) { control<QLineEdit>(box)->setText(text); }
     QStringList settingsLabels() const;
 
-    std::unique_ptr<QTemporaryDir> directory_;
+    std::unique_ptr<PatternFileDirectory> directory_;
     std::unique_ptr<PageWorld> world_;
-    QString startDirectory_;
 };
 
 void tst_Workflow::initTestCase()
@@ -67,11 +65,7 @@ void tst_Workflow::initTestCase()
 
 void tst_Workflow::init()
 {
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    writeFile(directory_->path(), "xor.net", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n");
-    startDirectory_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(directory_->path()));
+    directory_ = std::make_unique<PatternFileDirectory>();
     world_ = std::make_unique<PageWorld>();
 }
 
@@ -79,7 +73,6 @@ void tst_Workflow::cleanup()
 {
     world_.reset();
     destroyUnloadedPages();
-    QDir::setCurrent(startDirectory_);
     directory_.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Number texts shown by the pages and written to reports. Each takes the
 // system's decimal (and grouping) separator so pages pass their locale's.
+// Standard library only: the pages, the text report and the workbook share it.
 //
 // Rounding: every form rounds the exact binary value of the double to the
 // digits shown, and a value exactly half-way rounds away from zero (0.125 shows
@@ -15,6 +16,12 @@
 #include <string_view>
 
 namespace tolvane {
+
+// The separators of the system's number texts.
+struct NumberSeparators {
+    std::string Decimal = ".";
+    std::string Group = ",";
+};
 
 // Digits grouped by thousands and exactly two decimals: 12 -> "12.00", 1500.5 -> "1,500.50".
 std::string FormatStandard(double value, std::string_view decimalSeparator = ".",

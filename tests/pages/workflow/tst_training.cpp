@@ -13,6 +13,7 @@
 #include "TestMultilayer.h"
 #include "TextDisplay.h"
 #include "TrainingRun.h"
+#include "WorkflowText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tolvane;
@@ -44,6 +44,9 @@ private slots:
     void settingsCheckMessages_data();
     void settingsCheckMessages();
     void notANumberGivesTheErrorReport();
+    void typedNumbersReachTheCheckAsTheBoxesReadThem_data();
+    void typedNumbersReachTheCheckAsTheBoxesReadThem();
+    void badlyGroupedNumberIsQuotedAsTyped();
     void freshRunShowsWhatTheRunWithoutAWindowGives();
     void runEndingOnAPrintoutRecordsItTwice();
     void continuedRunTrainsTheFurtherEpochs();
@@ -81,30 +84,25 @@ private:
     TestMultilayer* openTestPage();
     void doubleClickItem(QListWidget* list, int row);
 
-    std::unique_ptr<QTemporaryDir> directory_;
+    std::unique_ptr<PatternFileDirectory> directory_;
     std::unique_ptr<PageWorld> world_;
     Multilayer* setup_ = nullptr;
-    QString startDirectory_;
 };
 
 void tst_Training::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void tst_Training::init()
 {
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    writeFile(directory_->path(), "xor.net", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n");
-    startDirectory_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(directory_->path()));
+    directory_ = std::make_unique<PatternFileDirectory>();
     world_ = std::make_unique<PageWorld>();
     setup_ = openSetupPage();
 }
 
 void tst_Training::cleanup()
 {
+    QLocale::setDefault(QLocale::c());
     world_.reset();
     destroyUnloadedPages();
-    QDir::setCurrent(startDirectory_);
     directory_.reset();
 }
 
@@ -207,6 +205,65 @@ void tst_Training::notANumberGivesTheErrorReport()
     QCOMPARE(world_->state->EpochCount, 0);
 }
 
+// The check takes the numbers the page reads, so what a box means is what the
+// spin buttons and the sliders make of it too: in the system's notation first,
+// then in C notation.
+void tst_Training::typedNumbersReachTheCheckAsTheBoxesReadThem_data()
+{
+    QTest::addColumn<QLocale::Language>("system");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("setting");
+
+    const auto c = QLocale::C;
+    const auto german = QLocale::German;
+    QTest::newRow("grouped epochs") << c << "SweepsBox"
+                                    << "1,000" << 1000.0;
+    QTest::newRow("grouped criterion") << c << "MinErrorBox"
+                                       << "1,000" << 1000.0;
+    QTest::newRow("comma rate on a comma system") << german << "LRateBox"
+                                                  << "0,25" << 0.25;
+    QTest::newRow("C rate on a comma system") << german << "LRateBox"
+                                              << "0.25" << 0.25;
+    QTest::newRow("comma is the decimal there") << german << "LRateBox"
+                                                << "1,000" << 1.0;
+    QTest::newRow("blanks around the interval") << c << "PrintSweepsBox"
+                                                << " 50 " << 50.0;
+    QTest::newRow("hidden units with an exponent") << c << "HiddenUnitsBox"
+                                                   << "3e0" << 3.0;
+}
+
+void tst_Training::typedNumbersReachTheCheckAsTheBoxesReadThem()
+{
+    QFETCH(QLocale::Language, system);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(double, setting);
+
+    QLocale::setDefault(QLocale(system));
+    setBoxes("20", "10");
+    control<QLineEdit>(setup_, box)->setText(typed);
+    clickAndWait("StartTraining");
+    QVERIFY(world_->messages.messages().isEmpty());
+    const NetworkState& state = *world_->state;
+    const QMap<QString, double> settings{{"SweepsBox", state.MaxEpochs},
+                                         {"MinErrorBox", state.HitCriterion},
+                                         {"LRateBox", state.LearningRate},
+                                         {"PrintSweepsBox", state.PrintInterval},
+                                         {"HiddenUnitsBox", state.NumHidden}};
+    QCOMPARE(settings.value(box), setting);
+    QCOMPARE(control<QLineEdit>(setup_, box)->text(), typed);   // an accepted box is left as typed
+}
+
+void tst_Training::badlyGroupedNumberIsQuotedAsTyped()
+{
+    control<QLineEdit>(setup_, "LRateBox")->setText("1,5");
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QVERIFY(!setup_->trainingRunning());
+    const Message report = world_->messages.messages().last();
+    QVERIFY(report.text.contains("The box for the learning rate does not hold a number: \"1,5\"."));
+}
+
 void tst_Training::freshRunShowsWhatTheRunWithoutAWindowGives()
 {
     setBoxes("300", "100");
@@ -221,10 +278,10 @@ void tst_Training::freshRunShowsWhatTheRunWithoutAWindowGives()
     alone.LearningRate = 0.5;
     RandomizeWeights(alone);
     RandomizeThresholds(alone);
-    TrainingRun run(alone, {});
+    TrainingRun run(alone);
     QVERIFY(!run.Begin());
     while (!run.Stopped()) QVERIFY(!run.RunEpoch());
-    const StatusTexts final = run.Finish();
+    const StatusLines final = StatusText(run.Finish(), {});
 
     clickAndWait("StartTraining");
     const NetworkState& state = *world_->state;
@@ -237,7 +294,7 @@ void tst_Training::freshRunShowsWhatTheRunWithoutAWindowGives()
         QCOMPARE(state.SSEHistory[row].Epoch, alone.SSEHistory[row].Epoch);
         QCOMPARE(state.SSEHistory[row].SSE, alone.SSEHistory[row].SSE);
     }
-    for (int index = 1; index <= 5; ++index) QCOMPARE(box(index), QString::fromStdString(final.Text[index]));
+    for (int index = 1; index <= 5; ++index) QCOMPARE(box(index), QString::fromStdString(final[index]));
     QCOMPARE(boxColour(4), state.HitCount == state.NumTargets ? QColor(0, 255, 0) : QColor(255, 0, 0));
     QVERIFY(control<QPushButton>(setup_, "TestRecall")->isVisible());
     QVERIFY(control<QPushButton>(setup_, "Continue")->isVisible());

@@ -1,40 +1,46 @@
 #pragma once
 // A training run of the setup page, epoch by epoch, without any window: the
-// page starts it, asks for as many epochs as it likes between repaints, paints
+// page starts it, asks for as many epochs as it likes between repaints, shows
 // the status it hands back, and finishes it. Every number the run shows or
 // records (printouts, SSE history, stop tests) is decided here, so a run driven
-// in slices gives exactly what one uninterrupted loop gives.
+// in slices gives exactly what one uninterrupted loop gives. The run hands back
+// numbers and judgements only; StatusText.h turns them into the boxes' texts.
 
 #include "PublicStuff.h"
 
-#include <array>
-#include <string>
+#include <cstdint>
+#include <optional>
 
 namespace tolvane {
 
-// The separators of the system's number texts.
-struct NumberSeparators {
-    std::string Decimal = ".";
-    std::string Group = ",";
+// How a status box's colour follows its numbers.
+enum class Judgement {
+    Unchanged,   // leave the box's colour as it is
+    Neutral,     // nothing judged (the page shows its button face)
+    Good,        // the error fell, or every target is a hit (green)
+    Bad,         // the error rose or stayed, or some target missed (red)
 };
 
-// What the five status boxes show: index 1 epochs, 2 total SSE, 3 change in
-// SSE, 4 hits, 5 misses (index 0 unused).
-enum class Shade { Keep, ButtonFace, Green, Red };
-
-struct StatusTexts {
-    std::array<std::string, 6> Text;
-    std::array<Shade, 6> Background{};   // Keep: leave the box's colour as it is
+// What the five status boxes show: epochs, total SSE, change in SSE, hits and
+// misses. Hits and misses are counts of targets.
+struct RunStatus {
+    std::int32_t Epochs = 0;
+    double TotalSSE = 0;
+    std::optional<double> Change;   // empty: the change box shows nothing
+    int Hits = 0;
+    int Misses = 0;
+    Judgement ChangeJudgement = Judgement::Unchanged;
+    Judgement HitsJudgement = Judgement::Unchanged;
 };
 
 // The boxes as the setup page shows them when it is activated over a network
-// that stays in place: epochs, total SSE, hits (green when all are hits,
-// otherwise red) and misses from the state; the change box empty on button face.
-StatusTexts StatusOfState(const NetworkState& state, const NumberSeparators& separators);
+// that stays in place: epochs, total SSE, hits (good when all are hits,
+// otherwise bad) and misses from the state; the change box empty and unjudged.
+RunStatus StatusOfState(const NetworkState& state);
 
 class TrainingRun {
 public:
-    TrainingRun(NetworkState& state, NumberSeparators separators);
+    explicit TrainingRun(NetworkState& state);
 
     // Starts the run: a fresh start counts epochs from 0; the units get their
     // types from the network type; at epoch 0 the SSE history restarts with
@@ -54,10 +60,10 @@ public:
     // The final printout, and the closing history row: appended whenever the
     // epochs since the last printout are fewer than the print interval, which
     // after a printout epoch (count reset to 0) records that epoch twice.
-    StatusTexts Finish();
+    RunStatus Finish();
 
     // The status of the last printout; PrintoutCount() tells how many this run made.
-    const StatusTexts& LastPrintout() const { return lastPrintout_; }
+    const RunStatus& LastPrintout() const { return lastPrintout_; }
     int PrintoutCount() const { return printouts_; }
 
     // Epochs trained since Begin, for the progress bar.
@@ -66,13 +72,9 @@ public:
 private:
     void Printout();
     void AppendHistoryRow();
-    std::string EpochsText() const;
-    std::string SSEText() const;
-    std::string HitsText() const;
-    std::string MissesText() const;
+    RunStatus Counts() const;
 
     NetworkState& state_;
-    NumberSeparators separators_;
     double previousSSE_ = 0;
     double change_ = 0;
     int sincePrintout_ = 0;
@@ -80,7 +82,7 @@ private:
     int epochsThisRun_ = 0;
     bool stopped_ = false;
     bool stopRequested_ = false;
-    StatusTexts lastPrintout_;
+    RunStatus lastPrintout_;
 };
 
 }   // namespace tolvane

@@ -3,7 +3,7 @@
 // (QLocale()). The forms themselves are the engine's (NumberText.h).
 
 #include "BoxNumbers.h"
-#include "TrainingRun.h"
+#include "NumberText.h"
 
 #include <QString>
 

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tolvane;
@@ -23,7 +22,7 @@ using namespace pagetest;
 namespace {
 
 // Exclusive-or: 1 output, 2 hidden, 2 inputs, 4 patterns.
-const QByteArray XorFile = "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n";
+const QByteArray XorFile = XorPatternFile;
 // 2 outputs, 5 hidden, 3 inputs, 1 pattern, with commas.
 const QByteArray ShapeFile = "2,5,3,1\n0.5,0.25,1\n1,0\n";
 // One desired output too few.
@@ -69,25 +68,20 @@ private:
     QStringList information() const;
     bool informationShown() const;
 
-    std::unique_ptr<QTemporaryDir> directory_;
+    std::unique_ptr<PatternFileDirectory> directory_;
     std::unique_ptr<PageWorld> world_;
     QPointer<LoadFile> page_;
-    QString startDirectory_;
 };
 
 void tst_LoadFile::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void tst_LoadFile::init()
 {
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    writeFile(directory_->path(), "xor.net", XorFile);
-    writeFile(directory_->path(), "shape.net", ShapeFile);
-    writeFile(directory_->path(), "short.net", ShortFile);
-    writeFile(directory_->path(), "words.net", WordsFile);
-    writeFile(directory_->path(), "notes.txt", XorFile);
-    startDirectory_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(directory_->path()));
+    directory_ = std::make_unique<PatternFileDirectory>(PatternFileDirectory::Files{{"xor.net", XorFile},
+                                                                                    {"shape.net", ShapeFile},
+                                                                                    {"short.net", ShortFile},
+                                                                                    {"words.net", WordsFile},
+                                                                                    {"notes.txt", XorFile}});
 
     world_ = std::make_unique<PageWorld>();
     page_ = world_->loadAndShow<LoadFile>();
@@ -97,7 +91,6 @@ void tst_LoadFile::cleanup()
 {
     world_.reset();
     destroyUnloadedPages();
-    QDir::setCurrent(startDirectory_);
     directory_.reset();
 }
 

@@ -4,10 +4,15 @@
 
 #include "Navigator.h"
 #include "NetworkState.h"
+#include "ProgramRoutes.h"
 #include "ScriptedMessageService.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -16,14 +21,16 @@ class QWidget;
 
 namespace pagetest {
 
-// What main gives the pages: one state, a navigator and a message service
-// (scripted: no dialog appears, every message is recorded).
+// What main gives the pages: one state, a navigator, a message service
+// (scripted: no dialog appears, every message is recorded) and the program's
+// routes between the pages.
 struct PageWorld {
     std::unique_ptr<tolvane::NetworkState> state = std::make_unique<tolvane::NetworkState>();
     tolvane::ScriptedMessageService messages;
     tolvane::Navigator navigator;
+    tolvane::ProgramRoutes routes{navigator, messages, *state};
 
-    tolvane::PageServices services() { return {navigator, messages}; }
+    tolvane::PageServices services() { return routes.services(); }
 
     template <typename P>
     P* loadAndShow()
@@ -48,6 +55,28 @@ void activateAgain(PageWorld& world);
 void destroyUnloadedPages();
 
 void writeFile(const QString& directory, const QString& name, const QByteArray& content);
+
+// The exclusive-or problem: one output, two inputs, two hidden units, four patterns.
+inline const QByteArray XorPatternFile = "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0\n1\n1\n0\n";
+
+// A temporary directory holding the given files (name, content), made the
+// current directory while it lives, as the load page opens on the current
+// directory. The previous current directory comes back when it goes.
+class PatternFileDirectory {
+public:
+    using Files = QList<QPair<QString, QByteArray>>;
+    explicit PatternFileDirectory(const Files& files = {{QStringLiteral("xor.net"), XorPatternFile}});
+    ~PatternFileDirectory();
+    PatternFileDirectory(const PatternFileDirectory&) = delete;
+    PatternFileDirectory& operator=(const PatternFileDirectory&) = delete;
+
+    QString path() const { return directory_.path(); }
+    QString filePath(const QString& name) const { return directory_.filePath(name); }
+
+private:
+    QTemporaryDir directory_;
+    QString previous_;
+};
 
 // Resizes a shown page, waits for the window system to answer and for the
 // frame to show or hide its bars.

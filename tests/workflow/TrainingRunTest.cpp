@@ -1,10 +1,11 @@
 // The training run: printouts, the SSE history, stop tests and the status
-// texts, checked against a plain loop of the engine's own epoch and
+// boxes' numbers and lines, checked against a plain loop of the engine's own epoch and
 // measurement procedures on the exclusive-or problem.
 
 #include "TrainingRun.h"
 #include "NetworkBuilder.h"
 #include "NumberText.h"
+#include "WorkflowText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace tolvane {
 namespace {
 
-using testing::MakeNetwork;
+using fixtures::MakeNetwork;
 
 NetworkState ExclusiveOr(int maxEpochs, int printInterval)
 {
@@ -62,7 +63,7 @@ Reference PlainLoop(NetworkState state, int epochs)
     return reference;
 }
 
-StatusTexts RunToEnd(TrainingRun& run)
+RunStatus RunToEnd(TrainingRun& run)
 {
     EXPECT_FALSE(run.Begin());
     while (!run.Stopped()) {
@@ -72,6 +73,9 @@ StatusTexts RunToEnd(TrainingRun& run)
     }
     return run.Finish();
 }
+
+// The boxes' lines with the system's separators "." and ",".
+StatusLines Lines(const RunStatus& status) { return StatusText(status, {}); }
 
 std::vector<std::pair<double, double>> History(const NetworkState& state)
 {
@@ -85,8 +89,9 @@ TEST(TrainingRun, FreshRunEndingOnAPrintoutRecordsItTwice)
 {
     NetworkState state = ExclusiveOr(300, 100);
     const Reference reference = PlainLoop(state, 300);
-    TrainingRun run(state, {});
-    const StatusTexts final = RunToEnd(run);
+    TrainingRun run(state);
+    const RunStatus final = RunToEnd(run);
+    const StatusLines lines = Lines(final);
 
     EXPECT_EQ(state.EpochCount, 300);
     EXPECT_EQ(state.TotalSSE, reference.SSE[300]);
@@ -100,25 +105,29 @@ TEST(TrainingRun, FreshRunEndingOnAPrintoutRecordsItTwice)
 
     const double change = reference.SSE[200] - reference.SSE[300];
     const int hits = reference.Hits[300];
-    EXPECT_EQ(final.Text[1], "Epochs: 300");
-    EXPECT_EQ(final.Text[2], "Total SSE: " + FormatStandard(reference.SSE[300]));
-    EXPECT_EQ(final.Text[3], "Change in SSE: " + FormatScientific(change));
-    EXPECT_EQ(final.Background[3], Shade::Keep);
-    EXPECT_EQ(final.Text[4], "  Hits: " + FormatStandard(hits));
-    EXPECT_EQ(final.Background[4], hits == 4 ? Shade::Green : Shade::Red);
-    EXPECT_EQ(final.Text[5], "Misses: " + FormatStandard(4 - hits));
+    EXPECT_EQ(final.Epochs, 300);
+    EXPECT_EQ(final.Change, change);
+    EXPECT_EQ(final.Hits, hits);
+    EXPECT_EQ(final.Misses, 4 - hits);
+    EXPECT_EQ(lines[1], "Epochs: 300");
+    EXPECT_EQ(lines[2], "Total SSE: " + FormatStandard(reference.SSE[300]));
+    EXPECT_EQ(lines[3], "Change in SSE: " + FormatScientific(change));
+    EXPECT_EQ(final.ChangeJudgement, Judgement::Unchanged);
+    EXPECT_EQ(lines[4], "  Hits: " + FormatStandard(hits));
+    EXPECT_EQ(final.HitsJudgement, hits == 4 ? Judgement::Good : Judgement::Bad);
+    EXPECT_EQ(lines[5], "Misses: " + FormatStandard(4 - hits));
 
-    const StatusTexts& printout = run.LastPrintout();
-    EXPECT_EQ(printout.Text[3], final.Text[3]);
-    EXPECT_EQ(printout.Background[3], change > 0 ? Shade::Green : Shade::Red);
-    EXPECT_EQ(printout.Background[4], Shade::Keep);
+    const RunStatus& printout = run.LastPrintout();
+    EXPECT_EQ(Lines(printout)[3], lines[3]);
+    EXPECT_EQ(printout.ChangeJudgement, change > 0 ? Judgement::Good : Judgement::Bad);
+    EXPECT_EQ(printout.HitsJudgement, Judgement::Unchanged);
 }
 
 TEST(TrainingRun, RunNotEndingOnAPrintoutAddsOneClosingRow)
 {
     NetworkState state = ExclusiveOr(250, 100);
     const Reference reference = PlainLoop(state, 250);
-    TrainingRun run(state, {});
+    TrainingRun run(state);
     RunToEnd(run);
     EXPECT_EQ(History(state),
               (std::vector<std::pair<double, double>>{{0, reference.Untrained},
@@ -131,24 +140,24 @@ TEST(TrainingRun, PrintIntervalOneHasNoChangeLineAtTheFirstEpoch)
 {
     NetworkState state = ExclusiveOr(2, 1);
     const Reference reference = PlainLoop(state, 2);
-    TrainingRun run(state, {});
+    TrainingRun run(state);
     ASSERT_FALSE(run.Begin());
     ASSERT_FALSE(run.RunEpoch());
-    EXPECT_EQ(run.LastPrintout().Text[1], "Epochs: 1");
-    EXPECT_EQ(run.LastPrintout().Text[3], "");
-    EXPECT_EQ(run.LastPrintout().Background[3], Shade::Keep);
+    EXPECT_EQ(Lines(run.LastPrintout())[1], "Epochs: 1");
+    EXPECT_EQ(Lines(run.LastPrintout())[3], "");
+    EXPECT_EQ(run.LastPrintout().ChangeJudgement, Judgement::Unchanged);
     ASSERT_FALSE(run.RunEpoch());
     const double change = reference.SSE[1] - reference.SSE[2];
-    EXPECT_EQ(run.LastPrintout().Text[3], "Change in SSE: " + FormatScientific(change));
+    EXPECT_EQ(Lines(run.LastPrintout())[3], "Change in SSE: " + FormatScientific(change));
     EXPECT_TRUE(run.Stopped());
 }
 
 TEST(TrainingRun, OneEpochRunShowsNoChangeAtTheEnd)
 {
     NetworkState state = ExclusiveOr(1, 100);
-    TrainingRun run(state, {});
-    const StatusTexts final = RunToEnd(run);
-    EXPECT_EQ(final.Text[3], "");
+    TrainingRun run(state);
+    const StatusLines final = Lines(RunToEnd(run));
+    EXPECT_EQ(final[3], "");
     EXPECT_EQ(run.PrintoutCount(), 0);
     EXPECT_EQ(state.SSEHistoryCount, 2);   // epoch 0 and the closing row
 }
@@ -156,20 +165,20 @@ TEST(TrainingRun, OneEpochRunShowsNoChangeAtTheEnd)
 TEST(TrainingRun, RunWithoutPrintoutShowsZeroChange)
 {
     NetworkState state = ExclusiveOr(50, 100);
-    TrainingRun run(state, {});
-    const StatusTexts final = RunToEnd(run);
-    EXPECT_EQ(final.Text[3], "Change in SSE: 0.00E+00");
+    TrainingRun run(state);
+    const StatusLines final = Lines(RunToEnd(run));
+    EXPECT_EQ(final[3], "Change in SSE: 0.00E+00");
 }
 
 TEST(TrainingRun, HistoryStopsGrowingAtTwoThousandRows)
 {
     NetworkState state = ExclusiveOr(2100, 1);
-    TrainingRun run(state, {});
-    const StatusTexts final = RunToEnd(run);
+    TrainingRun run(state);
+    const StatusLines final = Lines(RunToEnd(run));
     EXPECT_EQ(state.EpochCount, 2100);
     EXPECT_EQ(state.SSEHistoryCount, 2000);
     EXPECT_EQ(state.SSEHistory[2000].Epoch, 1999);
-    EXPECT_EQ(final.Text[1], "Epochs: 2100");   // printouts go on
+    EXPECT_EQ(final[1], "Epochs: 2100");   // printouts go on
     EXPECT_EQ(run.PrintoutCount(), 2100);
 }
 
@@ -177,14 +186,14 @@ TEST(TrainingRun, ContinuedRunTrainsFurtherEpochsAndExtendsHistory)
 {
     NetworkState state = ExclusiveOr(100, 40);
     const Reference reference = PlainLoop(state, 150);
-    TrainingRun first(state, {});
+    TrainingRun first(state);
     RunToEnd(first);
     ASSERT_EQ(state.SSEHistoryCount, 4);   // epochs 0, 40, 80 and the closing 100
 
     state.FreshStart = false;
     state.MaxEpochs = state.EpochCount + 50;
-    TrainingRun second(state, {});
-    const StatusTexts final = RunToEnd(second);
+    TrainingRun second(state);
+    RunToEnd(second);
     EXPECT_EQ(second.EpochsThisRun(), 50);
     EXPECT_EQ(state.EpochCount, 150);
     EXPECT_EQ(state.TotalSSE, reference.SSE[150]);
@@ -197,7 +206,7 @@ TEST(TrainingRun, ContinuedRunTrainsFurtherEpochsAndExtendsHistory)
                                                       {140, reference.SSE[140]},
                                                       {150, reference.SSE[150]}}));
     // The first printout of the continued run compares with the SSE the first run ended on.
-    EXPECT_EQ(second.LastPrintout().Text[3],
+    EXPECT_EQ(Lines(second.LastPrintout())[3],
               "Change in SSE: " + FormatScientific(reference.SSE[100] - reference.SSE[140]));
 }
 
@@ -205,7 +214,7 @@ TEST(TrainingRun, StopRequestEndsAtTheEpochBoundary)
 {
     NetworkState state = ExclusiveOr(1000, 10);
     const Reference reference = PlainLoop(state, 37);
-    TrainingRun run(state, {});
+    TrainingRun run(state);
     ASSERT_FALSE(run.Begin());
     for (int e = 0; e < 37; ++e) {
         ASSERT_FALSE(run.Stopped());
@@ -225,19 +234,19 @@ TEST(TrainingRun, AllHitsRuleStopsAndShowsGreen)
     state.StopAtMaxEpochs = false;
     state.StopOnAllHits = true;
     state.HitCriterion = 1.0;   // every output within 1 of its target
-    TrainingRun run(state, {});
-    const StatusTexts final = RunToEnd(run);
+    TrainingRun run(state);
+    const RunStatus final = RunToEnd(run);
     EXPECT_EQ(state.EpochCount, 1);
-    EXPECT_EQ(final.Background[4], Shade::Green);
-    EXPECT_EQ(final.Text[4], "  Hits: 4.00");
-    EXPECT_EQ(final.Text[5], "Misses: 0.00");
+    EXPECT_EQ(final.HitsJudgement, Judgement::Good);
+    EXPECT_EQ(Lines(final)[4], "  Hits: 4.00");
+    EXPECT_EQ(Lines(final)[5], "Misses: 0.00");
 }
 
 TEST(TrainingRun, FaultStopsTheRunAtItsEpoch)
 {
     NetworkState state = ExclusiveOr(1000, 100);
     state.LearningRate = 1e306;
-    TrainingRun run(state, {});
+    TrainingRun run(state);
     ASSERT_FALSE(run.Begin());
     MaybeFault fault;
     while (!fault && !run.Stopped()) fault = run.RunEpoch();
@@ -246,13 +255,19 @@ TEST(TrainingRun, FaultStopsTheRunAtItsEpoch)
     EXPECT_LT(state.EpochCount, 1000);
 }
 
-TEST(TrainingRun, SeparatorsReachTheTexts)
+TEST(StatusText, SeparatorsReachTheLines)
 {
-    NetworkState state = ExclusiveOr(1, 1);
-    state.HitCriterion = 1.0;
-    TrainingRun run(state, {",", "."});
-    const StatusTexts final = RunToEnd(run);
-    EXPECT_EQ(final.Text[4], "  Hits: 4,00");
+    RunStatus status;
+    status.Epochs = 1200;
+    status.TotalSSE = 1500.25;
+    status.Change = 0.0125;
+    status.Hits = 4;
+    const StatusLines lines = StatusText(status, {",", "."});
+    EXPECT_EQ(lines[1], "Epochs: 1200");   // the epoch count is never grouped
+    EXPECT_EQ(lines[2], "Total SSE: 1.500,25");
+    EXPECT_EQ(lines[3], "Change in SSE: 1,25E-02");
+    EXPECT_EQ(lines[4], "  Hits: 4,00");
+    EXPECT_EQ(lines[5], "Misses: 0,00");
 }
 
 TEST(StatusOfState, DrawsTheNetworkInPlace)
@@ -262,16 +277,17 @@ TEST(StatusOfState, DrawsTheNetworkInPlace)
     state.TotalSSE = 1500.5;
     state.NumTargets = 40;
     state.HitCount = 38;
-    const StatusTexts boxes = StatusOfState(state, {});
-    EXPECT_EQ(boxes.Text[1], "Epochs: 1234");
-    EXPECT_EQ(boxes.Text[2], "Total SSE: 1,500.50");
-    EXPECT_EQ(boxes.Text[3], "");
-    EXPECT_EQ(boxes.Background[3], Shade::ButtonFace);
-    EXPECT_EQ(boxes.Text[4], "  Hits: 38.00");
-    EXPECT_EQ(boxes.Background[4], Shade::Red);
-    EXPECT_EQ(boxes.Text[5], "Misses: 2.00");
+    const RunStatus status = StatusOfState(state);
+    const StatusLines boxes = Lines(status);
+    EXPECT_EQ(boxes[1], "Epochs: 1234");
+    EXPECT_EQ(boxes[2], "Total SSE: 1,500.50");
+    EXPECT_EQ(boxes[3], "");
+    EXPECT_EQ(status.ChangeJudgement, Judgement::Neutral);
+    EXPECT_EQ(boxes[4], "  Hits: 38.00");
+    EXPECT_EQ(status.HitsJudgement, Judgement::Bad);
+    EXPECT_EQ(boxes[5], "Misses: 2.00");
     state.HitCount = 40;
-    EXPECT_EQ(StatusOfState(state, {}).Background[4], Shade::Green);
+    EXPECT_EQ(StatusOfState(state).HitsJudgement, Judgement::Good);
 }
 
 }   // namespace

@@ -30,6 +30,15 @@ void writeFile(const QString& directory, const QString& name, const QByteArray& 
     file.write(content);
 }
 
+PatternFileDirectory::PatternFileDirectory(const Files& files) : previous_(QDir::currentPath())
+{
+    if (!directory_.isValid()) qFatal("cannot make a temporary directory");
+    for (const auto& [name, content] : files) writeFile(directory_.path(), name, content);
+    if (!QDir::setCurrent(directory_.path())) qFatal("cannot enter %s", qPrintable(directory_.path()));
+}
+
+PatternFileDirectory::~PatternFileDirectory() { QDir::setCurrent(previous_); }
+
 bool resizePage(QWidget* page, QSize size)
 {
     page->resize(size);

@@ -1,0 +1,60 @@
+#include "ProgramRoutes.h"
+
+#include "BiasStart.h"
+#include "LoadFile.h"
+#include "MessageService.h"
+#include "Multilayer.h"
+#include "Navigator.h"
+#include "TestMultilayer.h"
+#include "WeightStart.h"
+
+namespace tolvane {
+
+ProgramRoutes::ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state)
+    : services_{navigator, messages, this}, state_(state)
+{
+}
+
+// The page of type P that is loaded, or a new one; shown on top either way.
+template <typename P>
+void ProgramRoutes::openOnce()
+{
+    P* page = services_.navigator.loadedPage<P>();
+    if (page == nullptr) page = services_.navigator.load<P>(services_, state_);
+    page->showPage();
+}
+
+void ProgramRoutes::openLoad() { services_.navigator.load<LoadFile>(services_, state_)->showPage(); }
+
+void ProgramRoutes::openSetup() { openOnce<Multilayer>(); }
+
+void ProgramRoutes::closeSetup()
+{
+    if (auto* setup = services_.navigator.loadedPage<Multilayer>()) setup->unload();
+}
+
+void ProgramRoutes::openPostTraining()
+{
+    services_.navigator.load<TestMultilayer>(services_, state_)->showPage();
+}
+
+void ProgramRoutes::openStartRange(StartRange which)
+{
+    if (which == StartRange::Weights)
+        openOnce<WeightStart>();
+    else
+        openOnce<BiasStart>();
+}
+
+// The probe, report, chart and plot pages, the workbook and the
+// generalisation test come later.
+void ProgramRoutes::openAnalysis(AnalysisItem) { notAvailableYet(); }
+
+void ProgramRoutes::openGeneralisation() { notAvailableYet(); }
+
+void ProgramRoutes::notAvailableYet()
+{
+    services_.messages.messageBox(QStringLiteral("This part of the program is not available yet."));
+}
+
+}   // namespace tolvane

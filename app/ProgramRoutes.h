@@ -1,0 +1,37 @@
+#pragma once
+// The routes of the program: every page a route opens, over the one network
+// state. The only place that names the pages of more than one page library.
+
+#include "PageRoutes.h"
+
+#include "Page.h"
+
+namespace tolvane {
+
+struct NetworkState;
+
+class ProgramRoutes : public PageRoutes {
+public:
+    ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state);
+
+    // What every page is given: the navigator, the messages and these routes.
+    const PageServices& services() const { return services_; }
+
+    void openLoad() override;
+    void openSetup() override;
+    void closeSetup() override;
+    void openPostTraining() override;
+    void openStartRange(StartRange which) override;
+    void openAnalysis(AnalysisItem item) override;
+    void openGeneralisation() override;
+
+private:
+    template <typename P>
+    void openOnce();
+    void notAvailableYet();
+
+    PageServices services_;
+    NetworkState& state_;
+};
+
+}   // namespace tolvane

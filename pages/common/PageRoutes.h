@@ -1,0 +1,39 @@
+#pragma once
+// How a page opens another without naming it. Page libraries never link each
+// other: a page asks the routes for the page it wants, and the program (app/)
+// answers with the real pages, while a page's tests may answer with their own.
+// Every route loads the page it opens when it is not loaded and shows it on top.
+
+namespace tolvane {
+
+// The two start-range pages of the setup page.
+enum class StartRange { Weights, Thresholds };
+
+// The ways of examining a trained network, in the post-training page's order.
+enum class AnalysisItem { Probe, Workbook, TextSummary, SSEPlot, JitterPlots };
+
+class PageRoutes {
+public:
+    virtual ~PageRoutes() = default;
+
+    // The load page, loaded afresh: a new problem starts there.
+    virtual void openLoad() = 0;
+    // The setup page over the problem in the state.
+    virtual void openSetup() = 0;
+    // Unloads the setup page when it is loaded.
+    virtual void closeSetup() = 0;
+    // The post-training page over the trained network.
+    virtual void openPostTraining() = 0;
+    // A start-range page already open is brought on top rather than opened twice.
+    virtual void openStartRange(StartRange which) = 0;
+    virtual void openAnalysis(AnalysisItem item) = 0;
+    // Testing the trained network on a new problem.
+    virtual void openGeneralisation() = 0;
+
+protected:
+    PageRoutes() = default;
+    PageRoutes(const PageRoutes&) = default;
+    PageRoutes& operator=(const PageRoutes&) = default;
+};
+
+}   // namespace tolvane
