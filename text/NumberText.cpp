@@ -189,7 +189,9 @@ std::string FormatSigned2(double value, std::string_view decimalSeparator)
 {
     if (!std::isfinite(value)) return NonFiniteText(value);
     const Cents cents = RoundToCents(value);
-    std::string text = cents.negative ? "-" : "+";
+    // The pattern "+###.00;-###.00" picks its section by the value's sign
+    // before rounding, so a small negative value keeps its minus: -.00.
+    std::string text = value < 0 ? "-" : "+";
     if (cents.whole != "0") text += cents.whole;
     text += decimalSeparator;
     return text += cents.fraction;

@@ -7,7 +7,8 @@
 // digits shown, and a value exactly half-way rounds away from zero (0.125 shows
 // as 0.13, while 2.675, stored as 2.67499999..., shows as 2.67). The rule does
 // not depend on the C library, the locale or the floating-point rounding mode.
-// A value that rounds to zero shows no minus sign (-0.001 -> "0.00", "+.00").
+// A value that rounds to zero shows no minus sign (-0.001 -> "0.00"), except in
+// the signed form, which is chosen by the sign before rounding (-0.001 -> "-.00").
 //
 // Infinities and NaN should never reach a page; every form shows them as
 // "Infinity", "-Infinity" and "NaN".
@@ -32,6 +33,7 @@ std::string FormatStandard(double value, std::string_view decimalSeparator = "."
 std::string FormatScientific(double value, std::string_view decimalSeparator = ".");
 
 // A sign always, no leading zero, two decimals: 0.5 -> "+.50", -0.25 -> "-.25", 0 -> "+.00".
+// The sign is that of the value itself: -0.001 -> "-.00", while -0 is zero, "+.00".
 std::string FormatSigned2(double value, std::string_view decimalSeparator = ".");
 
 // The shortest text that reads back as the same value, at most 15 significant digits:
