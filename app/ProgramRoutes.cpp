@@ -1,10 +1,12 @@
 #include "ProgramRoutes.h"
 
 #include "BiasStart.h"
+#include "Generalize.h"
 #include "LoadFile.h"
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
+#include "SaveResults.h"
 #include "TestMultilayer.h"
 #include "WeightStart.h"
 
@@ -46,11 +48,16 @@ void ProgramRoutes::openStartRange(StartRange which)
         openOnce<BiasStart>();
 }
 
-// The probe, report, chart and plot pages, the workbook and the
-// generalisation test come later.
-void ProgramRoutes::openAnalysis(AnalysisItem) { notAvailableYet(); }
+// The probe, chart and plot pages and the workbook come later.
+void ProgramRoutes::openAnalysis(AnalysisItem item)
+{
+    if (item == AnalysisItem::TextSummary)
+        openOnce<SaveResults>();
+    else
+        notAvailableYet();
+}
 
-void ProgramRoutes::openGeneralisation() { notAvailableYet(); }
+void ProgramRoutes::openGeneralisation() { openOnce<Generalize>(); }
 
 void ProgramRoutes::notAvailableYet()
 {

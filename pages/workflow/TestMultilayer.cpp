@@ -188,6 +188,7 @@ void TestMultilayer::goOn(int item)
         unload();
         break;
     case TestOnNewProblem:
+        state_.FreshStart = false;
         routes().openGeneralisation();
         break;
     default:

@@ -4,12 +4,16 @@
 // continuing, an arithmetic fault, and every way on from the post-training page.
 
 #include "ControlNames.h"
+#include "FileLists.h"
+#include "Generalize.h"
 #include "LoadFile.h"
 #include "Multilayer.h"
 #include "NumberText.h"
 #include "PageTestSupport.h"
 #include "PatternFile.h"
+#include "PublicStuff.h"
 #include "RunDriver.h"
+#include "SaveResults.h"
 #include "TestMultilayer.h"
 #include "TextDisplay.h"
 #include "TrainingRun.h"
@@ -61,6 +65,8 @@ private slots:
     void trainANewNetworkOnANewProblem();
     void exitProgramClosesBothPages();
     void analysisItemsAreNotAvailableYet();
+    void saveSummaryOpensTheReportPage();
+    void testOnANewProblemThenTrainOn();
 
 private:
     Multilayer* openSetupPage();
@@ -528,13 +534,63 @@ void tst_Training::analysisItemsAreNotAvailableYet()
 {
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
-    for (int item = 0; item < 5; ++item) {
+    for (int item : {0, 1, 3, 4}) {
         world_->messages.clear();
         doubleClickItem(control<QListWidget>(page, "TestList"), item);
         QCOMPARE(world_->messages.messages().size(), 1);
         QVERIFY(world_->messages.messages().first().text.contains("not available yet"));
     }
     QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+}
+
+void tst_Training::saveSummaryOpensTheReportPage()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    doubleClickItem(control<QListWidget>(page, "TestList"), 2);
+    QVERIFY(qobject_cast<SaveResults*>(world_->navigator.activePage()));
+    QVERIFY(world_->navigator.isLoaded(page));
+    QVERIFY(world_->messages.messages().isEmpty());
+}
+
+// The kept weights meet six patterns: the post-training page measures them
+// when it is on top again, and "Continue Training" trains them further.
+void tst_Training::testOnANewProblemThenTrainOn()
+{
+    writeFile(directory_->path(), "six.net", "1 5 2 6\n0 0 0 1 1 0 1 1 .5 .5 .25 .75\n0 1 1 0 1 1\n");
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    NetworkState& state = *world_->state;
+    const NetworkState trained = state;
+
+    doubleClickItem(control<QListWidget>(page, "ContinueList"), 3);
+    auto* generalize = qobject_cast<Generalize*>(world_->navigator.activePage());
+    QVERIFY(generalize);
+    QVERIFY(!state.FreshStart);
+    auto* files = control<FileList>(generalize, "File2");
+    QTRY_VERIFY(files->selectFile("six.net"));
+    clickOn(control<QPushButton>(generalize, "ReadNewFile"));
+    destroyUnloadedPages();
+
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+    QCOMPARE(state.NumPatterns, 6);
+    QCOMPARE(state.NumHidden, trained.NumHidden);
+    QCOMPARE(state.EpochCount, 0);
+    QVERIFY(state.HiddenUnits == trained.HiddenUnits);
+    NetworkState measured = state;
+    QVERIFY(!MeasureResponses(measured));
+    QCOMPARE(state.TotalSSE, measured.TotalSSE);
+    QCOMPARE(state.HitCount, measured.HitCount);
+    for (int p = 1; p <= 6; ++p) QCOMPARE(state.OutputResponses(p, 1), measured.OutputResponses(p, 1));
+    QVERIFY(state.OutputResponses(6, 1) != 0.0);
+
+    doubleClickItem(control<QListWidget>(page, "ContinueList"), 1);
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(setup_));
+    clickAndWait("Continue");
+    QVERIFY(state.EpochCount > 0 && state.EpochCount <= 40);
+    QCOMPARE(state.NumPatterns, 6);
+    QVERIFY(state.InputHiddenWeights(1, 1) != trained.InputHiddenWeights(1, 1)
+            || state.HiddenOutputWeights(1, 1) != trained.HiddenOutputWeights(1, 1));
 }
 
 QTEST_MAIN(tst_Training)

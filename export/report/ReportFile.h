@@ -1,0 +1,24 @@
+#pragma once
+// Putting a finished report on disk without ever losing an earlier file: the
+// bytes go to a temporary file in the same folder, which takes the report's
+// name only once everything is written. Any failure leaves the folder as it
+// was and says why. QtCore only.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tolvane {
+
+// Writes bytes to path; the reason, in words for the user, when it could not.
+// A folder or an existing file that carries no write permission at all is
+// refused even where the user could write it anyway (as root does): marking
+// it read-only says the user means it to stay as it is.
+std::optional<QString> SaveReportFile(const QString& path, const QByteArray& bytes);
+
+// Makes the directory; the reason when it could not (it exists already, its
+// parent cannot be written, ...).
+std::optional<QString> MakeDirectory(const QString& path);
+
+}   // namespace tolvane

@@ -1,0 +1,330 @@
+// The generalisation page over a network of exclusive-or's shape: the header
+// check, the read that keeps the network, and every way a file is refused
+// with the old patterns kept.
+
+#include "ControlNames.h"
+#include "FileLists.h"
+#include "Generalize.h"
+#include "PageTestSupport.h"
+#include "PatternFile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tolvane;
+using namespace pagetest;
+
+namespace {
+
+// Same inputs and outputs as exclusive-or, more patterns and another hidden count.
+const QByteArray SixPatterns = "1 5 2 6\n0 0 0 1 1 0 1 1 .5 .5 .25 .75\n0 1 1 0 1 1\n";
+const QByteArray OneInputMore = "1 2 3 1\n0 0 0\n1\n";
+const QByteArray OneOutputMore = "2 2 2 1\n0 0\n1 1\n";
+const QByteArray WordsHeader = "1 two 2 4\n";
+const QByteArray FractionHeader = "1 2 2.5 4\n";
+const QByteArray EndsEarly = "1 2 2 4\n0 0 0 1 1 0 1 1\n0 1\n";
+
+const QString MismatchOnCheck = "New file does not have the same number of inputs or outputs as the old!";
+const QString MismatchOnRead =
+    "New file not input because it does not have the same number of inputs or outputs as the old!";
+
+}   // namespace
+
+class tst_Generalize : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controlsBeforeACheck();
+    void aFileOfTheSameShapePasses();
+    void aFileOfAnotherShapeIsRefused_data();
+    void aFileOfAnotherShapeIsRefused();
+    void readingKeepsTheNetwork();
+    void aSelectedFileIsCheckedBeforeItIsRead();
+    void noFileSelected();
+    void unreadableFilesKeepTheOldPatterns_data();
+    void unreadableFilesKeepTheOldPatterns();
+    void exitChangesNothing();
+    void theMismatchOutlivesThePage();
+
+private:
+    template <typename T = QWidget>
+    T* control(const QString& name) const
+    {
+        T* found = findControl<T>(page_.data(), name);
+        if (!found) qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    FileList* files() const { return control<FileList>("File2"); }
+    bool select(const QString& name) const;
+    bool doubleClick(const QString& name) const;
+    void readNewFile() const { clickOn(control<QPushButton>("ReadNewFile")); }
+    QStringList information() const;
+    bool informationShown() const;
+    Message critical(const QString& text) const { return {text, "Tolvane", MessageIcon::Critical, MessageButtons::OkCancel}; }
+    void expectOldPatterns() const;
+
+    std::unique_ptr<PatternFileDirectory> directory_;
+    std::unique_ptr<PageWorld> world_;
+    QPointer<Generalize> page_;
+};
+
+void tst_Generalize::initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+// Exclusive-or read, a network of three hidden units with chosen weights, as
+// after training.
+void tst_Generalize::init()
+{
+    directory_ = std::make_unique<PatternFileDirectory>(PatternFileDirectory::Files{
+        {"xor.net", XorPatternFile},
+        {"six.net", SixPatterns},
+        {"input.net", OneInputMore},
+        {"output.net", OneOutputMore},
+        {"words.net", WordsHeader},
+        {"fraction.net", FractionHeader},
+        {"short.net", EndsEarly},
+    });
+    world_ = std::make_unique<PageWorld>();
+    NetworkState& state = *world_->state;
+    QVERIFY(!ReadPatternFile(state, directory_->filePath("xor.net").toStdString()));
+    state.PatternFileName = "xor.net";
+    state.NumHidden = 3;
+    DimensionLayers(state);
+    for (int i = 1; i <= 2; ++i)
+        for (int h = 1; h <= 3; ++h) state.InputHiddenWeights(i, h) = 0.5 * i - 0.25 * h;
+    for (int h = 1; h <= 3; ++h) {
+        state.HiddenOutputWeights(h, 1) = 1.0 / h;
+        state.HiddenUnits[h].Threshold = -0.125 * h;
+    }
+    state.OutputUnits[1].Threshold = 0.75;
+    state.EpochCount = 250;
+    state.FreshStart = false;
+    page_ = world_->loadAndShow<Generalize>();
+}
+
+void tst_Generalize::cleanup()
+{
+    world_.reset();
+    destroyUnloadedPages();
+    directory_.reset();
+}
+
+bool tst_Generalize::select(const QString& name) const
+{
+    return QTest::qWaitFor([&] { return files()->selectFile(name); });
+}
+
+// As a keyboard user chooses: select, then Enter (the list's double-click).
+bool tst_Generalize::doubleClick(const QString& name) const
+{
+    if (!select(name)) return false;
+    QTest::keyClick(files(), Qt::Key_Return);
+    return true;
+}
+
+QStringList tst_Generalize::information() const
+{
+    QStringList texts;
+    for (int box = 0; box < 4; ++box) texts.append(control<QLineEdit>(indexedName("OutputText", box))->text());
+    return texts;
+}
+
+bool tst_Generalize::informationShown() const
+{
+    int shown = 0;
+    for (int label = 0; label < 5; ++label) shown += control(indexedName("Label8", label))->isVisible();
+    for (int box = 0; box < 4; ++box) shown += control(indexedName("OutputText", box))->isVisible();
+    if (shown != 0 && shown != 9) qFatal("only part of the information shows");
+    return shown == 9;
+}
+
+void tst_Generalize::expectOldPatterns() const
+{
+    const NetworkState& state = *world_->state;
+    QCOMPARE(state.NumPatterns, 4);
+    QCOMPARE(state.NumInputs, 2);
+    QCOMPARE(state.PatternFileName, std::string("xor.net"));
+    QCOMPARE(state.DesiredOutputs(2, 1), 1.0);
+    QCOMPARE(state.EpochCount, 250);
+    QVERIFY(world_->navigator.isLoaded(page_));
+}
+
+void tst_Generalize::controlsBeforeACheck()
+{
+    QCOMPARE(page_->windowTitle(), QStringLiteral("Perceptron -- Load A Different File To Test Generalization"));
+    QCOMPARE(captionOf(control("ReadNewFile")), QStringLiteral("Read The New File"));
+    QCOMPARE(captionOf(control("Command2")), QStringLiteral("Exit This Form"));
+    QCOMPARE(captionOf(control("FileLabel")),
+             QStringLiteral("Use \"Double Clicks\" To Choose A New File For Testing The Current Network"));
+    QVERIFY(captionOf(control("Label2")).startsWith("If you load a file from this form, then it will replace"));
+    QVERIFY(captionOf(control("Label1")).startsWith("This form can be used to read in a new file"));
+    const QStringList captions{"File Information", "File Name:", "# of Output Units:", "# of Input Units:",
+                               "# of Patterns:"};
+    for (int label = 0; label < 5; ++label) QCOMPARE(captionOf(control(indexedName("Label8", label))), captions[label]);
+    QVERIFY(!informationShown());
+    QCOMPARE(files()->pattern(), QStringLiteral("*.net"));
+    QCOMPARE(files()->path(), directory_->path());
+    QVERIFY(control("Drive2") && control("Dir2"));
+}
+
+void tst_Generalize::aFileOfTheSameShapePasses()
+{
+    world_->state->NewFileMismatch = true;
+    QVERIFY(doubleClick("six.net"));
+    QVERIFY(informationShown());
+    QCOMPARE(information(), (QStringList{"six.net", "1", "2", "6"}));
+    QVERIFY(!world_->state->NewFileMismatch);
+    QVERIFY(world_->messages.messages().isEmpty());
+    expectOldPatterns();   // a check reads nothing yet
+}
+
+void tst_Generalize::aFileOfAnotherShapeIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("information");
+    QTest::newRow("one input more") << "input.net" << QStringList{"input.net", "1", "3", "1"};
+    QTest::newRow("one output more") << "output.net" << QStringList{"output.net", "2", "2", "1"};
+}
+
+void tst_Generalize::aFileOfAnotherShapeIsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, information);
+    QVERIFY(doubleClick(file));
+    QCOMPARE(this->information(), information);
+    QVERIFY(world_->state->NewFileMismatch);
+    QCOMPARE(world_->messages.messages(), QList<Message>{critical(MismatchOnCheck)});
+
+    world_->messages.clear();
+    readNewFile();
+    QCOMPARE(world_->messages.messages(), QList<Message>{critical(MismatchOnRead)});
+    expectOldPatterns();
+    QVERIFY(world_->state->KeepHiddenCount);
+}
+
+void tst_Generalize::readingKeepsTheNetwork()
+{
+    NetworkState& state = *world_->state;
+    const NetworkState before = state;
+    QVERIFY(doubleClick("six.net"));
+    readNewFile();
+
+    QVERIFY(world_->messages.messages().isEmpty());
+    QCOMPARE(state.NumPatterns, 6);
+    QCOMPARE(state.NumTargets, 6);
+    QCOMPARE(state.NumHidden, 3);   // the file says 5
+    QCOMPARE(state.PatternFileName, std::string("six.net"));
+    QCOMPARE(state.InputPatterns(6, 2), 0.75);
+    QCOMPARE(state.DesiredOutputs(6, 1), 1.0);
+    QCOMPARE(state.HiddenResponses.LastRow(), 6);
+    QCOMPARE(state.HiddenResponses.LastColumn(), 3);
+    QCOMPARE(state.OutputResponses.LastRow(), 6);
+    QCOMPARE(int(state.PatternOrder.size()), 7);
+    QVERIFY(state.KeepHiddenCount);
+    QVERIFY(!state.FreshStart);
+    QCOMPARE(state.EpochCount, 0);
+    QVERIFY(state.HiddenUnits == before.HiddenUnits);
+    QVERIFY(state.OutputUnits == before.OutputUnits);
+    for (int i = 1; i <= 2; ++i)
+        for (int h = 1; h <= 3; ++h) QCOMPARE(state.InputHiddenWeights(i, h), before.InputHiddenWeights(i, h));
+    for (int h = 1; h <= 3; ++h) QCOMPARE(state.HiddenOutputWeights(h, 1), before.HiddenOutputWeights(h, 1));
+    QVERIFY(!world_->navigator.isLoaded(page_));
+}
+
+// After a good file passed its check, another file only clicked must not ride
+// on that result.
+void tst_Generalize::aSelectedFileIsCheckedBeforeItIsRead()
+{
+    QVERIFY(doubleClick("six.net"));
+    QVERIFY(!world_->state->NewFileMismatch);
+    QVERIFY(select("input.net"));
+    readNewFile();
+    QCOMPARE(world_->messages.messages(), QList<Message>{critical(MismatchOnRead)});
+    QCOMPARE(information(), (QStringList{"input.net", "1", "3", "1"}));
+    QVERIFY(world_->state->NewFileMismatch);
+    expectOldPatterns();
+
+    // A selected file of the right shape is read without a double-click.
+    world_->messages.clear();
+    QVERIFY(select("six.net"));
+    readNewFile();
+    QVERIFY(world_->messages.messages().isEmpty());
+    QCOMPARE(world_->state->NumPatterns, 6);
+}
+
+void tst_Generalize::noFileSelected()
+{
+    files()->clearSelection();
+    readNewFile();
+    QCOMPARE(world_->messages.messages(), QList<Message>{critical("No file name has been selected!")});
+    QVERIFY(world_->state->KeepHiddenCount);   // set at once, read or not
+    expectOldPatterns();
+}
+
+void tst_Generalize::unreadableFilesKeepTheOldPatterns_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("headerReads");
+    QTest::newRow("header not a number") << "words.net" << false;
+    QTest::newRow("header not whole") << "fraction.net" << false;
+    QTest::newRow("gone since it was listed") << "gone.net" << false;
+    QTest::newRow("ends before the last output") << "short.net" << true;
+}
+
+void tst_Generalize::unreadableFilesKeepTheOldPatterns()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, headerReads);
+    if (file == "gone.net") {
+        writeFile(directory_->path(), file, SixPatterns);
+        QVERIFY(select(file));
+        QFile::remove(directory_->filePath(file));
+        emit files()->fileDoubleClicked(file);
+    } else {
+        QVERIFY(doubleClick(file));
+    }
+    // On the double-click: the reader's reason, or nothing for a good header.
+    QCOMPARE(world_->messages.messages().size(), headerReads ? 0 : 1);
+    for (const Message& message : world_->messages.messages()) {
+        QCOMPARE(message.icon, MessageIcon::Critical);
+        QVERIFY(message.text.contains(file));
+    }
+
+    world_->messages.clear();
+    readNewFile();
+    QCOMPARE(world_->messages.messages().size(), 1);
+    const Message& message = world_->messages.messages().first();
+    QCOMPARE(message.icon, MessageIcon::Critical);
+    QCOMPARE(message.buttons, MessageButtons::OkCancel);
+    QVERIFY2(message.text.contains(file), qPrintable(message.text));
+    expectOldPatterns();
+}
+
+void tst_Generalize::exitChangesNothing()
+{
+    QVERIFY(doubleClick("six.net"));
+    clickOn(control<QPushButton>("Command2"));
+    QVERIFY(!world_->navigator.isLoaded(page_));
+    QCOMPARE(world_->state->NumPatterns, 4);
+    QCOMPARE(world_->state->PatternFileName, std::string("xor.net"));
+}
+
+void tst_Generalize::theMismatchOutlivesThePage()
+{
+    QVERIFY(doubleClick("input.net"));
+    clickOn(control<QPushButton>("Command2"));
+    destroyUnloadedPages();
+    QVERIFY(world_->state->NewFileMismatch);
+    page_ = world_->loadAndShow<Generalize>();
+    QVERIFY(!informationShown());
+    QVERIFY(world_->state->NewFileMismatch);
+}
+
+QTEST_MAIN(tst_Generalize)
+#include "tst_generalize.moc"
