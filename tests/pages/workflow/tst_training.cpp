@@ -576,7 +576,10 @@ void tst_Training::testOnANewProblemThenTrainOn()
     QCOMPARE(state.NumPatterns, 6);
     QCOMPARE(state.NumHidden, trained.NumHidden);
     QCOMPARE(state.EpochCount, 0);
-    QVERIFY(state.HiddenUnits == trained.HiddenUnits);
+    for (int h = 1; h <= state.NumHidden; ++h) QCOMPARE(state.HiddenUnits[h].Threshold, trained.HiddenUnits[h].Threshold);
+    for (int i = 1; i <= 2; ++i)
+        for (int h = 1; h <= state.NumHidden; ++h)
+            QCOMPARE(state.InputHiddenWeights(i, h), trained.InputHiddenWeights(i, h));
     NetworkState measured = state;
     QVERIFY(!MeasureResponses(measured));
     QCOMPARE(state.TotalSSE, measured.TotalSSE);
