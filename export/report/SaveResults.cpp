@@ -93,6 +93,7 @@ void SaveResults::createLayout()
     lists->addWidget(browser_->directoryList(), 1);
     lists->addWidget(browser_->fileList(), 1);
     auto* nameButtons = new QHBoxLayout;
+    nameButtons->setSpacing(12);
     nameButtons->addWidget(fileButton_);
     nameButtons->addWidget(dirButton_);
     lists->addLayout(nameButtons);

@@ -241,6 +241,8 @@ struct OneSection {
     const std::string* text;
 };
 
+void PrintTo(const OneSection& section, std::ostream* out) { *out << section.name; }
+
 class ReportSectionTest : public testing::TestWithParam<OneSection> {};
 
 TEST_P(ReportSectionTest, AloneAfterTheHeader)
