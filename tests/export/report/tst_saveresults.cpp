@@ -8,6 +8,7 @@
 #include "ReportText.h"
 #include "SaveResults.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
@@ -94,6 +95,7 @@ private slots:
     void anExistingDirectoryIsNotMadeAgain();
     void theNameOutlivesThePage();
     void closeUnloadsThePage();
+    void tabWalksThePageInOrder();
 
 private:
     template <typename T = QWidget>
@@ -477,6 +479,28 @@ void tst_SaveResults::closeUnloadsThePage()
 {
     clickOn(control<QPushButton>("Command2"));
     QVERIFY(!world_->navigator.isLoaded(page_));
+}
+
+// Keyboard only: Tab reaches every control, the sections in the report's order.
+void tst_SaveResults::tabWalksThePageInOrder()
+{
+    const QStringList order{"Drive1", "Dir1", "File1", "FileButton", "DirButton", "Check1(1)", "Check1(2)",
+                            "Check1(3)", "Check1(4)", "Check1(0)", "Check1(5)", "Check1(6)", "SaveFile", "Command2"};
+    page_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page_));
+    control(order.first())->setFocus(Qt::TabFocusReason);
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 40 && walked.size() < order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString name = QApplication::focusWidget()->objectName();
+        if (order.contains(name) && walked.last() != name) walked.append(name);
+    }
+    QCOMPARE(walked, order);
+
+    // Space ticks a box.
+    control(indexedName("Check1", 6))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(control<QCheckBox>(indexedName("Check1", 6))->isChecked());
 }
 
 QTEST_MAIN(tst_SaveResults)
