@@ -151,13 +151,16 @@ void Generalize::checkChosenFile(const QString& fileName)
 
 // Reads the file's header, shows it and keeps in the state whether the file
 // fits the network. A header that cannot be read is answered with the
-// reader's reason and counts as a file that does not fit.
+// reader's reason and counts as a file that does not fit; the information of
+// a file checked before is taken away, as it no longer describes the choice.
 std::optional<PatternFileHeader> Generalize::checkHeader(const QString& fileName)
 {
     const PatternFileHeaderResult result =
         ReadPatternFileHeader(QFile::encodeName(pathOf(fileName)).toStdString());
     if (result.Error) {
         state_.NewFileMismatch = true;
+        for (QLabel* label : informationLabels_) label->hide();
+        for (QLineEdit* text : informationTexts_) text->hide();
         showMessage(QString::fromStdString(result.Error->Message));
         return std::nullopt;
     }

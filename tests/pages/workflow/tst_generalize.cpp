@@ -281,6 +281,8 @@ void tst_Generalize::unreadableFilesKeepTheOldPatterns()
 {
     QFETCH(QString, file);
     QFETCH(bool, headerReads);
+    QVERIFY(doubleClick("six.net"));   // a good file checked first
+    QVERIFY(!world_->state->NewFileMismatch);
     if (file == "gone.net") {
         writeFile(directory_->path(), file, SixPatterns);
         QVERIFY(select(file));
@@ -291,6 +293,8 @@ void tst_Generalize::unreadableFilesKeepTheOldPatterns()
     }
     // On the double-click: the reader's reason, or nothing for a good header.
     QCOMPARE(world_->messages.messages().size(), headerReads ? 0 : 1);
+    QCOMPARE(informationShown(), headerReads);
+    QCOMPARE(world_->state->NewFileMismatch, !headerReads);
     for (const Message& message : world_->messages.messages()) {
         QCOMPARE(message.icon, MessageIcon::Critical);
         QVERIFY(message.text.contains(file));
