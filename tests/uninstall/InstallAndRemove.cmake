@@ -100,7 +100,8 @@ find_program(VALIDATE desktop-file-validate)
 if(VALIDATE)
   execute_process(COMMAND ${VALIDATE} "${prefix}/${DESKTOP_DIR}/tolvane.desktop"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+  # Hints pass: the entry is in two main categories on purpose.
+  if(NOT result EQUAL 0 OR output MATCHES "(error|warning):")
     fail("desktop-file-validate finds fault with the entry:\n${output}")
   endif()
 endif()

@@ -59,12 +59,14 @@ public:
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
         started.append({program, arguments});
+        if (reallyStart) return SystemPlatform::startDetached(program, arguments);
         return canStart;
     }
 
     QList<QStringList> searches;
     QList<Started> started;
     bool canStart = true;
+    bool reallyStart = false;
 };
 
 }   // namespace
@@ -89,6 +91,7 @@ private slots:
     void continueEndsWithTheNecessaryExecutableMessage_data();
     void continueEndsWithTheNecessaryExecutableMessage();
     void closingTheLocatePageCountsAsGivingUp();
+    void theStartedToolRemovesWhatTheLogLists();
 
 private:
     QString tree(const QString& relative) const { return QDir(root_->path()).filePath(relative); }
@@ -351,6 +354,33 @@ void tst_Uninstaller::closingTheLocatePageCountsAsGivingUp()
     locatePage()->close();
     QCOMPARE(messages_->messages(), (QList<Message>{{ToolMissing, "uninstall"}}));
     QVERIFY(navigator_->hasEnded());
+}
+
+// The whole way with the real removal tool, started detached as the program
+// starts it: what the log lists goes, the user's file stays.
+void tst_Uninstaller::theStartedToolRemovesWhatTheLogLists()
+{
+    QVERIFY(QFile::copy(QStringLiteral(REMOVAL_TOOL), tree("prefix/tools/" + Tool)));
+    makeFile("prefix/libexec/tolvane/uninstall");
+    makeFile("prefix/share/mine.txt");
+    const QString prefix = tree("prefix");
+    QFile log(tree("prefix/libexec/tolvane/" + Log));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    for (const QString& line :
+         {"prefix " + prefix, "file " + prefix + "/tools/" + Tool, "file " + prefix + "/libexec/tolvane/uninstall",
+          "file " + prefix + "/libexec/tolvane/" + Log, "folder " + prefix + "/tools",
+          "folder " + prefix + "/libexec/tolvane", "folder " + prefix + "/libexec", "folder " + prefix + "/share"})
+        log.write(QFile::encodeName(line) + "\n");
+    log.close();
+
+    platform_->reallyStart = true;
+    pressYes();
+    QCOMPARE(platform_->started.size(), 1);
+    QVERIFY(navigator_->hasEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(tree("prefix/libexec")), 10000);
+    QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"share"});
+    QCOMPARE(QDir(tree("prefix/share")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"mine.txt"});
 }
 
 QTEST_MAIN(tst_Uninstaller)
