@@ -13,8 +13,10 @@ function(fail)
   message(FATAL_ERROR "${text}")
 endfunction()
 
+# install_into(prefix [staging folder, as DESTDIR])
 function(install_into prefix)
-  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${ARGN}"
+                          ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     fail("cmake --install into ${prefix} failed (${result}):\n${output}")
@@ -28,7 +30,7 @@ function(tree_of prefix out)
   set(${out} "${entries}" PARENT_SCOPE)
 endfunction()
 
-# What the log lists, relative to the prefix; checks its prefix line.
+# What the log lists below the prefix, relative to it; checks its prefix line.
 function(logged_paths prefix log out)
   file(STRINGS "${log}" lines)
   if(NOT "prefix ${prefix}" IN_LIST lines)
@@ -38,7 +40,7 @@ function(logged_paths prefix log out)
   foreach(line IN LISTS lines)
     if(line MATCHES "^(file|folder) ${prefix}/(.*)$")
       list(APPEND paths "${CMAKE_MATCH_2}")
-    elseif(NOT line MATCHES "^(#|prefix )")
+    elseif(NOT line MATCHES "^(#|prefix )" AND NOT line STREQUAL "folder ${prefix}")
       fail("unexpected log line: ${line}")
     endif()
   endforeach()
@@ -154,4 +156,18 @@ endif()
 if(EXISTS "${prefix}/${BIN_DIR}/Tolvane")
   fail("the refused lines stopped the rest of the removal")
 endif()
+
+# --- a staged installation (DESTDIR), as a package is built -------------------
+# The log names the files where they will be, under the prefix alone.
+set(stage "${WORK_DIR}/stage")
+set(prefix "/opt/tolvane-test")
+install_into("${prefix}" "${stage}")
+tree_of("${stage}${prefix}" staged_tree)
+logged_paths("${prefix}" "${stage}${prefix}/${UNINSTALL_DIR}/${LOG}" logged)
+expect_equal("what the staged log lists against what was staged" "${logged}" "${staged_tree}")
+file(STRINGS "${stage}${prefix}/${UNINSTALL_DIR}/${LOG}" staged_log)
+if(NOT "folder ${prefix}" IN_LIST staged_log)
+  fail("the staged log does not list the prefix it created:\n${staged_log}")
+endif()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
