@@ -83,7 +83,7 @@ private slots:
     void withoutTheLogOnlyTheLogMessageIsShown();
     void aToolInItsFolderIsStartedWithoutASearch();
     void aToolOnlyFoundByTheSearchIsStarted();
-    void aToolOnOtherFileSystemsOrBehindLinksIsNotSearchedFor();
+    void aToolBehindALinkOrInOtherLettersIsNotFoundByTheSearch();
     void aToolThatCannotBeStartedGivesTheErrorMessage();
     void theLocatePageOpensWhenTheToolIsNowhere();
     void aCopyWithAnotherLetterCaseIsListedButNotStarted();
@@ -158,6 +158,7 @@ void tst_Uninstaller::pressYes() { pressButton(start_, QStringLiteral("Yes")); }
 
 QString tst_Uninstaller::caption(Page* page, const QString& name) const
 {
+    if (!page) return QStringLiteral("<no page>");
     if (auto* label = findControl<QLabel>(page, name)) return label->text();
     if (auto* button = findControl<QPushButton>(page, name)) return button->text();
     if (auto* box = findControl<QLineEdit>(page, name)) return box->text();
@@ -252,7 +253,7 @@ void tst_Uninstaller::aToolOnlyFoundByTheSearchIsStarted()
 
 // Below the prefix only the exact name counts, and a link to a folder
 // elsewhere is not followed: both end on the locate page.
-void tst_Uninstaller::aToolOnOtherFileSystemsOrBehindLinksIsNotSearchedFor()
+void tst_Uninstaller::aToolBehindALinkOrInOtherLettersIsNotFoundByTheSearch()
 {
     makeFile("prefix/libexec/tolvane/" + Log);
     makeFile("prefix/share/" + Tool.toUpper());
@@ -298,13 +299,14 @@ void tst_Uninstaller::aCopyWithAnotherLetterCaseIsListedButNotStarted()
     QVERIFY(locatePage());
     makeFile("found/Tolvane-Remove");
     QVERIFY(chooseFolder(tree("found")));
-    auto* files = findControl<FileList>(locatePage(), "File1");
-    QTRY_COMPARE(files->fileNames(), QStringList{"Tolvane-Remove"});
-    QTRY_COMPARE(caption(locatePage(), "ExecutableText"), QStringLiteral("Tolvane-Remove"));
-    QCOMPARE(files->fileName(), QStringLiteral("Tolvane-Remove"));
+    // Shown in the box either way; wrongly taken, it would also be started.
+    QTRY_VERIFY(!platform_->started.isEmpty() || caption(locatePage(), "ExecutableText") == "Tolvane-Remove");
     QVERIFY(platform_->started.isEmpty());
     QVERIFY(!state_->ToolFound);
     QVERIFY(!navigator_->hasEnded());
+    auto* files = findControl<FileList>(locatePage(), "File1");
+    QCOMPARE(files->fileNames(), QStringList{"Tolvane-Remove"});
+    QCOMPARE(files->fileName(), QStringLiteral("Tolvane-Remove"));
 }
 
 void tst_Uninstaller::theLocatedToolIsStarted()
