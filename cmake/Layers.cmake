@@ -13,9 +13,13 @@ set(TOLVANE_LAYERS
   "pages_*:pages_common frame workflow patterns engine text report"
   "program_routes:pages_*"
   "Tolvane:program_routes"
+  "removal:"
+  "removal_tool:removal"
+  "uninstall_pages:frame"
+  "uninstall:uninstall_pages"
 )
 # The layers that are plain C++ with the standard library only.
-set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow report)
+set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow report removal removal_tool)
 
 # The layer a target belongs to, or "" when it has none.
 function(_tolvane_layer_of target out)

@@ -4,7 +4,8 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages every build needs.
-tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev)
+# desktop-file-utils checks the installed desktop entry in the tests.
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev desktop-file-utils)
 # The fuzz target (scripts/fuzz) is built with clang when it is there.
 tolvane_fuzz_packages=(clang)
 

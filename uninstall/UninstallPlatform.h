@@ -1,0 +1,33 @@
+#pragma once
+// What the uninstaller asks of the system, behind one small interface so tests
+// can point it at a temporary tree and record what would be started.
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvane::uninstall {
+
+class UninstallPlatform {
+public:
+    UninstallPlatform() = default;
+    virtual ~UninstallPlatform() = default;
+    UninstallPlatform(const UninstallPlatform&) = delete;
+    UninstallPlatform& operator=(const UninstallPlatform&) = delete;
+
+    // The uninstaller's own folder, where the installation log lies.
+    virtual QString programDirectory() const = 0;
+    // The folder the removal tool is installed to.
+    virtual QString toolDirectory() const = 0;
+    // Where the wide search for the tool starts: the installation prefix.
+    virtual QString searchRoot() const = 0;
+
+    // The path of a file named exactly fileName somewhere below root; empty
+    // when there is none or the search fails.
+    virtual QString searchTree(const QString& root, const QString& fileName) = 0;
+    virtual bool fileExists(const QString& path) const = 0;
+    // Starts the program with these arguments, no shell between, and does not
+    // wait for it; false when it cannot be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+};
+
+}   // namespace tolvane::uninstall
