@@ -367,8 +367,16 @@ void ExpOfRow(const double* x, double* result, int count)
 
 extern const KernelSet TOLVANE_KERNEL_SET;
 const KernelSet TOLVANE_KERNEL_SET = {
-    TOLVANE_KERNEL_LEVEL_NAME, kernels::Width,  PresentOneBlock, TrainOneBlock, PresentByRows, TrainByRows,
-    PresentFromSummedInputs,   MeasureTogether, ExpOfRow,
+    TOLVANE_KERNEL_LEVEL_NAME,
+    kernels::Width,
+    OneBlockUnits,
+    PresentOneBlock,
+    TrainOneBlock,
+    PresentByRows,
+    TrainByRows,
+    PresentFromSummedInputs,
+    MeasureTogether,
+    ExpOfRow,
 };
 
 }   // namespace tolvane
