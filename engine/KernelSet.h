@@ -30,15 +30,16 @@ struct KernelSet {
     bool (*PresentOneBlock)(NetworkState& state, int pattern, LayerKinds kinds);
     bool (*TrainOneBlock)(NetworkState& state, LayerKinds kinds);
 
-    // PresentPattern a vector of receiving units at a time (any unit kinds).
-    MaybeFault (*PresentByRows)(NetworkState& state, int pattern);
+    // PresentPattern a vector of receiving units at a time (any unit kinds;
+    // a layer whose kind is None in `kinds` goes unit by unit).
+    MaybeFault (*PresentByRows)(NetworkState& state, int pattern, LayerKinds kinds);
 
     // TrainPattern whole weight rows at a time, for layers of one kind each.
     // With next > 0 the sweep over the input-to-hidden weights also sums that
     // pattern's hidden net inputs from the new weights; PresentFromSummedInputs
     // then presents it.
     MaybeFault (*TrainByRows)(NetworkState& state, LayerKinds kinds, int next);
-    MaybeFault (*PresentFromSummedInputs)(NetworkState& state, int next);
+    MaybeFault (*PresentFromSummedInputs)(NetworkState& state, int next, LayerKinds kinds);
 
     // Measures patterns 1.. several at a time, up to but not including the
     // last, adding into hits and sse in file order and leaving the units
