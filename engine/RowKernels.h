@@ -131,6 +131,10 @@ inline void OverColumnGroups(int lastColumn, Kernel&& kernel)
 // broadcasts.
 inline constexpr int SumsPerPass = 4;
 inline constexpr int SumsPerPatternPass = VectorRegisters / 16;
+// A sum over the rows alone has room for more: with AVX2 eight vectors (a
+// hidden layer of 32 units) go in one pass, so each input is broadcast once
+// and eight independent chains of additions keep the adders busy.
+inline constexpr int SumsPerSumPass = Width == 4 ? 8 : SumsPerPass;
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column`. The sums stay in registers while the
@@ -154,7 +158,7 @@ inline void AccumulateColumns(double* net, const double* a, int senders, const A
 // unit; net(1..) must hold the sums so far (zero for a fresh sum).
 inline void AccumulateNetInputs(double* net, const double* a, int senders, const Array2D<double>& w)
 {
-    OverColumnGroups<SumsPerPass>(
+    OverColumnGroups<SumsPerSumPass>(
         w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V>(net, a, senders, w, column); });
 }
 
