@@ -52,9 +52,18 @@ void SetInputActivities(NetworkState& state, int p);
 // Debug builds check that the weight arrays match the sizes.
 void CheckShapes(const NetworkState& state);
 
+// Re-creates a working row for units 1..units (out of line: see above).
+void SizeWorkRow(Array2D<double>& row, int units);
+
 // One of the engine's working rows, sized for units 1..units; its contents
-// persist between calls and its lanes past the last unit stay zero.
-double* WorkRow(Array2D<double>& row, int units);
+// persist between calls and its lanes past the last unit stay zero. Asked for
+// several times in every step, so the check that it has its size is inlined.
+[[gnu::always_inline]] inline double* WorkRow(Array2D<double>& row, int units)
+{
+    if (row.LastRow() != 0 || row.LastColumn() != units) [[unlikely]]
+        SizeWorkRow(row, units);
+    return row.Row(0);
+}
 
 // Rows 0..rows-1 of a working array sized for units 1..units.
 void SizeWorkRows(Array2D<double>& rows, int count, int units);

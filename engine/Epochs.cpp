@@ -28,7 +28,7 @@ MaybeFault TrainEpoch(NetworkState& state)
             fault = path.Kernels->TrainByRows(state, path.Kinds, next);
             if (fault) break;
             p = next;
-            fault = path.Kernels->PresentFromSummedInputs(state, p);
+            fault = path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
             continue;
         }
         fault = TrainPattern(state);

@@ -141,11 +141,7 @@ void CheckShapes(const NetworkState& state)
     (void)state;
 }
 
-double* WorkRow(Array2D<double>& row, int units)
-{
-    if (row.LastRow() != 0 || row.LastColumn() != units) row.Dimension(0, units);
-    return row.Row(0);
-}
+void SizeWorkRow(Array2D<double>& row, int units) { row.Dimension(0, units); }
 
 void SizeWorkRows(Array2D<double>& rows, int count, int units)
 {
@@ -159,7 +155,7 @@ MaybeFault PresentPattern(NetworkState& state, int p)
     CheckShapes(state);
     const FastPath path = ChooseFastPath(state);
     if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
-    return path.Kernels->PresentByRows(state, p);
+    return path.Kernels->PresentByRows(state, p, path.Kinds);
 }
 
 double PatternSSE(const NetworkState& state)

@@ -61,9 +61,9 @@ bool IsSmall(const NetworkState& state)
     return weights <= SmallNetworkWeights;
 }
 
-bool FitsOneVector(const NetworkState& state, int width)
+bool FitsOneBlock(const NetworkState& state, int units)
 {
-    return state.NumInputs <= width && state.NumHidden <= width && state.NumOutputs <= width;
+    return state.NumInputs <= units && state.NumHidden <= units && state.NumOutputs <= units;
 }
 
 }   // namespace
@@ -94,7 +94,7 @@ FastPath ChooseFastPath(const NetworkState& state)
     path.Kinds = KindsOf(state);
     if (!path.Kinds.Uniform())
         path.Way = Route::UnitByUnit;
-    else if (FitsOneVector(state, path.Kernels->Width))
+    else if (FitsOneBlock(state, path.Kernels->OneBlockUnits))
         path.Way = Route::OneBlock;
     else if (IsSmall(state))
         path.Way = Route::Small;

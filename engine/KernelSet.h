@@ -20,23 +20,26 @@ namespace tolvane {
 struct KernelSet {
     std::string_view Level;   // "x86-64-v4", "x86-64-v3" or "x86-64"
     int Width;                // doubles in one vector
+    int OneBlockUnits;        // most units a layer may have on the one-block path
 
-    // PresentPattern and TrainPattern for networks whose every layer fits one
-    // vector and whose hidden and output layers have one unit kind each.
+    // PresentPattern and TrainPattern for networks whose every layer has at
+    // most OneBlockUnits units and whose hidden and output layers have one
+    // unit kind each.
     // Both return false, with nothing changed, when a value may have stopped
     // being finite; the caller then redoes the step by the general procedures.
     bool (*PresentOneBlock)(NetworkState& state, int pattern, LayerKinds kinds);
     bool (*TrainOneBlock)(NetworkState& state, LayerKinds kinds);
 
-    // PresentPattern a vector of receiving units at a time (any unit kinds).
-    MaybeFault (*PresentByRows)(NetworkState& state, int pattern);
+    // PresentPattern a vector of receiving units at a time (any unit kinds;
+    // a layer whose kind is None in `kinds` goes unit by unit).
+    MaybeFault (*PresentByRows)(NetworkState& state, int pattern, LayerKinds kinds);
 
     // TrainPattern whole weight rows at a time, for layers of one kind each.
     // With next > 0 the sweep over the input-to-hidden weights also sums that
     // pattern's hidden net inputs from the new weights; PresentFromSummedInputs
     // then presents it.
     MaybeFault (*TrainByRows)(NetworkState& state, LayerKinds kinds, int next);
-    MaybeFault (*PresentFromSummedInputs)(NetworkState& state, int next);
+    MaybeFault (*PresentFromSummedInputs)(NetworkState& state, int next, LayerKinds kinds);
 
     // Measures patterns 1.. several at a time, up to but not including the
     // last, adding into hits and sse in file order and leaving the units
@@ -66,7 +69,7 @@ bool ForceKernelLevel(std::string_view level);
 
 enum class Route {
     UnitByUnit,   // layers of mixed or missing unit kinds: the rules' own loops
-    OneBlock,     // every layer fits one vector
+    OneBlock,     // every layer fits one block of registers
     Small,        // a handful of weights: presented by rows, taught unit by unit
     Rows,         // whole weight rows at a time
 };

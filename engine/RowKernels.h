@@ -131,6 +131,10 @@ inline void OverColumnGroups(int lastColumn, Kernel&& kernel)
 // broadcasts.
 inline constexpr int SumsPerPass = 4;
 inline constexpr int SumsPerPatternPass = VectorRegisters / 16;
+// A sum over the rows alone has room for more: with AVX2 eight vectors (a
+// hidden layer of 32 units) go in one pass, so each input is broadcast once
+// and eight independent chains of additions keep the adders busy.
+inline constexpr int SumsPerSumPass = Width == 4 ? 8 : SumsPerPass;
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column`. The sums stay in registers while the
@@ -154,7 +158,7 @@ inline void AccumulateColumns(double* net, const double* a, int senders, const A
 // unit; net(1..) must hold the sums so far (zero for a fresh sum).
 inline void AccumulateNetInputs(double* net, const double* a, int senders, const Array2D<double>& w)
 {
-    OverColumnGroups<SumsPerPass>(
+    OverColumnGroups<SumsPerSumPass>(
         w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V>(net, a, senders, w, column); });
 }
 
@@ -214,50 +218,44 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
 }
 
 // w(s, c) += gain(c) x a(s) for the V vectors of receiving units that start at
-// `column`, sending units 1..senders; the gains stay in registers. With x
-// given, the next pattern's sums nextNet(c) += x(s) x w(s, c) also take each
-// new weight while it is still in a register (same bits as changing every row
+// `column`, sending units 1..senders; the gains stay in registers. With Next,
+// the next pattern's sums nextNet(c) += x(s) x w(s, c) also take each new
+// weight while it is still in a register (same bits as changing every row
 // first and summing afterwards).
 //
 // Every new weight is also added into `probe`: an infinity or NaN among them
 // leaves the probe not finite. The probe can also overflow on its own with
 // weights near the top of the double range, so it only tells the caller
 // where to look (see the callers' exact search).
-template <int V, typename Activities>
-inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, const double* gain,
+//
+// The activities come by value: the vector stores may alias anything, so an
+// accessor reached through a reference would be read again for every row.
+template <int V, bool Next, typename Activities>
+inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, const double* gain,
                          const double* x, double* nextNet, int column, Vec& probe)
 {
     Vec g[V], acc[V], sum[V];
     for (int v = 0; v < V; ++v) {
         g[v] = Load(gain + column + v * Width);
-        acc[v] = x != nullptr ? Load(nextNet + column + v * Width) : Vec{};
+        if constexpr (Next) acc[v] = Load(nextNet + column + v * Width);
         sum[v] = Vec{};
     }
-    // The row pointer and stride are taken once: the stores below could
-    // otherwise alias the array's own fields and force them to be reloaded.
+    // The row pointer and stride are taken once for the same reason.
     double* row = w.Row(0) + column;
     const std::size_t stride = w.RowStride();
     for (int s = 1; s <= senders; ++s) {
         row += stride;
         const Vec as = Broadcast(a[s]);
-        if (x != nullptr) {
-            const Vec xs = Broadcast(x[s]);
-            for (int v = 0; v < V; ++v) {
-                const Vec updated = Load(row + v * Width) + g[v] * as;
-                Store(row + v * Width, updated);
-                sum[v] += updated;
-                acc[v] += xs * updated;
-            }
-        } else {
-            for (int v = 0; v < V; ++v) {
-                const Vec updated = Load(row + v * Width) + g[v] * as;
-                Store(row + v * Width, updated);
-                sum[v] += updated;
-            }
+        const Vec xs = Next ? Broadcast(x[s]) : Vec{};
+        for (int v = 0; v < V; ++v) {
+            const Vec updated = Load(row + v * Width) + g[v] * as;
+            Store(row + v * Width, updated);
+            sum[v] += updated;
+            if constexpr (Next) acc[v] += xs * updated;
         }
     }
     for (int v = 0; v < V; ++v) {
-        if (x != nullptr) Store(nextNet + column + v * Width, acc[v]);
+        if constexpr (Next) Store(nextNet + column + v * Width, acc[v]);
         probe += sum[v];
     }
 }
@@ -266,12 +264,24 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities& a, c
 // may no longer be finite. a(s) is a[s]: a row of activities, or anything
 // indexed like one (such as a field of the unit records).
 template <typename Activities>
-inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a, const double* gain,
-                            const double* x = nullptr, double* nextNet = nullptr)
+inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a, const double* gain)
 {
     Vec probe{};
     OverColumnGroups<SumsPerPass>(w.LastColumn(), [&]<int V>(int column) {
-        TrainColumns<V>(w, senders, a, gain, x, nextNet, column, probe);
+        TrainColumns<V, false>(w, senders, a, gain, nullptr, nullptr, column, probe);
+    });
+    return AllFinite(probe);
+}
+
+// TrainWeightRows that also sums the next pattern's net inputs from the new
+// weights: nextNet(c) += x(s) x w(s, c).
+template <typename Activities>
+inline bool TrainWeightRowsAndSum(Array2D<double>& w, int senders, const Activities& a, const double* gain,
+                                  const double* x, double* nextNet)
+{
+    Vec probe{};
+    OverColumnGroups<SumsPerPass>(w.LastColumn(), [&]<int V>(int column) {
+        TrainColumns<V, true>(w, senders, a, gain, x, nextNet, column, probe);
     });
     return AllFinite(probe);
 }

@@ -41,15 +41,16 @@ bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* t
 }
 
 // Sets NetInput and Activity of units 1..count from the sums in net, a vector
-// of units at a time when they share one kind; activities also go to
-// `activity`. Units of mixed kinds, and any value that stops being finite, go
-// unit by unit so that a fault names the first unit where the rules meet it.
-MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* activity,
+// of units at a time when they share one kind (layerKind, None when they do
+// not); activities also go to `activity`. Units of mixed kinds, and any value
+// that stops being finite, go unit by unit so that a fault names the first
+// unit where the rules meet it.
+MaybeFault ActivateLayer(Layer& units, int count, UnitKind layerKind, const double* net, double* activity,
                          Array2D<double>& thresholdRow, FaultLayer layer)
 {
     // A few units are quicker one at a time: the vector form only pays off
     // when it has lanes to fill.
-    const UnitKind kind = count >= Width / 2 ? LayerKind(units, count) : UnitKind::None;
+    const UnitKind kind = count >= Width / 2 ? layerKind : UnitKind::None;
     if (kind != UnitKind::None) {
         const double* threshold = GatherThresholds(thresholdRow, units, count);
         if (ActivateBlocks(kind, count, net, threshold, activity)) {
@@ -73,7 +74,7 @@ MaybeFault ActivateLayer(Layer& units, int count, const double* net, double* act
 // Steps after the hidden net inputs of pattern p have been summed into hnet:
 // the hidden activities, the output net inputs (hidden contributions, then the
 // direct ones), the output activities and their errors.
-MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
+MaybeFault FinishPresentation(NetworkState& state, int p, LayerKinds kinds, const double* hnet)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
@@ -81,8 +82,8 @@ MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
     EngineWorkspace& work = state.Workspace;
 
     double* hiddenActivity = WorkRow(work.HiddenActivity, numHidden);
-    if (auto fault = ActivateLayer(state.HiddenUnits, numHidden, hnet, hiddenActivity, work.HiddenThreshold,
-                                   FaultLayer::Hidden))
+    if (auto fault = ActivateLayer(state.HiddenUnits, numHidden, kinds.Hidden, hnet, hiddenActivity,
+                                   work.HiddenThreshold, FaultLayer::Hidden))
         return fault;
 
     double* onet = WorkRow(work.OutputNet, numOutputs);
@@ -92,8 +93,8 @@ MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
         kernels::AccumulateNetInputs(onet, state.InputPatterns.Row(p), numInputs, state.InputOutputWeights);
 
     double* outputActivity = WorkRow(work.OutputActivity, numOutputs);
-    if (auto fault = ActivateLayer(state.OutputUnits, numOutputs, onet, outputActivity, work.OutputThreshold,
-                                   FaultLayer::Output))
+    if (auto fault = ActivateLayer(state.OutputUnits, numOutputs, kinds.Output, onet, outputActivity,
+                                   work.OutputThreshold, FaultLayer::Output))
         return fault;
     const double* desired = state.DesiredOutputs.Row(p);
     for (int k = 1; k <= numOutputs; ++k) {
@@ -106,13 +107,13 @@ MaybeFault FinishPresentation(NetworkState& state, int p, const double* hnet)
 
 // Net inputs are summed sending unit by sending unit across whole vectors of
 // receiving units, so each sum keeps the rules' order.
-MaybeFault PresentByRows(NetworkState& state, int p)
+MaybeFault PresentByRows(NetworkState& state, int p, LayerKinds kinds)
 {
     SetInputActivities(state, p);
     double* hnet = WorkRow(state.Workspace.HiddenNet, state.NumHidden);
     kernels::ZeroColumns(hnet, state.NumHidden);
     kernels::AccumulateNetInputs(hnet, state.InputPatterns.Row(p), state.NumInputs, state.InputHiddenWeights);
-    return FinishPresentation(state, p, hnet);
+    return FinishPresentation(state, p, kinds, hnet);
 }
 
 // ---------------------------------------------------------------- learning by rows
@@ -245,8 +246,8 @@ MaybeFault TrainByRows(NetworkState& state, LayerKinds kinds, int next)
     if (next > 0) {
         nextNet = WorkRow(work.NextHiddenNet, numHidden);
         kernels::ZeroColumns(nextNet, numHidden);
-        finite = kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain,
-                                          state.InputPatterns.Row(next), nextNet);
+        finite = kernels::TrainWeightRowsAndSum(state.InputHiddenWeights, numInputs, inputActivity,
+                                                hiddenGain, state.InputPatterns.Row(next), nextNet);
     } else {
         finite = kernels::TrainWeightRows(state.InputHiddenWeights, numInputs, inputActivity, hiddenGain);
     }
@@ -257,10 +258,10 @@ MaybeFault TrainByRows(NetworkState& state, LayerKinds kinds, int next)
 }
 
 // Presents pattern p from the hidden net inputs TrainByRows summed for it.
-MaybeFault PresentFromSummedInputs(NetworkState& state, int p)
+MaybeFault PresentFromSummedInputs(NetworkState& state, int p, LayerKinds kinds)
 {
     SetInputActivities(state, p);
-    return FinishPresentation(state, p, state.Workspace.NextHiddenNet.Row(0));
+    return FinishPresentation(state, p, kinds, state.Workspace.NextHiddenNet.Row(0));
 }
 
 // ---------------------------------------------------------------- measurement
@@ -367,8 +368,16 @@ void ExpOfRow(const double* x, double* result, int count)
 
 extern const KernelSet TOLVANE_KERNEL_SET;
 const KernelSet TOLVANE_KERNEL_SET = {
-    TOLVANE_KERNEL_LEVEL_NAME, kernels::Width,  PresentOneBlock, TrainOneBlock, PresentByRows, TrainByRows,
-    PresentFromSummedInputs,   MeasureTogether, ExpOfRow,
+    TOLVANE_KERNEL_LEVEL_NAME,
+    kernels::Width,
+    OneBlockUnits,
+    PresentOneBlock,
+    TrainOneBlock,
+    PresentByRows,
+    TrainByRows,
+    PresentFromSummedInputs,
+    MeasureTogether,
+    ExpOfRow,
 };
 
 }   // namespace tolvane

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          Shape{8, 8, 8, true, false}, Shape{17, 11, 13, false, false},
                                          Shape{9, 40, 35, true, false}, Shape{6, 19, 21, false, true},
                                          Shape{9, 23, 17, true, true}, Shape{3, 9, 3, true, true},
-                                         Shape{2, 3, 2, false, true}),
+                                         Shape{2, 3, 2, false, true}, Shape{6, 3, 7, true, true}),
                        ::testing::ValuesIn(KernelLevels())),
     [](const auto& info) {
         const Shape& s = std::get<1>(info.param);
