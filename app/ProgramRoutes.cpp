@@ -1,10 +1,13 @@
 #include "ProgramRoutes.h"
 
 #include "BiasStart.h"
+#include "JitterPlot.h"
 #include "LoadFile.h"
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
+#include "PlotSSEdata.h"
+#include "ProbeNetwork.h"
 #include "TestMultilayer.h"
 #include "WeightStart.h"
 
@@ -46,9 +49,27 @@ void ProgramRoutes::openStartRange(StartRange which)
         openOnce<BiasStart>();
 }
 
-// The probe, report, chart and plot pages, the workbook and the
-// generalisation test come later.
-void ProgramRoutes::openAnalysis(AnalysisItem) { notAvailableYet(); }
+// The report page, the workbook and the generalisation test come later.
+void ProgramRoutes::openAnalysis(AnalysisItem item)
+{
+    auto& navigator = services_.navigator;
+    switch (item) {
+    case AnalysisItem::Probe:
+        if (auto* probe = navigator.loadedPage<ProbeNetwork>()) probe->showPage();
+        else navigator.load<ProbeNetwork>(services_, state_, *printing_)->showPage();
+        break;
+    case AnalysisItem::SSEPlot:
+        if (auto* chart = navigator.loadedPage<PlotSSEdata>()) chart->showPage();
+        else navigator.load<PlotSSEdata>(services_, state_, *printing_)->showPage();
+        break;
+    case AnalysisItem::JitterPlots:
+        openOnce<JitterPlot>();
+        break;
+    default:
+        notAvailableYet();
+        break;
+    }
+}
 
 void ProgramRoutes::openGeneralisation() { notAvailableYet(); }
 
