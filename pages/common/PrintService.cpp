@@ -18,6 +18,8 @@ namespace {
 constexpr double ScreenDotsPerInch = 96.0;
 constexpr int TabColumns = 8;
 
+QString expandTabs(const QString& text);
+
 // Where the next line goes; a full page turns over to a new one.
 class LineCursor {
 public:
@@ -33,8 +35,7 @@ public:
         }
         QTextOption option(Qt::AlignLeft | Qt::AlignTop);
         option.setWrapMode(QTextOption::NoWrap);
-        option.setTabStopDistance(TabColumns * metrics.horizontalAdvance(QLatin1Char('0')));
-        painter_.drawText(QRectF(0, y_, pageWidth(), height), text, option);
+        painter_.drawText(QRectF(0, y_, pageWidth(), height), expandTabs(text), option);
         y_ += height;
         return true;
     }
@@ -56,6 +57,20 @@ private:
     QPrinter& printer_;
     double y_ = 0;
 };
+
+// Tab stops every eight columns, as on a typewriter: the printouts are
+// written in a fixed-pitch font, so columns line up.
+QString expandTabs(const QString& text)
+{
+    QString expanded;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t'))
+            expanded.append(QString(TabColumns - expanded.size() % TabColumns, QLatin1Char(' ')));
+        else
+            expanded.append(c);
+    }
+    return expanded;
+}
 
 PrintOutcome failed(const QString& problem) { return {PrintResult::Failed, problem}; }
 

@@ -9,6 +9,7 @@
 #include "PublicStuff.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -73,6 +74,29 @@ inline QString popplerOutput(const QString& tool, QStringList arguments)
 inline QString pdfText(const QString& file)
 {
     return popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+// A word on a printed page with its box, in points from the top-left corner.
+struct PdfWord {
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+    double yMax = 0;
+};
+
+inline std::vector<PdfWord> pdfWords(const QString& file)
+{
+    const QString html =
+        popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"[-\\d.]+\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    for (auto match = word.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        words.push_back({found.captured(4), found.captured(1).toDouble(), found.captured(2).toDouble(),
+                         found.captured(3).toDouble()});
+    }
+    return words;
 }
 
 inline int pdfPages(const QString& file)

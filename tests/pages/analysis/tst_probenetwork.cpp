@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,8 +98,8 @@ void tst_ProbeNetwork::newestBlockIsOnTop()
     QCOMPARE(probePage()->resultsText(), block1 + block2);
     QString shown = block1 + block2;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(probePage()->findChild<QPlainTextEdit*>(QStringLiteral("ResultsText"))->toPlainText() + QStringLiteral("\n"),
-             shown);
+    QString inWindow = probePage()->findChild<QPlainTextEdit*>(QStringLiteral("ResultsText"))->toPlainText();
+    QCOMPARE(inWindow.remove(QLatin1Char('\r')), shown);
     QVERIFY(world_->messages.messages().isEmpty());
 }
 
@@ -154,10 +155,10 @@ void tst_ProbeNetwork::printoutHasTitleThenText()
     const QRegularExpression gaps(QStringLiteral("\\s+"));
     QStringList words;
     for (const QString& line : lines) words.append(QString(line).replace(gaps, QStringLiteral(" ")));
+    // pdftotext leaves out the empty lines before the first text and after the
+    // title: the word positions below show them.
     const QStringList expected{
-        QString(),
         QStringLiteral("Results Of Testing Distributed Memory On xor.net"),
-        QString(),
         QStringLiteral("Pattern: 1 +.00 +.00"),
         QStringLiteral("---------------"),
         QStringLiteral("Response (A): +.50"),
@@ -170,7 +171,21 @@ void tst_ProbeNetwork::printoutHasTitleThenText()
         QStringLiteral("Desired (D): +1.00"),
         QStringLiteral("Error (D-A): +.50"),
         QStringLiteral("=============================================")};
+    words.removeAll(QString());
     QCOMPARE(words, expected);
+
+    // One empty line between the title and the text: the title sits two body
+    // lines above the first block.
+    const std::vector<PdfWord> boxes = pdfWords(printing_->files().first());
+    QVERIFY(boxes.size() > 3);
+    QCOMPARE(boxes.at(0).text, QStringLiteral("Results"));
+    const auto first = std::find_if(boxes.begin(), boxes.end(), [](const PdfWord& w) { return w.text == QStringLiteral("Pattern:"); });
+    const auto rule = std::find_if(first, boxes.end(), [](const PdfWord& w) { return w.text.startsWith(QLatin1Char('-')); });
+    QVERIFY(first != boxes.end() && rule != boxes.end());
+    const double bodyLine = rule->yMin - first->yMin;
+    const double titleToText = first->yMin - boxes.at(0).yMin;
+    QVERIFY2(titleToText > 1.7 * bodyLine && titleToText < 2.5 * bodyLine,
+             qPrintable(QStringLiteral("%1 %2").arg(titleToText).arg(bodyLine)));
 
     // The title is bold Courier 10, the text after it is not bold.
     const Printout& printout = printing_->printouts().front();
@@ -187,10 +202,18 @@ void tst_ProbeNetwork::printingAnEmptyWindowPrintsTheTitle()
 {
     QTest::mouseClick(probePage()->findChild<QPushButton*>(QStringLiteral("PrintResults")), Qt::LeftButton);
     QCOMPARE(printing_->files().size(), 1);
-    const QStringList lines = printedLines(printing_->files().first());
-    QCOMPARE(lines.value(0), QString());
-    QCOMPARE(lines.value(1), QStringLiteral("Results Of Testing Distributed Memory On xor.net"));
-    QVERIFY(lines.size() <= 2);
+    QStringList lines = printedLines(printing_->files().first());
+    lines.removeAll(QString());
+    QCOMPARE(lines, QStringList{QStringLiteral("Results Of Testing Distributed Memory On xor.net")});
+    // An empty line above the title: it starts a line's height below the top
+    // of the printable area, where the first line would start.
+    const std::vector<PdfWord> boxes = pdfWords(printing_->files().first());
+    QVERIFY(!boxes.empty());
+    QPrinter printer(QPrinter::HighResolution);
+    const double top = printer.pageLayout().paintRect(QPageLayout::Point).top();
+    const double titleHeight = boxes.front().yMax - boxes.front().yMin;
+    QVERIFY2(boxes.front().yMin - top > 0.5 * titleHeight,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(boxes.front().yMin).arg(top).arg(titleHeight)));
     QVERIFY(world_->messages.messages().isEmpty());
 }
 
