@@ -1,11 +1,12 @@
 // Shows one analysis page after training the 8-3-8 encoder, for the README's
-// pictures (shared screenshot tool): `tolvane_analysis_screens chart` or
-// `... jitter`, with the examples folder's encoder838.net as the second
+// pictures (shared screenshot tool): `tolvane_analysis_screens chart`, `... jitter`
+// or `... probe`, with the examples folder's encoder838.net as the second
 // argument. The run is repeatable: the generator's seed is pinned.
 
 #include "JitterPlot.h"
 #include "PatternFile.h"
 #include "PlotSSEdata.h"
+#include "ProbeNetwork.h"
 #include "PublicStuff.h"
 #include "SettingsCheck.h"
 #include "TrainingRun.h"
@@ -16,6 +17,7 @@
 #include "ProgramRoutes.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <cstdio>
@@ -59,7 +61,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tolvane_analysis_screens chart|jitter ENCODER838.net\n");
+        std::fprintf(stderr, "usage: tolvane_analysis_screens chart|jitter|probe ENCODER838.net\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -70,8 +72,16 @@ int main(int argc, char* argv[])
     DialogMessageService messages;
     Navigator navigator;
     ProgramRoutes routes(navigator, messages, *state);
-    if (QString::fromLocal8Bit(argv[1]) == QStringLiteral("chart")) {
+    const QString which = QString::fromLocal8Bit(argv[1]);
+    if (which == QStringLiteral("chart")) {
         routes.openAnalysis(AnalysisItem::SSEPlot);
+    } else if (which == QStringLiteral("probe")) {
+        routes.openAnalysis(AnalysisItem::Probe);
+        auto* page = navigator.loadedPage<ProbeNetwork>();
+        for (const char* pattern : {"3", "8"}) {
+            page->findChild<QLineEdit*>(QStringLiteral("PatternBox"))->setText(QString::fromLatin1(pattern));
+            page->findChild<QPushButton*>(QStringLiteral("PatternOK"))->click();
+        }
     } else {
         routes.openAnalysis(AnalysisItem::JitterPlots);
         auto* page = navigator.loadedPage<JitterPlot>();
