@@ -528,7 +528,8 @@ void tst_Training::analysisItemsAreNotAvailableYet()
 {
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
-    for (int item = 0; item < 5; ++item) {
+    // Items 0, 3 and 4 open the analysis pages (tests/pages/analysis).
+    for (int item : {1, 2}) {
         world_->messages.clear();
         doubleClickItem(control<QListWidget>(page, "TestList"), item);
         QCOMPARE(world_->messages.messages().size(), 1);
