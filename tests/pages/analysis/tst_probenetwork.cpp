@@ -29,6 +29,7 @@ private slots:
     void printoutHasTitleThenText();
     void printingAnEmptyWindowPrintsTheTitle();
     void keyboardAlonePresentsAPattern();
+    void failedPrintIsReportedAndThePageGoesOn();
 
 private:
     ProbeNetwork* probePage();
@@ -226,6 +227,23 @@ void tst_ProbeNetwork::keyboardAlonePresentsAPattern()
     QTest::keyClick(box, Qt::Key_Up);
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(probePage()->resultsText().startsWith(QStringLiteral("Pattern: 4\t")));
+}
+
+void tst_ProbeNetwork::failedPrintIsReportedAndThePageGoesOn()
+{
+    // A PDF in a folder that does not exist cannot be written.
+    PdfPrintService nowhere(QStringLiteral("/nonexistent/folder"));
+    world_->routes.usePrintService(nowhere);
+    probePage()->unload();
+    destroyUnloadedPages();
+    world_->routes.openAnalysis(AnalysisItem::Probe);
+    QTest::mouseClick(probePage()->findChild<QPushButton*>(QStringLiteral("PrintResults")), Qt::LeftButton);
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY(world_->messages.messages().first().text.startsWith(QStringLiteral("Nothing was printed.")));
+    QCOMPARE(world_->messages.messages().first().icon, MessageIcon::Exclamation);
+    QVERIFY(nowhere.files().isEmpty());
+    probe(QStringLiteral("1"));
+    QVERIFY(probePage()->resultsText().startsWith(QStringLiteral("Pattern: 1\t")));
 }
 
 QTEST_MAIN(tst_ProbeNetwork)
