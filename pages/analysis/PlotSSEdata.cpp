@@ -20,6 +20,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace tolvane {
 
 namespace {
@@ -137,6 +139,8 @@ void PlotSSEdata::buildChart()
     series->attachAxis(sseAxis);
     if (bars > 0) sseAxis->applyNiceNumbers();
 
+    // The view gives up the chart it was created with rather than deleting it.
+    const std::unique_ptr<QChart> placeholder(sseGraph_->chart());
     sseGraph_->setChart(chart);
     addReadableLabels(history.Labels);
     emptyNote_->setVisible(bars == 0);
