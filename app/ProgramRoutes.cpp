@@ -2,10 +2,13 @@
 
 #include "BiasStart.h"
 #include "Generalize.h"
+#include "JitterPlot.h"
 #include "LoadFile.h"
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
+#include "PlotSSEdata.h"
+#include "ProbeNetwork.h"
 #include "SaveResults.h"
 #include "TestMultilayer.h"
 #include "WeightStart.h"
@@ -48,13 +51,29 @@ void ProgramRoutes::openStartRange(StartRange which)
         openOnce<BiasStart>();
 }
 
-// The probe, chart and plot pages and the workbook come later.
+// The workbook comes later.
 void ProgramRoutes::openAnalysis(AnalysisItem item)
 {
-    if (item == AnalysisItem::TextSummary)
+    auto& navigator = services_.navigator;
+    switch (item) {
+    case AnalysisItem::Probe:
+        if (auto* probe = navigator.loadedPage<ProbeNetwork>()) probe->showPage();
+        else navigator.load<ProbeNetwork>(services_, state_, *printing_)->showPage();
+        break;
+    case AnalysisItem::SSEPlot:
+        if (auto* chart = navigator.loadedPage<PlotSSEdata>()) chart->showPage();
+        else navigator.load<PlotSSEdata>(services_, state_, *printing_)->showPage();
+        break;
+    case AnalysisItem::JitterPlots:
+        openOnce<JitterPlot>();
+        break;
+    case AnalysisItem::TextSummary:
         openOnce<SaveResults>();
-    else
+        break;
+    default:
         notAvailableYet();
+        break;
+    }
 }
 
 void ProgramRoutes::openGeneralisation() { openOnce<Generalize>(); }

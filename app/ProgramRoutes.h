@@ -5,6 +5,7 @@
 #include "PageRoutes.h"
 
 #include "Page.h"
+#include "PrintService.h"
 
 namespace tolvane {
 
@@ -16,6 +17,9 @@ public:
 
     // What every page is given: the navigator, the messages and these routes.
     const PageServices& services() const { return services_; }
+    // The printer the analysis pages print on: the system's unless a test
+    // gives another (for pages loaded from then on).
+    void usePrintService(PrintService& printing) { printing_ = &printing; }
 
     void openLoad() override;
     void openSetup() override;
@@ -32,6 +36,8 @@ private:
 
     PageServices services_;
     NetworkState& state_;
+    SystemPrintService systemPrinting_;
+    PrintService* printing_ = &systemPrinting_;
 };
 
 }   // namespace tolvane

@@ -534,7 +534,8 @@ void tst_Training::analysisItemsAreNotAvailableYet()
 {
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
-    for (int item : {0, 1, 3, 4}) {
+    // Items 0, 2, 3 and 4 open their pages (tests/pages/analysis, tests/export).
+    for (int item : {1}) {
         world_->messages.clear();
         doubleClickItem(control<QListWidget>(page, "TestList"), item);
         QCOMPARE(world_->messages.messages().size(), 1);

@@ -1,0 +1,83 @@
+// The post-training page opens the three analysis pages from its list, and
+// measures the network again when one of them closes above it.
+
+#include "AnalysisWorld.h"
+#include "JitterPlot.h"
+#include "PlotSSEdata.h"
+#include "ProbeNetwork.h"
+#include "TestMultilayer.h"
+
+#include <QListWidget>
+#include <QTest>
+
+using namespace tolvane;
+using namespace pagetest;
+using namespace analysistest;
+
+class tst_AnalysisRoutes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void listItemsOpenTheirPages_data();
+    void listItemsOpenTheirPages();
+
+private:
+    std::unique_ptr<PageWorld> world_;
+};
+
+void tst_AnalysisRoutes::init()
+{
+    world_ = std::make_unique<PageWorld>();
+    setUpXorNetwork(*world_->state);
+}
+
+void tst_AnalysisRoutes::cleanup()
+{
+    world_->navigator.endProgram();
+    destroyUnloadedPages();
+    world_.reset();
+}
+
+void tst_AnalysisRoutes::listItemsOpenTheirPages_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("probe") << 0;
+    QTest::newRow("SSE chart") << 3;
+    QTest::newRow("jittered density plot") << 4;
+}
+
+static Page* analysisPage(Navigator& navigator, int item)
+{
+    switch (item) {
+    case 0: return navigator.loadedPage<ProbeNetwork>();
+    case 3: return navigator.loadedPage<PlotSSEdata>();
+    default: return navigator.loadedPage<JitterPlot>();
+    }
+}
+
+void tst_AnalysisRoutes::listItemsOpenTheirPages()
+{
+    QFETCH(int, item);
+    auto* post = world_->loadAndShow<TestMultilayer>();
+    const double measured = world_->state->TotalSSE;   // four errors of 0.5: 1
+    QCOMPARE(measured, 1.0);
+    auto* list = post->findChild<QListWidget*>(QStringLiteral("TestList"));
+    list->setFocus();
+    list->setCurrentRow(item);
+    QTest::keyClick(list, Qt::Key_Return);   // the keyboard alone
+    Page* opened = analysisPage(world_->navigator, item);
+    QVERIFY(opened != nullptr);
+    QVERIFY(opened->isVisible());
+    QVERIFY(world_->messages.messages().isEmpty());
+
+    // Coming back to the post-training page measures again.
+    world_->state->TotalSSE = -1;
+    opened->unload();
+    destroyUnloadedPages();
+    QCOMPARE(world_->state->TotalSSE, measured);
+}
+
+QTEST_MAIN(tst_AnalysisRoutes)
+#include "tst_analysisroutes.moc"
