@@ -7,14 +7,15 @@ set(TOLVANE_LAYERS
   "patterns:engine"
   "text:"
   "workflow:engine text"
+  "workbook:engine"
   "frame:"
   "pages_common:frame text"
-  "pages_*:pages_common frame workflow patterns engine text"
+  "pages_*:pages_common frame workflow patterns engine text workbook"
   "program_routes:pages_*"
   "Tolvane:program_routes"
 )
 # The layers that are plain C++ with the standard library only.
-set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow)
+set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow workbook)
 
 # The layer a target belongs to, or "" when it has none.
 function(_tolvane_layer_of target out)
