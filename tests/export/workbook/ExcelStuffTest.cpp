@@ -47,7 +47,7 @@ private:
     WorkbookStatus Record(std::string line)
     {
         log.push_back(std::move(line));
-        if (static_cast<int>(log.size()) == failAt) return WorkbookFault{FaultKind::General, "refused"};
+        if (static_cast<int>(log.size()) == failAt) return WorkbookFault{WorkbookFaultKind::General, "refused"};
         return std::nullopt;
     }
 };
@@ -111,7 +111,7 @@ TEST(ExcelStuff, ACountAbove16BitsOverflowsBeforeAnythingIsWritten)
              [](SheetOperations& s) { return WriteDirectRowLabels(s, "InLabels2", "IN ", 1, 32768); },
              [](SheetOperations& s) { return WriteDirectRowLabels(s, "InLabels2", "IN ", 32768, 1); }}) {
         RecordingSheet sheet;
-        EXPECT_EQ(write(sheet), (WorkbookFault{FaultKind::General, "Overflow"}));
+        EXPECT_EQ(write(sheet), (WorkbookFault{WorkbookFaultKind::General, "Overflow"}));
         EXPECT_TRUE(sheet.log.empty());
     }
     RecordingSheet sheet;
@@ -124,7 +124,7 @@ TEST(ExcelStuff, TheFirstFailingOperationEndsTheRun)
     for (int failAt = 1; failAt <= 5; ++failAt) {
         RecordingSheet sheet;
         sheet.failAt = failAt;
-        EXPECT_EQ(WriteColumnLabels(sheet, "OutLabels", "OUT ", 2), (WorkbookFault{FaultKind::General, "refused"}));
+        EXPECT_EQ(WriteColumnLabels(sheet, "OutLabels", "OUT ", 2), (WorkbookFault{WorkbookFaultKind::General, "refused"}));
         EXPECT_EQ(static_cast<int>(sheet.log.size()), failAt) << "failing operation " << failAt;
     }
 }

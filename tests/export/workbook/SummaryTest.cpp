@@ -145,7 +145,7 @@ TEST_P(SummaryFailures, StopAtTheStepAndLeaveNoFile)
     const SummaryOutcome outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(),
                                                       [&lastStep](int step) { lastStep = step; });
     ASSERT_TRUE(outcome.fault.has_value());
-    EXPECT_EQ(outcome.fault->kind, FaultKind::General);
+    EXPECT_EQ(outcome.fault->kind, WorkbookFaultKind::General);
     EXPECT_EQ(outcome.fault->description, GetParam().description);
     EXPECT_EQ(lastStep, GetParam().lastStep);
     EXPECT_TRUE(outcome.path.empty());
@@ -212,9 +212,9 @@ TEST(SummaryFile, AFailedWriteLeavesNothingBehind)
     TemporaryFolder folder;
     const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
         std::ofstream(path) << "half a workbook";
-        return WorkbookStatus{WorkbookFault{FaultKind::General, "disk full"}};
+        return WorkbookStatus{WorkbookFault{WorkbookFaultKind::General, "disk full"}};
     });
-    EXPECT_EQ(outcome.fault, (WorkbookFault{FaultKind::General, "disk full"}));
+    EXPECT_EQ(outcome.fault, (WorkbookFault{WorkbookFaultKind::General, "disk full"}));
     EXPECT_TRUE(folder.Entries().empty());
 }
 
@@ -231,7 +231,7 @@ TEST(SummaryFile, MakesTheFolderAndRefusesOneThatCannotBe)
     const SummaryOutcome refused = SaveAsNewFile((folder.path() / "plain file" / "sub").string(), "s",
                                                  [](const std::string&) { return WorkbookStatus{}; });
     ASSERT_TRUE(refused.fault.has_value());
-    EXPECT_EQ(refused.fault->kind, FaultKind::General);
+    EXPECT_EQ(refused.fault->kind, WorkbookFaultKind::General);
 }
 
 TEST(SummaryFile, StemsComeFromThePatternFileName)
@@ -244,9 +244,9 @@ TEST(SummaryFile, StemsComeFromThePatternFileName)
 
 TEST(SummaryText, TheTwoFormsOfTheFailureMessage)
 {
-    EXPECT_EQ(SummaryFailureText({FaultKind::OutOfMemory, "ignored"}, "a@b.org"),
+    EXPECT_EQ(SummaryFailureText({WorkbookFaultKind::OutOfMemory, "ignored"}, "a@b.org"),
               "Out of memory error: \rPlease try closing some applications and retrying.\r");
-    EXPECT_EQ(SummaryFailureText({FaultKind::General, "Overflow"}, "a@b.org"),
+    EXPECT_EQ(SummaryFailureText({WorkbookFaultKind::General, "Overflow"}, "a@b.org"),
               "This version of the code has encountered an error with excel.\r"
               "It would be helpful if you could report this error to a@b.org\r"
               "Please include the following error message as well as\r"

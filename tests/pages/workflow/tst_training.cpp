@@ -529,6 +529,7 @@ void tst_Training::analysisItemsAreNotAvailableYet()
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
     for (int item = 0; item < 5; ++item) {
+        if (item == 1) continue;   // the summary is built on the page itself (tst_summary)
         world_->messages.clear();
         doubleClickItem(control<QListWidget>(page, "TestList"), item);
         QCOMPARE(world_->messages.messages().size(), 1);
