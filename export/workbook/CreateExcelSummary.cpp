@@ -305,7 +305,7 @@ WorkbookStatus BuildSummary(SummaryWorkbook& workbook, const NetworkState& state
     try {
         return SummaryBuild(workbook, state, progress).Run(moment);
     } catch (const std::bad_alloc&) {
-        return WorkbookFault{FaultKind::OutOfMemory, "Out of memory"};
+        return WorkbookFault{WorkbookFaultKind::OutOfMemory, "Out of memory"};
     }
 }
 
@@ -318,7 +318,7 @@ SummaryOutcome CreateExcelSummary(const NetworkState& state, const SummaryMoment
         return SaveAsNewFile(folder, SummaryFileStem(state.PatternFileName),
                              [&workbook](const std::string& path) { return workbook.Save(path); });
     } catch (const std::bad_alloc&) {
-        return {{}, WorkbookFault{FaultKind::OutOfMemory, "Out of memory"}};
+        return {{}, WorkbookFault{WorkbookFaultKind::OutOfMemory, "Out of memory"}};
     }
 }
 

@@ -13,7 +13,7 @@ using FixedLabels = std::span<const std::string_view>;
 WorkbookStatus CheckLabelCount(int count)
 {
     if (count > std::numeric_limits<std::int16_t>::max() || count < std::numeric_limits<std::int16_t>::min())
-        return WorkbookFault{FaultKind::General, "Overflow"};
+        return WorkbookFault{WorkbookFaultKind::General, "Overflow"};
     return std::nullopt;
 }
 

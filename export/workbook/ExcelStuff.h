@@ -30,11 +30,11 @@ struct CellRange {
     bool operator==(const CellRange&) const = default;
 };
 
-enum class FaultKind : std::uint8_t { OutOfMemory, General };
+enum class WorkbookFaultKind : std::uint8_t { OutOfMemory, General };
 
 // Why a summary stopped: out of memory, or anything else with its description.
 struct WorkbookFault {
-    FaultKind kind = FaultKind::General;
+    WorkbookFaultKind kind = WorkbookFaultKind::General;
     std::string description;
 
     bool operator==(const WorkbookFault&) const = default;

@@ -18,7 +18,7 @@ bool UnfitInFileName(char c) { return c == '/' || c == '\0'; }
 
 WorkbookFault SystemFault(const std::string& what, int error)
 {
-    return {error == ENOMEM ? FaultKind::OutOfMemory : FaultKind::General, what + ": " + std::strerror(error)};
+    return {error == ENOMEM ? WorkbookFaultKind::OutOfMemory : WorkbookFaultKind::General, what + ": " + std::strerror(error)};
 }
 
 // The temporary file: hidden, unique, in the folder, so the final rename stays
@@ -73,7 +73,7 @@ SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem,
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return {{}, WorkbookFault{FaultKind::General, "The folder " + folder + " could not be made: " + error.message()}};
+    if (error) return {{}, WorkbookFault{WorkbookFaultKind::General, "The folder " + folder + " could not be made: " + error.message()}};
 
     std::string temporary;
     if (auto fault = MakeTemporaryFile(folder, temporary)) return {{}, fault};
@@ -88,7 +88,7 @@ SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem,
         if (RenameWithoutReplacing(temporary, path)) return {path, std::nullopt};
         if (errno != EEXIST) return discard(SystemFault("The summary could not be named " + path, errno));
     }
-    return discard(WorkbookFault{FaultKind::General, "Every summary name in " + folder + " is taken."});
+    return discard(WorkbookFault{WorkbookFaultKind::General, "Every summary name in " + folder + " is taken."});
 }
 
 }   // namespace tolvane

@@ -4,7 +4,7 @@ namespace tolvane {
 
 std::string SummaryFailureText(const WorkbookFault& fault, std::string_view contact)
 {
-    if (fault.kind == FaultKind::OutOfMemory)
+    if (fault.kind == WorkbookFaultKind::OutOfMemory)
         return "Out of memory error: \rPlease try closing some applications and retrying.\r";
     std::string text = "This version of the code has encountered an error with excel.\r";
     text += "It would be helpful if you could report this error to ";

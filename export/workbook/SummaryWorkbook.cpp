@@ -14,8 +14,8 @@ namespace {
 WorkbookStatus FaultOf(lxw_error error)
 {
     if (error == LXW_NO_ERROR) return std::nullopt;
-    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{FaultKind::OutOfMemory, lxw_strerror(error)};
-    return WorkbookFault{FaultKind::General, lxw_strerror(error)};
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
+    return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
 }
 
 std::string ColumnLetters(int column)
@@ -107,7 +107,7 @@ WorkbookStatus SummaryWorkbook::AddSheet(std::string name)
 
 WorkbookStatus SummaryWorkbook::CheckCell(CellAddress cell) const
 {
-    if (sheets_.empty()) return WorkbookFault{FaultKind::General, "The workbook has no sheet."};
+    if (sheets_.empty()) return WorkbookFault{WorkbookFaultKind::General, "The workbook has no sheet."};
     if (cell.row < 1 || cell.row > MaxRows || cell.column < 1 || cell.column > MaxColumns)
         return FaultOf(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
     return std::nullopt;
@@ -167,7 +167,7 @@ WorkbookStatus SummaryWorkbook::WriteNumber(CellAddress cell, double value)
 {
     if (auto fault = CheckCell(cell)) return fault;
     if (!std::isfinite(value))
-        return WorkbookFault{FaultKind::General, "A value to be written is not a finite number (sheet \""
+        return WorkbookFault{WorkbookFaultKind::General, "A value to be written is not a finite number (sheet \""
                                                      + Active().name + "\", cell " + ColumnLetters(cell.column)
                                                      + std::to_string(cell.row) + ")."};
     Cell& target = CellAt(cell);
@@ -228,7 +228,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     // Tabs in the reverse order of creation: the last sheet made comes first.
     for (auto sheet = sheets_.rbegin(); sheet != sheets_.rend(); ++sheet) {
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->name.c_str());
-        if (worksheet == nullptr) return WorkbookFault{FaultKind::General, "The sheet \"" + sheet->name + "\" could not be added."};
+        if (worksheet == nullptr) return WorkbookFault{WorkbookFaultKind::General, "The sheet \"" + sheet->name + "\" could not be added."};
         if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
         for (const auto& [column, width] : sheet->widths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
@@ -262,7 +262,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     }
     // A new workbook starts with one blank sheet; it stays behind the summary's.
     if (workbook_add_worksheet(workbook, "Sheet1") == nullptr)
-        return WorkbookFault{FaultKind::General, "The blank sheet could not be added."};
+        return WorkbookFault{WorkbookFaultKind::General, "The blank sheet could not be added."};
     for (const auto& [name, placed] : names_) {
         const std::string formula = RangeFormula(sheets_[placed.sheet].name, placed.range);
         if (auto fault = FaultOf(workbook_define_name(workbook, name.c_str(), formula.c_str()))) return fault;
@@ -277,7 +277,7 @@ WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = CellCount() > 4'000'000 ? LXW_TRUE : LXW_FALSE;
     std::unique_ptr<lxw_workbook, CloseWorkbook> workbook(workbook_new_opt(path.c_str(), &options));
-    if (!workbook) return WorkbookFault{FaultKind::General, "The workbook could not be created."};
+    if (!workbook) return WorkbookFault{WorkbookFaultKind::General, "The workbook could not be created."};
     if (auto fault = WriteSheets(workbook.get())) return fault;
     return FaultOf(workbook_close(workbook.release()));
 }
