@@ -4,7 +4,7 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages every build needs.
-tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev)
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev libxlsxwriter-dev python3-openpyxl)
 # The fuzz target (scripts/fuzz) is built with clang when it is there.
 tolvane_fuzz_packages=(clang)
 
