@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvane {
@@ -28,6 +29,10 @@ WorkbookStatus MakeTemporaryFile(const std::string& folder, std::string& path)
     std::string pattern = (std::filesystem::path(folder) / ".summary-XXXXXX.part").string();
     const int descriptor = mkstemps(pattern.data(), 5);
     if (descriptor < 0) return SystemFault("The summary could not be written in " + folder, errno);
+    // A temporary file is the owner's alone; the summary gets the usual rights.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
     close(descriptor);
     path = pattern;
     return std::nullopt;

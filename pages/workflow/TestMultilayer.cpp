@@ -11,6 +11,7 @@
 #include "SummaryText.h"
 #include "WorkflowText.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -145,6 +146,17 @@ void TestMultilayer::computeResponses()
         messages().messageBox(QStringLiteral("The network could not be measured:\r%1")
                                   .arg(QString::fromStdString(fault->Describe())),
                               MessageIcon::Exclamation);
+}
+
+// The window repaints while a summary is built, so its close box could be
+// pressed; the page stays until the build is over, as it takes no input then.
+void TestMultilayer::closeEvent(QCloseEvent* event)
+{
+    if (buildingSummary_) {
+        event->ignore();
+        return;
+    }
+    Page::closeEvent(event);
 }
 
 bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)

@@ -26,6 +26,7 @@ protected:
     void onLoad() override;
     void onActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();

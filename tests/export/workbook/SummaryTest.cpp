@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +207,20 @@ TEST(SummaryFile, TakesTheFirstFreeNumberAndNeverOverwrites)
     EXPECT_EQ(outcome.path, (folder.path() / "xor summary 2.xlsx").string());
     EXPECT_EQ(ReadAll(folder.path() / "xor summary 1.xlsx"), "someone else's");
     EXPECT_EQ(ReadAll(folder.path() / "xor summary 2.xlsx"), "new");
+}
+
+TEST(SummaryFile, AFinishedSummaryHasTheUsualRightsNotThoseOfATemporaryFile)
+{
+    TemporaryFolder folder;
+    const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "s", [](const std::string& path) {
+        std::ofstream(path) << "x";
+        return WorkbookStatus{};
+    });
+    ASSERT_EQ(outcome.fault, std::nullopt);
+    const mode_t mask = umask(0);
+    umask(mask);
+    const auto expected = static_cast<fs::perms>(0666 & ~mask);
+    EXPECT_EQ(fs::status(outcome.path).permissions(), expected);
 }
 
 TEST(SummaryFile, AFailedWriteLeavesNothingBehind)

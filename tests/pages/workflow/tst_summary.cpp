@@ -114,6 +114,8 @@ void tst_Summary::progressFollowsTheStepsAndTheSummaryOpens()
         shownWhileBuilding = shownWhileBuilding && (value == 0 || bar->isVisible()) && label->text() == Patience
                              && bar->maximum() == 41 && bar->minimum() == 0;
         listsLocked = listsLocked && !control<QListWidget>("TestList")->isEnabled();
+        // The window repaints between steps, but its close box waits for the end.
+        if (value == 20) page_->close();
     });
     createSummary();
 
@@ -129,6 +131,7 @@ void tst_Summary::progressFollowsTheStepsAndTheSummaryOpens()
     const QString file = QDir(world_->files.summaryFolder()).filePath("xor summary 1.xlsx");
     QCOMPARE(world_->files.opened(), QStringList{file});
     QVERIFY(contents(file).startsWith("PK"));
+    QVERIFY(world_->navigator.isLoaded(page_));
 }
 
 void tst_Summary::aSecondSummaryIsASecondFile()
