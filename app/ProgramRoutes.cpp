@@ -15,8 +15,9 @@
 
 namespace tolvane {
 
-ProgramRoutes::ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state)
-    : services_{navigator, messages, this}, state_(state)
+ProgramRoutes::ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state,
+                             DesktopFiles* files)
+    : services_{navigator, messages, this, files}, state_(state)
 {
 }
 

@@ -13,7 +13,10 @@ struct NetworkState;
 
 class ProgramRoutes : public PageRoutes {
 public:
-    ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state);
+    // files: where summaries go and how they open; none keeps them in the
+    // temporary folder, unopened.
+    ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state,
+                  DesktopFiles* files = nullptr);
 
     // What every page is given: the navigator, the messages and these routes.
     const PageServices& services() const { return services_; }

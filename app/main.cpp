@@ -3,6 +3,7 @@
 // directory. The program ends when a
 // page ends it or the last page closes.
 
+#include "DesktopFiles.h"
 #include "DialogMessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
@@ -20,11 +21,12 @@ int main(int argc, char* argv[])
     // Declared before the navigator, so both outlive every page.
     const auto state = std::make_unique<tolvane::NetworkState>();
     tolvane::DialogMessageService messages;
+    tolvane::DesktopServicesFiles files;
     tolvane::Navigator navigator;
     QObject::connect(&navigator, &tolvane::Navigator::programEnded, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    tolvane::ProgramRoutes routes(navigator, messages, *state);
+    tolvane::ProgramRoutes routes(navigator, messages, *state, &files);
     routes.openLoad();
     return QApplication::exec();
 }

@@ -24,6 +24,7 @@
 
 namespace tolvane {
 
+class DesktopFiles;
 class MessageService;
 class Navigator;
 class PageFrame;
@@ -33,6 +34,7 @@ struct PageServices {
     Navigator& navigator;
     MessageService& messages;
     PageRoutes* routes = nullptr;   // none for a page that opens no other
+    DesktopFiles* files = nullptr;  // none for a page that makes no files for the desktop
 };
 
 class Page : public QWidget {

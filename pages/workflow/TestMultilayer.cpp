@@ -1,13 +1,22 @@
 #include "TestMultilayer.h"
 
+#include "CreateExcelSummary.h"
+#include "DesktopFiles.h"
 #include "MessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageRoutes.h"
 #include "PublicStuff.h"
+#include "SummaryText.h"
+#include "WorkflowText.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +36,7 @@ constexpr QSize DesignSize(11415, 10095);
 constexpr std::array<AnalysisItem, 5> ExamineRoutes{AnalysisItem::Probe, AnalysisItem::Workbook,
                                                     AnalysisItem::TextSummary, AnalysisItem::SSEPlot,
                                                     AnalysisItem::JitterPlots};
+constexpr int SummaryItem = 1;
 enum GoOnItem { ResetWeights = 0, KeepWeights = 1, NewProblem = 2, TestOnNewProblem = 3 };
 
 const QStringList ExamineItems{
@@ -121,7 +131,11 @@ void TestMultilayer::createLayout()
 
 void TestMultilayer::onLoad() { computeResponses(); }
 
-void TestMultilayer::onActivate() { computeResponses(); }
+void TestMultilayer::onActivate()
+{
+    // The window may be activated while a summary repaints between its steps.
+    if (!buildingSummary_) computeResponses();
+}
 
 // The same measurement the training run makes after every epoch, keeping each
 // pattern's responses for the analysis pages and the reports.
@@ -132,6 +146,17 @@ void TestMultilayer::computeResponses()
         messages().messageBox(QStringLiteral("The network could not be measured:\r%1")
                                   .arg(QString::fromStdString(fault->Describe())),
                               MessageIcon::Exclamation);
+}
+
+// The window repaints while a summary is built, so its close box could be
+// pressed; the page stays until the build is over, as it takes no input then.
+void TestMultilayer::closeEvent(QCloseEvent* event)
+{
+    if (buildingSummary_) {
+        event->ignore();
+        return;
+    }
+    Page::closeEvent(event);
 }
 
 bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)
@@ -167,7 +192,70 @@ void TestMultilayer::examine(int item)
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         return;
     }
-    routes().openAnalysis(ExamineRoutes.at(item));
+    if (item == SummaryItem)
+        createExcelSummary();
+    else
+        routes().openAnalysis(ExamineRoutes.at(static_cast<std::size_t>(item)));
+}
+
+namespace {
+
+SummaryMoment LocalMoment(const QDateTime& now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
+}   // namespace
+
+// Builds the workbook on this page: the label and the bar follow its 41 steps
+// and the window repaints between them, while the lists take no input. A
+// finished workbook opens in the desktop's spreadsheet application; when none
+// opens it the user is told where it is. A failure leaves the label and the
+// bar where they were, as a sign of where the build stopped.
+void TestMultilayer::createExcelSummary()
+{
+    setChoicesEnabled(false);
+    buildingSummary_ = true;
+    feedBackLabel_->setText(QStringLiteral("Please be patient while the spreadsheet is built..."));
+    excelProgressBar_->setRange(0, SummarySteps);
+    excelProgressBar_->setValue(0);
+    excelProgressBar_->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    DesktopFiles* files = services().files;
+    const QString folder = files != nullptr ? files->summaryFolder()
+                                            : QDir(QDir::tempPath()).filePath(QStringLiteral("Tolvane summaries"));
+    const SummaryOutcome outcome =
+        CreateExcelSummary(state_, LocalMoment(QDateTime::currentDateTime()), QFile::encodeName(folder).toStdString(),
+                           [this](int step) { showSummaryProgress(step); });
+    buildingSummary_ = false;
+    setChoicesEnabled(true);
+    if (outcome.fault) {
+        messages().messageBox(QString::fromStdString(SummaryFailureText(*outcome.fault, MaintainersContact())));
+        return;
+    }
+    const QString path = QFile::decodeName(outcome.path.c_str());
+    const bool opened = files != nullptr && files->openFile(path);
+    feedBackLabel_->clear();
+    excelProgressBar_->hide();
+    if (!opened)
+        messages().messageBox(QStringLiteral("The summary could not be opened in a spreadsheet application.\r"
+                                             "It is saved as:\r%1")
+                                  .arg(QDir::toNativeSeparators(path)));
+}
+
+void TestMultilayer::showSummaryProgress(int step)
+{
+    excelProgressBar_->setValue(step);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TestMultilayer::setChoicesEnabled(bool enabled)
+{
+    for (QWidget* choice : std::initializer_list<QWidget*>{testList_, continueList_, exit_})
+        choice->setEnabled(enabled);
 }
 
 void TestMultilayer::goOn(int item)

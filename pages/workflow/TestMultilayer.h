@@ -26,6 +26,7 @@ protected:
     void onLoad() override;
     void onActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -33,11 +34,15 @@ private:
 
     void computeResponses();
     void examine(int item);
+    void createExcelSummary();
+    void showSummaryProgress(int step);
+    void setChoicesEnabled(bool enabled);
     void goOn(int item);
     void exitProgram();
     static int selectedItem(const QListWidget* list);
 
     NetworkState& state_;
+    bool buildingSummary_ = false;   // responses stay as they are while a summary reads them
 
     QLabel* examineLabel_ = nullptr;
     QListWidget* testList_ = nullptr;

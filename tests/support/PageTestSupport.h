@@ -5,6 +5,7 @@
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "ProgramRoutes.h"
+#include "ScriptedDesktopFiles.h"
 #include "ScriptedMessageService.h"
 
 #include <QByteArray>
@@ -22,13 +23,14 @@ class QWidget;
 namespace pagetest {
 
 // What main gives the pages: one state, a navigator, a message service
-// (scripted: no dialog appears, every message is recorded) and the program's
-// routes between the pages.
+// (scripted: no dialog appears, every message is recorded), a desktop that
+// opens nothing and the program's routes between the pages.
 struct PageWorld {
     std::unique_ptr<tolvane::NetworkState> state = std::make_unique<tolvane::NetworkState>();
     tolvane::ScriptedMessageService messages;
+    tolvane::ScriptedDesktopFiles files;
     tolvane::Navigator navigator;
-    tolvane::ProgramRoutes routes{navigator, messages, *state};
+    tolvane::ProgramRoutes routes{navigator, messages, *state, &files};
 
     tolvane::PageServices services() { return routes.services(); }
 

@@ -64,7 +64,6 @@ private slots:
     void keepWeightsAndContinue();
     void trainANewNetworkOnANewProblem();
     void exitProgramClosesBothPages();
-    void analysisItemsAreNotAvailableYet();
     void saveSummaryOpensTheReportPage();
     void testOnANewProblemThenTrainOn();
 
@@ -528,20 +527,6 @@ void tst_Training::exitProgramClosesBothPages()
     QVERIFY(!world_->navigator.isLoaded(page));
     QVERIFY(!world_->navigator.isLoaded(setup_));
     QTRY_COMPARE(ended.count(), 1);
-}
-
-void tst_Training::analysisItemsAreNotAvailableYet()
-{
-    TestMultilayer* page = openTestPage();
-    QVERIFY(page);
-    // Items 0, 2, 3 and 4 open their pages (tests/pages/analysis, tests/export).
-    for (int item : {1}) {
-        world_->messages.clear();
-        doubleClickItem(control<QListWidget>(page, "TestList"), item);
-        QCOMPARE(world_->messages.messages().size(), 1);
-        QVERIFY(world_->messages.messages().first().text.contains("not available yet"));
-    }
-    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
 }
 
 void tst_Training::saveSummaryOpensTheReportPage()

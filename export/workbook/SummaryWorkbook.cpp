@@ -1,0 +1,285 @@
+#include "SummaryWorkbook.h"
+
+#include <xlsxwriter.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace tolvane {
+
+namespace {
+
+WorkbookStatus FaultOf(lxw_error error)
+{
+    if (error == LXW_NO_ERROR) return std::nullopt;
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
+    return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
+}
+
+std::string ColumnLetters(int column)
+{
+    std::string letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return letters;
+}
+
+std::string AbsoluteCell(CellAddress cell)
+{
+    std::string text = "$";
+    text += ColumnLetters(cell.column);
+    text += '$';
+    text += std::to_string(cell.row);
+    return text;
+}
+
+// "='Sheet name'!$B$2:$D$6": the formula a workbook name refers to.
+std::string RangeFormula(const std::string& sheet, const CellRange& range)
+{
+    std::string quoted;
+    for (char c : sheet) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    return "='" + quoted + "'!" + AbsoluteCell(range.first) + ":" + AbsoluteCell(range.last);
+}
+
+constexpr std::size_t StyleCount = 64;
+
+// One shared format per style in use, created when first needed.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
+
+    lxw_format* For(bool bold, Alignment alignment, NumberFormat format, std::uint8_t key)
+    {
+        if (key == 0) return nullptr;
+        lxw_format*& made = made_[key];
+        if (made != nullptr) return made;
+        made = workbook_add_format(workbook_);
+        if (made == nullptr) return nullptr;
+        if (bold) format_set_bold(made);
+        if (alignment == Alignment::Centre) format_set_align(made, LXW_ALIGN_CENTER);
+        if (alignment == Alignment::Right) format_set_align(made, LXW_ALIGN_RIGHT);
+        if (format != NumberFormat::General) format_set_num_format(made, std::string(NumberFormatText(format)).c_str());
+        return made;
+    }
+
+private:
+    lxw_workbook* workbook_;
+    std::array<lxw_format*, StyleCount> made_{};
+};
+
+struct CloseWorkbook {
+    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+};
+
+}   // namespace
+
+std::string_view NumberFormatText(NumberFormat format)
+{
+    switch (format) {
+    case NumberFormat::TwoDecimals:
+        return "###0.00";
+    case NumberFormat::Date:
+        return "yyyy-mm-dd";
+    case NumberFormat::TimeOfDay:
+        return "hh:mm:ss";
+    case NumberFormat::General:
+        break;
+    }
+    return "General";
+}
+
+std::uint8_t SummaryWorkbook::Style::Key() const
+{
+    return static_cast<std::uint8_t>((bold ? 1 : 0) | static_cast<int>(alignment) << 1
+                                     | static_cast<int>(format) << 3);
+}
+
+WorkbookStatus SummaryWorkbook::AddSheet(std::string name)
+{
+    sheets_.push_back(Sheet{std::move(name), {}, {}});
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::CheckCell(CellAddress cell) const
+{
+    if (sheets_.empty()) return WorkbookFault{WorkbookFaultKind::General, "The workbook has no sheet."};
+    if (cell.row < 1 || cell.row > MaxRows || cell.column < 1 || cell.column > MaxColumns)
+        return FaultOf(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::CheckRange(const CellRange& range) const
+{
+    if (auto fault = CheckCell(range.first)) return fault;
+    return CheckCell(range.last);
+}
+
+SummaryWorkbook::Cell& SummaryWorkbook::CellAt(CellAddress cell)
+{
+    auto& rows = Active().rows;
+    const auto row = static_cast<std::size_t>(cell.row);
+    const auto column = static_cast<std::size_t>(cell.column);
+    if (rows.size() < row) rows.resize(row);
+    auto& cells = rows[row - 1];
+    if (cells.size() < column) cells.resize(column);
+    return cells[column - 1];
+}
+
+// Applies change to every cell of the range, making cells where there were
+// none, so that a format covers the whole range, empty cells included.
+template <typename Change>
+WorkbookStatus SummaryWorkbook::ChangeRange(const CellRange& range, Change change)
+{
+    if (auto fault = CheckRange(range)) return fault;
+    for (int row = range.first.row; row <= range.last.row; ++row)
+        for (int column = range.first.column; column <= range.last.column; ++column)
+            change(CellAt({row, column}));
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::NameRange(std::string_view name, CellRange range)
+{
+    if (auto fault = CheckRange(range)) return fault;
+    const Name placed{sheets_.size() - 1, range};
+    if (auto known = names_.find(name); known != names_.end())
+        known->second = placed;
+    else
+        names_.emplace(std::string(name), placed);
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::WriteText(CellAddress cell, std::string_view text)
+{
+    if (auto fault = CheckCell(cell)) return fault;
+    Cell& target = CellAt(cell);
+    target.kind = CellKind::Text;
+    target.text = static_cast<std::uint32_t>(texts_.size());
+    texts_.emplace_back(text);
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::WriteNumber(CellAddress cell, double value)
+{
+    if (auto fault = CheckCell(cell)) return fault;
+    if (!std::isfinite(value))
+        return WorkbookFault{WorkbookFaultKind::General, "A value to be written is not a finite number (sheet \""
+                                                     + Active().name + "\", cell " + ColumnLetters(cell.column)
+                                                     + std::to_string(cell.row) + ")."};
+    Cell& target = CellAt(cell);
+    target.kind = CellKind::Number;
+    target.number = value;
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::WriteDate(CellAddress cell, double serial)
+{
+    if (auto fault = WriteNumber(cell, serial)) return fault;
+    CellAt(cell).style.format = NumberFormat::Date;
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::WriteTimeOfDay(CellAddress cell, double fraction)
+{
+    if (auto fault = WriteNumber(cell, fraction)) return fault;
+    CellAt(cell).style.format = NumberFormat::TimeOfDay;
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::SetBold(CellRange range)
+{
+    return ChangeRange(range, [](Cell& cell) { cell.style.bold = true; });
+}
+
+WorkbookStatus SummaryWorkbook::SetAlignment(CellRange range, Alignment alignment)
+{
+    return ChangeRange(range, [alignment](Cell& cell) { cell.style.alignment = alignment; });
+}
+
+WorkbookStatus SummaryWorkbook::SetNumberFormat(CellRange range, NumberFormat format)
+{
+    return ChangeRange(range, [format](Cell& cell) { cell.style.format = format; });
+}
+
+WorkbookStatus SummaryWorkbook::SetColumnWidth(int column, double width)
+{
+    if (auto fault = CheckCell({1, column})) return fault;
+    Active().widths[column] = width;
+    return std::nullopt;
+}
+
+std::size_t SummaryWorkbook::CellCount() const
+{
+    std::size_t count = 0;
+    for (const Sheet& sheet : sheets_)
+        for (const auto& row : sheet.rows)
+            for (const Cell& cell : row)
+                if (cell.kind != CellKind::Empty || cell.style.Key() != 0) ++count;
+    return count;
+}
+
+WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
+{
+    Formats formats(workbook);
+    // Tabs in the reverse order of creation: the last sheet made comes first.
+    for (auto sheet = sheets_.rbegin(); sheet != sheets_.rend(); ++sheet) {
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->name.c_str());
+        if (worksheet == nullptr) return WorkbookFault{WorkbookFaultKind::General, "The sheet \"" + sheet->name + "\" could not be added."};
+        if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
+        for (const auto& [column, width] : sheet->widths) {
+            const auto index = static_cast<lxw_col_t>(column - 1);
+            if (auto fault = FaultOf(worksheet_set_column(worksheet, index, index, width, nullptr))) return fault;
+        }
+        for (std::size_t r = 0; r < sheet->rows.size(); ++r) {
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto& cells = sheet->rows[r];
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const Cell& cell = cells[c];
+                const std::uint8_t key = cell.style.Key();
+                if (cell.kind == CellKind::Empty && key == 0) continue;
+                lxw_format* format = formats.For(cell.style.bold, cell.style.alignment, cell.style.format, key);
+                if (key != 0 && format == nullptr) return FaultOf(LXW_ERROR_MEMORY_MALLOC_FAILED);
+                const auto column = static_cast<lxw_col_t>(c);
+                lxw_error error = LXW_NO_ERROR;
+                switch (cell.kind) {
+                case CellKind::Number:
+                    error = worksheet_write_number(worksheet, row, column, cell.number, format);
+                    break;
+                case CellKind::Text:
+                    error = worksheet_write_string(worksheet, row, column, texts_[cell.text].c_str(), format);
+                    break;
+                case CellKind::Empty:
+                    error = worksheet_write_blank(worksheet, row, column, format);
+                    break;
+                }
+                if (auto fault = FaultOf(error)) return fault;
+            }
+        }
+    }
+    // A new workbook starts with one blank sheet; it stays behind the summary's.
+    if (workbook_add_worksheet(workbook, "Sheet1") == nullptr)
+        return WorkbookFault{WorkbookFaultKind::General, "The blank sheet could not be added."};
+    for (const auto& [name, placed] : names_) {
+        const std::string formula = RangeFormula(sheets_[placed.sheet].name, placed.range);
+        if (auto fault = FaultOf(workbook_define_name(workbook, name.c_str(), formula.c_str()))) return fault;
+    }
+    return std::nullopt;
+}
+
+WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
+{
+    // Rows go out in order, so the library need not hold the sheets a second time.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = CellCount() > 4'000'000 ? LXW_TRUE : LXW_FALSE;
+    std::unique_ptr<lxw_workbook, CloseWorkbook> workbook(workbook_new_opt(path.c_str(), &options));
+    if (!workbook) return WorkbookFault{WorkbookFaultKind::General, "The workbook could not be created."};
+    if (auto fault = WriteSheets(workbook.get())) return fault;
+    return FaultOf(workbook_close(workbook.release()));
+}
+
+}   // namespace tolvane
