@@ -68,6 +68,13 @@ void Navigator::endProgram()
     end();
 }
 
+void Navigator::bringToTop(Page* page)
+{
+    if (std::find(shown_.begin(), shown_.end(), page) == shown_.end()) return;
+    removeFromShown(page);
+    shown_.push_back(page);
+}
+
 bool Navigator::isLoaded(const Page* page) const
 {
     return std::any_of(loaded_.begin(), loaded_.end(),
@@ -98,7 +105,7 @@ void Navigator::activateIfNewOnTop(Page* previousTop)
     if (!top || top == previousTop || ended_) return;
     top->raise();
     top->activateWindow();
-    top->onActivate();
+    top->activate();
 }
 
 void Navigator::endIfNoPageLoaded()

@@ -41,6 +41,8 @@ public:
     void hide(Page* page);
     void unload(Page* page);
     void endProgram();
+    // The window system activated a shown page: it is now on top of the others.
+    void bringToTop(Page* page);
 
     bool isLoaded(const Page* page) const;
     // The first loaded page of type P, oldest first; null when none is.

@@ -4,6 +4,8 @@
 #include "PageFrame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -68,6 +70,50 @@ void Page::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     onResize();
+}
+
+void Page::activate()
+{
+    // A window already active gets no activation event to answer this one.
+    awaitingWindowActivation_ = !isActiveWindow();
+    runActivation();
+}
+
+void Page::runActivation()
+{
+    onActivate();
+    emit activated();
+}
+
+bool Page::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (awaitingWindowActivation_)
+            awaitingWindowActivation_ = false;
+        else if (isEnabled() && navigator().isLoaded(this)) {   // a page locked by a run stays as it is
+            navigator().bringToTop(this);
+            runActivation();
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        awaitingWindowActivation_ = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void Page::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button != nullptr && button->isEnabled() && button->isVisible()) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The close box unloads the page, as the program's own close buttons do.
