@@ -85,19 +85,24 @@ void Page::runActivation()
     emit activated();
 }
 
+// The window system's activations count only when the user moves from one
+// page to another: coming back from another program or from a message box
+// is no activation, as a handler that shows a message would otherwise run
+// again when the message closes.
 bool Page::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::WindowActivate:
+    case QEvent::WindowActivate: {
+        const bool fromAnotherPage = navigator().windowActivated(this);
         if (awaitingWindowActivation_)
             awaitingWindowActivation_ = false;
-        else if (isEnabled() && navigator().isLoaded(this)) {   // a page locked by a run stays as it is
-            navigator().bringToTop(this);
+        else if (fromAnotherPage && isEnabled())   // a page locked by a run stays as it is
             runActivation();
-        }
         break;
+    }
     case QEvent::WindowDeactivate:
         awaitingWindowActivation_ = false;
+        navigator().windowDeactivated(this);
         break;
     default:
         break;

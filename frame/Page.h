@@ -10,8 +10,10 @@
 //   activate  onActivate() runs each time the page becomes the active window:
 //             when the navigator brings it on top (first shown, or a page
 //             above it closed or hid) and when the window system activates it
-//             (the user clicks it). The window system's activation that
-//             follows the navigator's is the same activation and runs nothing.
+//             because the user moved to it from another page). The window
+//             system's activation that follows the navigator's is the same
+//             activation and runs nothing; coming back from another program or
+//             from a message box is none.
 //   resize    onResize() runs whenever the window's size changes.
 //   hide      hidePage(): invisible, still loaded.
 //   unload    unload() or the window's close box: the page closes and is
