@@ -71,6 +71,7 @@ private slots:
     void continuedRunsProgressBarCountsTheFurtherEpochs();
     void enterActsOnTheFocusedItem();
     void enterWithNoItemAsksForOne();
+    void postTrainingFaultIsShownOnceAndStoresNoInfinity();
 
 private:
     Multilayer* openSetupPage();
@@ -732,6 +733,25 @@ void tst_Training::enterWithNoItemAsksForOne()
                  QStringLiteral("No method for continuing has been selected!"));
     }
     QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+}
+
+// The first showing measures once: one message for a network that cannot be
+// measured, and the total SSE stays the finite one the run left.
+void tst_Training::postTrainingFaultIsShownOnceAndStoresNoInfinity()
+{
+    setBoxes("40", "10");
+    clickAndWait("StartTraining");
+    NetworkState& state = *world_->state;
+    const double trainedSSE = state.TotalSSE;
+    state.DesiredOutputs(2, 1) = 1e200;
+    world_->messages.clear();
+    clickOn(control<QPushButton>(setup_, "TestRecall"));
+    QVERIFY(qobject_cast<TestMultilayer*>(world_->navigator.activePage()));
+    QTest::qWait(20);
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY2(world_->messages.messages().first().text.contains("MeasureResponses"),
+             qPrintable(world_->messages.messages().first().text));
+    QCOMPARE(state.TotalSSE, trainedSSE);
 }
 
 QTEST_MAIN(tst_Training)
