@@ -39,10 +39,8 @@ void ProgramRoutes::closeSetup()
     if (auto* setup = services_.navigator.loadedPage<Multilayer>()) setup->unload();
 }
 
-void ProgramRoutes::openPostTraining()
-{
-    services_.navigator.load<TestMultilayer>(services_, state_)->showPage();
-}
+// One post-training page at most: "Test Recall" again brings it on top.
+void ProgramRoutes::openPostTraining() { openOnce<TestMultilayer>(); }
 
 void ProgramRoutes::openStartRange(StartRange which)
 {

@@ -72,7 +72,13 @@ struct EngineWorkspace {
     Array2D<double> MeasureOutputActivity;
 };
 
-struct NetworkState {
+// The training set one pattern file defines: its sizes and pattern arrays. The
+// reader builds one whole, aside, and the state takes it over in one
+// assignment (TrainingSetOf(state) = std::move(set)). NumHidden and
+// HiddenResponses belong to the network too, but the reader sets them with
+// the rest. NetworkState holds the training set as its base, so every field
+// keeps its name there.
+struct TrainingSet {
     // Sizes
     std::int32_t NumOutputs = 0;
     std::int32_t NumHidden = 0;
@@ -86,7 +92,9 @@ struct NetworkState {
     Array2D<double> OutputResponses;
     Array2D<double> HiddenResponses;
     std::vector<std::int16_t> PatternOrder = std::vector<std::int16_t>(1, 0);
+};
 
+struct NetworkState : TrainingSet {
     // Layers
     Layer InputUnits = Layer(1);
     Layer HiddenUnits = Layer(1);
@@ -132,6 +140,9 @@ struct NetworkState {
     RandomGenerator Random;
     EngineWorkspace Workspace;
 };
+
+inline TrainingSet& TrainingSetOf(NetworkState& state) { return state; }
+inline const TrainingSet& TrainingSetOf(const NetworkState& state) { return state; }
 
 // Dimensioning: each re-creates its arrays from the sizes in the state and
 // discards their previous contents. They check nothing: sizes that come from

@@ -3,18 +3,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tolvane {
 
 namespace {
-
-// A carriage return ends a line; a CR LF pair is one line end, not two.
-QString displayText(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 QMessageBox::Icon boxIcon(MessageIcon icon)
 {
@@ -77,9 +70,28 @@ MessageAnswer answerOf(int pressed, MessageButtons buttons)
 
 }   // namespace
 
+QString DialogText(QString text)
+{
+    // A carriage return ends a line; a CR LF pair is one line end, not two.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The line breaker may break after a hyphen; U+2011 looks the same and
+    // never breaks. Message boxes do not offer their text for copying here.
+    static const QRegularExpression address(QStringLiteral("[^\\s]*@[^\\s]*"));
+    QString shown;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : address.globalMatch(text)) {
+        shown += text.mid(done, match.capturedStart() - done);
+        shown += match.captured().replace(QLatin1Char('-'), QChar(0x2011));
+        done = match.capturedEnd();
+    }
+    shown += text.mid(done);
+    return shown;
+}
+
 MessageAnswer DialogMessageService::ask(const Message& message)
 {
-    QMessageBox box(boxIcon(message.icon), message.title, displayText(message.text),
+    QMessageBox box(boxIcon(message.icon), message.title, DialogText(message.text),
                     boxButtons(message.buttons), QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(boxButton(defaultAnswer(message.buttons)));
@@ -89,7 +101,7 @@ MessageAnswer DialogMessageService::ask(const Message& message)
 QString DialogMessageService::askText(const QString& prompt, const QString& title)
 {
     bool accepted = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, displayText(prompt),
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, DialogText(prompt),
                                                QLineEdit::Normal, QString(), &accepted);
     return accepted ? text : QString();
 }

@@ -65,7 +65,30 @@ void Navigator::endProgram()
         page.release()->deleteLater();
     }
     loaded_.clear();
+    activeWindow_ = nullptr;
     end();
+}
+
+void Navigator::bringToTop(Page* page)
+{
+    if (std::find(shown_.begin(), shown_.end(), page) == shown_.end()) return;
+    removeFromShown(page);
+    shown_.push_back(page);
+}
+
+// The window system activates the new window before it deactivates the old
+// one, so a move between two pages finds the old one still recorded here.
+bool Navigator::windowActivated(Page* page)
+{
+    const bool fromAnotherPage = activeWindow_ != nullptr && activeWindow_ != page;
+    activeWindow_ = page;
+    if (isLoaded(page)) bringToTop(page);
+    return fromAnotherPage && isLoaded(page);
+}
+
+void Navigator::windowDeactivated(const Page* page)
+{
+    if (activeWindow_ == page) activeWindow_ = nullptr;
 }
 
 bool Navigator::isLoaded(const Page* page) const
@@ -83,6 +106,7 @@ std::unique_ptr<Page> Navigator::release(Page* page)
                      [page](const std::unique_ptr<Page>& loaded) { return loaded.get() == page; });
     if (found == loaded_.end()) return nullptr;
     std::unique_ptr<Page> released = std::move(*found);
+    if (activeWindow_ == page) activeWindow_ = nullptr;
     loaded_.erase(found);
     return released;
 }
@@ -98,7 +122,7 @@ void Navigator::activateIfNewOnTop(Page* previousTop)
     if (!top || top == previousTop || ended_) return;
     top->raise();
     top->activateWindow();
-    top->onActivate();
+    top->activate();
 }
 
 void Navigator::endIfNoPageLoaded()

@@ -41,6 +41,13 @@ public:
     void hide(Page* page);
     void unload(Page* page);
     void endProgram();
+    // A shown page brought on top of the others without activating it.
+    void bringToTop(Page* page);
+    // The window system activated or deactivated a page. windowActivated puts
+    // it on top of the pages shown and tells whether the user came from
+    // another page of the program (not from another program or a message box).
+    bool windowActivated(Page* page);
+    void windowDeactivated(const Page* page);
 
     bool isLoaded(const Page* page) const;
     // The first loaded page of type P, oldest first; null when none is.
@@ -69,6 +76,7 @@ private:
 
     std::vector<std::unique_ptr<Page>> loaded_;
     std::vector<Page*> shown_;   // bottom to top
+    const Page* activeWindow_ = nullptr;   // the page the window system made active
     bool ended_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include "PageFrame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -68,6 +70,55 @@ void Page::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     onResize();
+}
+
+void Page::activate()
+{
+    // A window already active gets no activation event to answer this one.
+    awaitingWindowActivation_ = !isActiveWindow();
+    runActivation();
+}
+
+void Page::runActivation()
+{
+    onActivate();
+    emit activated();
+}
+
+// The window system's activations count only when the user moves from one
+// page to another: coming back from another program or from a message box
+// is no activation, as a handler that shows a message would otherwise run
+// again when the message closes.
+bool Page::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate: {
+        const bool fromAnotherPage = navigator().windowActivated(this);
+        if (awaitingWindowActivation_)
+            awaitingWindowActivation_ = false;
+        else if (fromAnotherPage && isEnabled())   // a page locked by a run stays as it is
+            runActivation();
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        awaitingWindowActivation_ = false;
+        navigator().windowDeactivated(this);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void Page::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button != nullptr && button->isEnabled() && button->isVisible()) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The close box unloads the page, as the program's own close buttons do.

@@ -7,8 +7,13 @@
 //   load      Navigator::load<P>(...) creates the page with its design values
 //             (the constructor builds the controls) and runs onLoad() once.
 //   show      showPage(): shown without modality, on top of the pages open.
-//   activate  onActivate() runs when the page is first shown and whenever it
-//             comes back on top because a page above it closed or hid.
+//   activate  onActivate() runs each time the page becomes the active window:
+//             when the navigator brings it on top (first shown, or a page
+//             above it closed or hid) and when the window system activates it
+//             because the user moved to it from another page). The window
+//             system's activation that follows the navigator's is the same
+//             activation and runs nothing; coming back from another program or
+//             from a message box is none.
 //   resize    onResize() runs whenever the window's size changes.
 //   hide      hidePage(): invisible, still loaded.
 //   unload    unload() or the window's close box: the page closes and is
@@ -57,6 +62,10 @@ public:
     void unload();
     void endProgram();
 
+signals:
+    // After every activation, once onActivate() has run.
+    void activated();
+
 protected:
     // designTwips: the size of the page's content, at which all of it is
     // visible without bars. The window opens with that much room inside (the
@@ -70,9 +79,17 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    // Enter on a focused push button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class Navigator;
+
+    // The navigator's activation; the window system's one that answers it is awaited.
+    void activate();
+    void runActivation();
+    bool awaitingWindowActivation_ = false;
 
     void createFrame(QSize designTwips);
     QSize openingSize() const;

@@ -524,20 +524,6 @@ std::optional<PatternFileError> ReadPatternValues(ValueScanner& scanner, const s
     return std::nullopt;
 }
 
-// Everything one file defines, assembled completely before the state is touched.
-struct PatternProblem {
-    std::int32_t NumOutputs = 0;
-    std::int32_t NumHidden = 0;
-    std::int32_t NumInputs = 0;
-    std::int32_t NumPatterns = 0;
-    std::int32_t NumTargets = 0;
-    Array2D<double> InputPatterns;
-    Array2D<double> DesiredOutputs;
-    Array2D<double> OutputResponses;
-    Array2D<double> HiddenResponses;
-    std::vector<std::int16_t> PatternOrder;
-};
-
 // Copies consecutive values, row by row, into rows 1.. and columns 1.. of array.
 const double* FillFromRowOne(Array2D<double>& array, int rows, int columns, const double* values)
 {
@@ -545,10 +531,11 @@ const double* FillFromRowOne(Array2D<double>& array, int rows, int columns, cons
     return values;
 }
 
-PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInForce,
-                            std::int32_t responseHidden, const std::vector<double>& values)
+// Everything one file defines, assembled completely before the state is touched.
+TrainingSet BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInForce, std::int32_t responseHidden,
+                         const std::vector<double>& values)
 {
-    PatternProblem problem;
+    TrainingSet problem;
     problem.NumOutputs = counts.Outputs();
     problem.NumHidden = hiddenInForce;
     problem.NumInputs = counts.Inputs();
@@ -565,20 +552,6 @@ PatternProblem BuildProblem(const HeaderCounts& counts, std::int32_t hiddenInFor
     const double* next = FillFromRowOne(problem.InputPatterns, patterns, problem.NumInputs, values.data());
     FillFromRowOne(problem.DesiredOutputs, patterns, problem.NumOutputs, next);
     return problem;
-}
-
-void MoveIntoState(PatternProblem&& problem, NetworkState& state)
-{
-    state.NumOutputs = problem.NumOutputs;
-    state.NumHidden = problem.NumHidden;
-    state.NumInputs = problem.NumInputs;
-    state.NumPatterns = problem.NumPatterns;
-    state.NumTargets = problem.NumTargets;
-    state.InputPatterns = std::move(problem.InputPatterns);
-    state.DesiredOutputs = std::move(problem.DesiredOutputs);
-    state.OutputResponses = std::move(problem.OutputResponses);
-    state.HiddenResponses = std::move(problem.HiddenResponses);
-    state.PatternOrder = std::move(problem.PatternOrder);
 }
 
 PatternFileError OutOfMemoryError(const std::string& fileName)
@@ -622,7 +595,7 @@ std::optional<PatternFileError> ReadProblem(NetworkState& state, std::string_vie
     const std::uint64_t available = bytesAvailable ? *bytesAvailable : AvailableMemory();
     if (needed > available) return TooLargeError(fileName, counts, needed, available);
     const std::int32_t hidden = state.KeepHiddenCount ? state.NumHidden : counts.Hidden();
-    MoveIntoState(BuildProblem(counts, hidden, responseHidden, values), state);
+    TrainingSetOf(state) = BuildProblem(counts, hidden, responseHidden, values);
     return std::nullopt;
 }
 

@@ -6,8 +6,10 @@
 // comes back is an outcome code and the number a refused box is set back to.
 // WorkflowText.h makes the messages. Nothing here knows about windows.
 
+#include "MemoryBudget.h"
 #include "NetworkState.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -46,24 +48,41 @@ enum class SettingsOutcome {
     PrintIntervalOutOfRange,
     EpochsRoundToNone,   // the last epoch rounds to no further epoch
     PastLastEpoch,       // the run would go past epoch 2,147,483,647
+    TooLarge,   // the new network would need more memory than is available (see Memory)
     // Run-time errors.
     NotANumber,    // Box holds no number
-    OutOfMemory,   // the hidden layer could not be dimensioned
+    OutOfMemory,   // the new network could not be dimensioned
 };
 
 struct SettingsResult {
     SettingsOutcome Outcome = SettingsOutcome::Accepted;
     SettingsBox Box = SettingsBox::None;
     double SetBack = 0;
+    DimensionOutcome Memory;   // TooLarge and OutOfMemory: what the network needs and what there is
     bool operator==(const SettingsResult&) const = default;
 };
 
 bool IsRefusal(SettingsOutcome outcome);
 
-// Checks the inputs in order, writing each accepted setting into the state as
-// it goes (the learning rate even when a later check refuses). With FreshStart
-// set the hidden layer is dimensioned afresh for the new count, once every
-// check has passed.
-SettingsResult ValidateSettings(NetworkState& state, const SettingsInput& input);
+// Checks the inputs in order and writes the settings into the state only once
+// every check has passed; a refusal leaves the state as it was, but for a
+// negative learning rate, which is set back to 0.1 in the state as in its box.
+// With FreshStart set the hidden layer is dimensioned afresh for the new count
+// (TryDimensionHiddenLayer), after every other check has passed.
+// bytesAvailable is measured when not given; tests give it.
+SettingsResult ValidateSettings(NetworkState& state, const SettingsInput& input,
+                                std::optional<std::uint64_t> bytesAvailable = std::nullopt);
+
+// "Start Training": the check of a fresh network with direct connections as
+// chosen. Only when it is accepted do FreshStart become set, DirectConnections
+// follow the choice and, when chosen, InputOutputWeights get dimensioned
+// afresh; a refused start leaves the network, its connections, FreshStart and
+// the history untouched.
+SettingsResult CheckStart(NetworkState& state, const SettingsInput& input, bool directConnections,
+                          std::optional<std::uint64_t> bytesAvailable = std::nullopt);
+
+// "Continue Training": the check for the network in place; FreshStart is
+// cleared only when it is accepted.
+SettingsResult CheckContinue(NetworkState& state, const SettingsInput& input);
 
 }   // namespace tolvane

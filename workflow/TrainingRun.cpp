@@ -4,19 +4,6 @@ namespace tolvane {
 
 namespace {
 
-MaybeFault SumOfSquaredErrors(NetworkState& state, double& sum)
-{
-    sum = 0;
-    for (int p = 1; p <= state.NumPatterns; ++p) {
-        if (auto fault = PresentPattern(state, p)) {
-            fault->Pattern = p;
-            return fault;
-        }
-        sum += PatternSSE(state);
-    }
-    return {};
-}
-
 Judgement HitsJudgement(const NetworkState& state)
 {
     return state.HitCount == state.NumTargets ? Judgement::Good : Judgement::Bad;
@@ -52,11 +39,12 @@ MaybeFault TrainingRun::Begin()
     if (!keys.Output.empty()) SetLayerUnitType(state_, keys.Output, "Out");
     if (!keys.Hidden.empty()) SetLayerUnitType(state_, keys.Hidden, "Hidden");
     if (state_.EpochCount == 0) {
-        double untrained = 0;
-        if (auto fault = SumOfSquaredErrors(state_, untrained)) return fault;
+        // The same measurement as after every epoch, so a total SSE that is
+        // not finite is a fault here too and never enters the history.
+        if (auto fault = MeasureNetwork(state_)) return fault;
         state_.SSEHistoryCount = 1;
-        state_.SSEHistory[1] = {0, untrained};
-        previousSSE_ = untrained;
+        state_.SSEHistory[1] = {0, state_.TotalSSE};
+        previousSSE_ = state_.TotalSSE;
     } else {
         previousSSE_ = state_.TotalSSE;
     }
@@ -73,7 +61,6 @@ MaybeFault TrainingRun::RunEpoch()
     if (sincePrintout_ == state_.PrintInterval) Printout();
     if (state_.StopAtMaxEpochs && state_.EpochCount == state_.MaxEpochs) stopped_ = true;
     if (state_.StopOnAllHits && state_.HitCount == state_.NumTargets) stopped_ = true;
-    if (stopRequested_) stopped_ = true;
     return {};
 }
 

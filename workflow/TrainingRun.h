@@ -43,19 +43,21 @@ public:
     explicit TrainingRun(NetworkState& state);
 
     // Starts the run: a fresh start counts epochs from 0; the units get their
-    // types from the network type; at epoch 0 the SSE history restarts with
-    // the untrained network's total SSE. A fault here leaves nothing trained.
+    // types from the network type; at epoch 0 the network is measured
+    // (MeasureNetwork: HitCount and TotalSSE) and the SSE history restarts with
+    // its total SSE. A fault here leaves nothing trained and no history row.
     [[nodiscard]] MaybeFault Begin();
 
     // One epoch: order, online learning, measurement in file order, the
     // printout and history row every print interval, and the stop tests.
     [[nodiscard]] MaybeFault RunEpoch();
 
-    // True once a stop test fired or a stop was requested after an epoch.
+    // True once a stop test fired or a stop was requested.
     bool Stopped() const { return stopped_; }
 
-    // Ends the run at the next epoch boundary as if a stop test fired there.
-    void RequestStop() { stopRequested_ = true; }
+    // Ends the run at the epoch boundary where the request is seen, as if a
+    // stop test had fired after the last epoch: no further epoch runs.
+    void RequestStop() { stopped_ = true; }
 
     // The final printout, and the closing history row: appended whenever the
     // epochs since the last printout are fewer than the print interval, which
@@ -81,7 +83,6 @@ private:
     int printouts_ = 0;
     int epochsThisRun_ = 0;
     bool stopped_ = false;
-    bool stopRequested_ = false;
     RunStatus lastPrintout_;
 };
 

@@ -95,6 +95,8 @@ SettingsMessage SettingsMessageOf(const SettingsResult& result, const SettingsIn
         return {true, NotANumberReport(result.Box, input, contact), ""};
     case SettingsOutcome::OutOfMemory:
         return {true, OutOfMemoryReport(), ""};
+    case SettingsOutcome::TooLarge:
+        return MemoryProblemMessage(result.Memory, "this network");
     default: {
         const Refusal refusal = RefusalOf(result.Outcome);
         return {false, refusal.Text, refusal.Title};
@@ -107,6 +109,12 @@ std::string SetBackText(const SettingsResult& result, const NumberSeparators& se
     if (result.Box == SettingsBox::LearningRate)
         return FormatStandard(result.SetBack, separators.Decimal, separators.Group);
     return std::to_string(static_cast<std::int64_t>(result.SetBack));
+}
+
+SettingsMessage MemoryProblemMessage(const DimensionOutcome& outcome, const std::string& what)
+{
+    if (outcome.Status == DimensionStatus::OutOfMemory) return {true, OutOfMemoryReport(), ""};
+    return {false, MemoryMessage(outcome, what), "Not Enough Memory"};
 }
 
 std::string OutOfMemoryReport()

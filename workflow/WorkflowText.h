@@ -32,6 +32,11 @@ struct SettingsMessage {
 SettingsMessage SettingsMessageOf(const SettingsResult& result, const SettingsInput& input,
                                   std::string_view contact);
 
+// A network or problem that memory cannot hold: TooLarge says how much it
+// needs and how much there is (exclamation, titled "Not Enough Memory");
+// OutOfMemory is the out-of-memory report. what names the thing being built.
+SettingsMessage MemoryProblemMessage(const DimensionOutcome& outcome, const std::string& what);
+
 // The text a refused number box is set back to: whole numbers plainly, the
 // learning rate with two decimals ("0.10").
 std::string SetBackText(const SettingsResult& result, const NumberSeparators& separators);

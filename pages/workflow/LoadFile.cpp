@@ -9,6 +9,7 @@
 #include "PageControls.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
+#include "WorkflowText.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,12 @@ void LoadFile::readFile(const QString& fileName)
     const auto error =
         ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString());
     if (error) {
-        messages().messageBox(QString::fromStdString(error->Message), MessageIcon::Exclamation);
+        // An allocation that failed although the file was costed gets the
+        // program's out-of-memory form; every other refusal says what is wrong.
+        if (error->Problem == PatternFileProblem::OutOfMemory)
+            messages().messageBox(QString::fromStdString(OutOfMemoryReport()));
+        else
+            messages().messageBox(QString::fromStdString(error->Message), MessageIcon::Exclamation);
         return;
     }
     state_.PatternFileName = fileName.toStdString();

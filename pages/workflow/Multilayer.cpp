@@ -3,6 +3,7 @@
 #include "ControlNames.h"
 #include "MessageService.h"
 #include "Navigator.h"
+#include "MemoryBudget.h"
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageFrame.h"
@@ -378,7 +379,7 @@ void Multilayer::connectSignals()
 
 void Multilayer::onLoad()
 {
-    if (state_.FreshStart) DimensionLayers(state_);
+    if (state_.FreshStart) dimensionLayers();
     applyDefaults();
     showFileName();
     frame()->setArrowStep(ScrollStepPixels);
@@ -408,6 +409,8 @@ void Multilayer::applyDefaults()
 
 void Multilayer::onActivate()
 {
+    // The status boxes follow the run while it goes on.
+    if (trainingRunning()) return;
     showStartSettings();
     showStatusFromState();
     showFileName();
@@ -465,15 +468,16 @@ void Multilayer::openBiasStart() { routes().openStartRange(StartRange::Threshold
 
 bool Multilayer::trainingRunning() const { return runDriver_->running(); }
 
+// The start's other steps (FreshStart set, the direct connections taken from
+// the option buttons) happen inside the check and only once it has passed, so
+// a refused start leaves the trained network as it was.
 void Multilayer::startTraining()
 {
-    state_.FreshStart = true;
     statusBoxes_.clearAll();
     statusBoxes_.setBackground(StatusBoxes::Change, StatusBoxes::buttonFace());
     statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
-    state_.DirectConnections = connectionYes_->isChecked();
-    if (state_.DirectConnections) DimensionDirectConnections(state_);
-    if (!checkSettings()) return;
+    if (!layersDimensioned_ && !dimensionLayers()) return;
+    if (!checkSettings(RunKind::Start)) return;
     RandomizeWeights(state_);
     RandomizeThresholds(state_);
     runTraining();
@@ -481,8 +485,7 @@ void Multilayer::startTraining()
 
 void Multilayer::continueTraining()
 {
-    state_.FreshStart = false;
-    if (checkSettings()) runTraining();
+    if (checkSettings(RunKind::Continue)) runTraining();
 }
 
 namespace {
@@ -499,22 +502,38 @@ BoxEntry EntryOf(const QLineEdit* box)
 
 // The settings check of a run: the inputs as the user left them go in; a
 // refusal sets its box back and shows why, a run-time error shows the report.
-bool Multilayer::checkSettings()
+bool Multilayer::checkSettings(RunKind kind)
 {
     const SettingsInput input{
         stoppingRules_[0]->isChecked(), stoppingRules_[1]->isChecked(), EntryOf(sweepsBox_),
         EntryOf(printSweepsBox_),       EntryOf(minErrorBox_),          EntryOf(lRateBox_),
         EntryOf(hiddenUnitsBox_)};
-    const SettingsResult result = ValidateSettings(state_, input);
+    const SettingsResult result = kind == RunKind::Start
+                                    ? CheckStart(state_, input, connectionYes_->isChecked())
+                                    : CheckContinue(state_, input);
     if (result.Outcome == SettingsOutcome::Accepted) return true;
     setBack(result);
-    const SettingsMessage message = SettingsMessageOf(result, input, MaintainersContact());
+    showMessage(SettingsMessageOf(result, input, MaintainersContact()));
+    return false;
+}
+
+// The layers of a fresh problem; when memory cannot hold them the page says so
+// and keeps the state as it was, and "Start Training" tries again.
+bool Multilayer::dimensionLayers()
+{
+    const DimensionOutcome outcome = TryDimensionLayers(state_);
+    layersDimensioned_ = outcome.Status == DimensionStatus::Done;
+    if (!layersDimensioned_) showMessage(MemoryProblemMessage(outcome, "this network"));
+    return layersDimensioned_;
+}
+
+void Multilayer::showMessage(const SettingsMessage& message)
+{
     if (message.RunTimeError)
         messages().messageBox(QString::fromStdString(message.Text));
     else
         messages().messageBox(QString::fromStdString(message.Text), MessageIcon::Exclamation,
                               MessageButtons::Ok, QString::fromStdString(message.Title));
-    return false;
 }
 
 // A refusal shows the input it refused set back to a setting that passes.

@@ -44,6 +44,7 @@ namespace tolvane {
 class RunDriver;
 class SpinButtons;
 struct ArithmeticFault;
+struct SettingsMessage;
 struct SettingsResult;
 struct NetworkState;
 
@@ -70,7 +71,10 @@ private:
     void testRecall();
     void stopTraining();
 
-    bool checkSettings();
+    enum class RunKind { Start, Continue };
+    bool checkSettings(RunKind kind);
+    bool dimensionLayers();
+    void showMessage(const SettingsMessage& message);
     void setBack(const SettingsResult& result);
     void runTraining();
     void showProgress(int epochsThisRun, const RunStatus* newestPrintout);
@@ -94,6 +98,8 @@ private:
     QPushButton* testRecall_ = nullptr;
     QPushButton* stopTraining_ = nullptr;
     RunDriver* runDriver_ = nullptr;
+    // False while the layers of the problem could not be dimensioned (memory).
+    bool layersDimensioned_ = true;
     // What a run disabled, to enable again when it ends.
     QList<QPointer<QWidget>> lockedInputs_;
 

@@ -98,9 +98,14 @@ void TestMultilayer::createControls()
     feedBackLabel_ = makeLabel(page, QStringLiteral("FeedBackLabel"), QString());
 
     // A double-click anywhere in a list, on an item or not, and Enter on it.
+    // The item with the focus outline is the selected one, so what Enter acts
+    // on is what the list shows chosen.
     for (QListWidget* list : {testList_, continueList_}) {
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
+        connect(list, &QListWidget::currentItemChanged, list, [](QListWidgetItem* current) {
+            if (current != nullptr) current->setSelected(true);
+        });
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
 }
@@ -129,7 +134,9 @@ void TestMultilayer::createLayout()
     keepRoomWhenHidden(excelProgressBar_);
 }
 
-void TestMultilayer::onLoad() { computeResponses(); }
+// The page is always shown once loaded, and that first showing activates it:
+// measuring here as well would measure twice.
+void TestMultilayer::onLoad() { excelProgressBar_->hide(); }
 
 void TestMultilayer::onActivate()
 {
@@ -173,10 +180,12 @@ bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)
         enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     }
     if (!doubleClick && !enter) return Page::eventFilter(watched, event);
+    // Enter acts on the item with the focus, a double-click on the one selected.
+    const int item = enter ? list->currentRow() : selectedItem(list);
     if (list == testList_)
-        examine(selectedItem(testList_));
+        examine(item);
     else
-        goOn(selectedItem(continueList_));
+        goOn(item);
     return true;
 }
 

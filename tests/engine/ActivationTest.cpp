@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -101,10 +103,16 @@ TEST(PresentPattern, NoHiddenUnits)
 }
 
 struct HitCase {
+    const char* Name;
     double Error;
     double Criterion;
     int Hits;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os)
+{
+    *os << c.Name << " (error " << c.Error << ", criterion " << c.Criterion << ")";
+}
 
 class PatternHitsTest : public ::testing::TestWithParam<HitCase> {};
 
@@ -119,12 +127,12 @@ TEST_P(PatternHitsTest, StrictlyBelowCriterion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatternHitsTest,
-                         ::testing::Values(HitCase{0.0, 0.0, 0},    // criterion 0: never a hit
-                                           HitCase{0.5, 0.25, 0},   // squared error equals criterion
-                                           HitCase{0.5, 0.2500001, 2},
-                                           HitCase{0.09, 0.01, 2},   // within 0.1 of the target
-                                           HitCase{0.11, 0.01, 0}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ::testing::Values(HitCase{"CriterionZeroNeverHits", 0.0, 0.0, 0},
+                                           HitCase{"SquaredErrorEqualsCriterion", 0.5, 0.25, 0},
+                                           HitCase{"JustBelowCriterion", 0.5, 0.2500001, 2},
+                                           HitCase{"WithinATenth", 0.09, 0.01, 2},
+                                           HitCase{"BeyondATenth", 0.11, 0.01, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The measurement that training uses presents several patterns at once and
 // counts hits on its own: the same strict test there. Zero weights and a zero
@@ -136,6 +144,8 @@ struct MeasuredHitCase {
     double Criterion;
     int Hits;
 };
+
+void PrintTo(const MeasuredHitCase& c, std::ostream* os) { *os << c.Name; }
 
 class MeasuredHits : public ::testing::TestWithParam<std::tuple<MeasuredHitCase, int>> {};
 
@@ -198,6 +208,8 @@ struct ActivationFault {
     FaultKind Expected;
 };
 
+void PrintTo(const ActivationFault& c, std::ostream* os) { *os << c.Name; }
+
 class ActivationFaults : public ::testing::TestWithParam<ActivationFault> {};
 
 TEST_P(ActivationFaults, AreReportedNotSilent)
@@ -241,6 +253,8 @@ struct DirectCase {
     const char* Operation;
     FaultKind Expected;
 };
+
+void PrintTo(const DirectCase& c, std::ostream* os) { *os << c.Name; }
 
 class DirectActivationFaults : public ::testing::TestWithParam<DirectCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include <array>
@@ -86,6 +88,8 @@ const StepCase StepCases[] = {
      {0.39158855766832623, -0.25912169028566107}},
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.NetworkType; }
+
 class OneStep : public ::testing::TestWithParam<StepCase> {};
 
 // The reference computes e^x with the C library, the engine with its own
@@ -149,6 +153,12 @@ struct Shape {
     int Inputs, Hidden, Outputs;
     bool Direct, Frozen;
 };
+
+void PrintTo(const Shape& s, std::ostream* os)
+{
+    *os << s.Inputs << "-" << s.Hidden << "-" << s.Outputs << (s.Direct ? " direct" : "")
+        << (s.Frozen ? " frozen" : "");
+}
 
 // Every case runs with every kernel set this processor can run.
 class WholeStep : public ::testing::TestWithParam<std::tuple<std::string, Shape, std::string>> {
@@ -526,6 +536,8 @@ struct FaultCase {
     FaultLayer Layer;
     int Unit;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.Name; }
 
 class TrainingFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include <algorithm>
@@ -55,6 +57,11 @@ struct SignCase {
     double Least, Most;   // every value lies in [Least, Most]
     bool BothSigns;       // and both signs occur
 };
+
+void PrintTo(const SignCase& c, std::ostream* os)
+{
+    *os << c.Rule << " from " << c.Lower << " to " << c.Upper;
+}
 
 class RandomStartRange : public ::testing::TestWithParam<SignCase> {};
 

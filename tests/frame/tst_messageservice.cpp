@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <functional>
@@ -32,6 +34,8 @@ private slots:
     void anotherProgramsTitle();
 
     void dialogShowsEachLine();
+    void addressIsNeverBroken_data();
+    void addressIsNeverBroken();
     void dialogButtons_data();
     void dialogButtons();
     void dialogInputBox_data();
@@ -136,6 +140,37 @@ void tst_MessageService::whenDialogOpens(std::function<void(QDialog*)> act)
         QVERIFY(dialog);
         act(dialog);
     });
+}
+
+void tst_MessageService::addressIsNeverBroken_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("the error report's line")
+        << "It would be helpful if you could report this error to tolvane-maintainers@example.org\r"
+        << "tolvane-maintainers@example.org";
+    QTest::newRow("hyphens on both sides of the at sign")
+        << "write to a-b-c@mail-host.example.org please" << "a-b-c@mail-host.example.org";
+    QTest::newRow("address at the start of a line") << "x\rtolvane-bugs@example.org" << "tolvane-bugs@example.org";
+}
+
+// Wherever the box wraps, it wraps at a line-break opportunity; none may lie
+// inside the address, and the address still reads the same.
+void tst_MessageService::addressIsNeverBroken()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const QString shown = DialogText(text);
+    const qsizetype at = shown.indexOf(QLatin1Char('@'));
+    QVERIFY(at > 0);
+    const qsizetype start = shown.lastIndexOf(QRegularExpression(QStringLiteral("\\s")), at) + 1;
+    const QString shownAddress = shown.mid(start, address.size());
+    QCOMPARE(QString(shownAddress).replace(QChar(0x2011), QLatin1Char('-')), address);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shownAddress);
+    for (qsizetype position = breaks.toNextBoundary(); position != -1; position = breaks.toNextBoundary())
+        QVERIFY2(position == shownAddress.size(), qPrintable(QStringLiteral("break at %1").arg(position)));
+    // Outside addresses hyphens stay as typed.
+    QCOMPARE(DialogText(QStringLiteral("a well-known\rfact")), QStringLiteral("a well-known\nfact"));
 }
 
 void tst_MessageService::dialogShowsEachLine()

@@ -5,7 +5,9 @@
 #include "Navigator.h"
 #include "ScriptedMessageService.h"
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,6 +52,8 @@ private slots:
     void unloadingBeforeLoadingTheNextPageDoesNotEnd();
     void aHiddenPageKeepsTheProgramRunning();
     void endProgramClosesEveryPageAtOnce();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
 private:
     RecordingPage* load(const QString& name);
@@ -87,7 +91,10 @@ RecordingPage* tst_Navigator::load(const QString& name)
 
 RecordingPage* tst_Navigator::page(const QString& name) const { return pages_.value(name); }
 
-// "load A", "show A", "hide A", "unload A", "close A" (the window's close box).
+// "load A", "show A", "hide A", "unload A", "close A" (the window's close box);
+// the window system: "click A" (the user moves to page A), "leave A" and
+// "return A" (to another program and back). Every operation lets the window
+// system answer before the next.
 void tst_Navigator::run(const QString& operation)
 {
     const QStringList words = operation.split(QLatin1Char(' '));
@@ -103,8 +110,15 @@ void tst_Navigator::run(const QString& operation)
         page(name)->unload();
     else if (verb == "close")
         page(name)->close();
-    else
+    else if (verb == "click") {
+        page(name)->activateWindow();
+        QTRY_VERIFY(page(name)->isActiveWindow());
+    } else if (verb == "leave" || verb == "return") {
+        QEvent change(verb == "leave" ? QEvent::WindowDeactivate : QEvent::WindowActivate);
+        QCoreApplication::sendEvent(page(name), &change);
+    } else
         QFAIL(qPrintable("unknown operation " + operation));
+    QTest::qWait(5);
 }
 
 void tst_Navigator::runQueuedCalls(Navigator& navigator)
@@ -141,6 +155,15 @@ void tst_Navigator::activation_data()
         << QStringList{"load A", "show A", "load B", "show B", "load C", "show C", "unload C", "unload B"}
         << QStringList{"A loaded", "A activated", "B loaded",    "B activated",
                        "C loaded", "C activated", "B activated", "A activated"};
+    QTest::newRow("moving to a page beneath activates it once, and back the other")
+        << QStringList{"load A", "show A", "load B", "show B", "click A", "click B"}
+        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated", "B activated"};
+    QTest::newRow("coming back from another program is no activation")
+        << QStringList{"load A", "show A", "leave A", "return A"} << QStringList{"A loaded", "A activated"};
+    QTest::newRow("the page uncovered when the top closes is activated once")
+        << QStringList{"load A", "show A", "load B", "show B", "click A", "click B", "unload B"}
+        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated", "B activated",
+                       "A activated"};
     QTest::newRow("a page loaded and shown again is loaded afresh")
         << QStringList{"load A", "show A", "load B", "show B", "unload B", "load B", "show B"}
         << QStringList{"A loaded",    "A activated", "B loaded",   "B activated",
@@ -249,6 +272,36 @@ void tst_Navigator::endProgramClosesEveryPageAtOnce()
     for (const char* name : {"A", "B", "C"}) QVERIFY(page(name) == nullptr);
     runQueuedCalls(*navigator_);
     QCOMPARE(ended.count(), 1);
+}
+
+void tst_Navigator::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Return on the focused button") << int(Qt::Key_Return) << true << 1;
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << true << 1;
+    QTest::newRow("Space as before") << int(Qt::Key_Space) << true << 1;
+    QTest::newRow("Return with the focus elsewhere") << int(Qt::Key_Return) << false << 0;
+}
+
+void tst_Navigator::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(bool, focused);
+    QFETCH(int, clicks);
+    RecordingPage* shown = load("A");
+    auto* button = new QPushButton(QStringLiteral("Go"), shown->content());
+    auto* box = new QLineEdit(shown->content());
+    box->move(0, 40);
+    shown->showPage();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QWidget* target = focused ? static_cast<QWidget*>(button) : box;
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(clicked.count(), clicks);
 }
 
 QTEST_MAIN(tst_Navigator)

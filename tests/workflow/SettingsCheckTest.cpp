@@ -90,6 +90,9 @@ TEST_P(Refusals, SayWhyAndSetTheInputBack)
     EXPECT_EQ(message.Title, c.Title);
     EXPECT_EQ(state.NumHidden, 3);   // the network is not rebuilt
     EXPECT_EQ(state.HitCriterion, 0.05);
+    // No other setting is taken from a refused check.
+    EXPECT_EQ(state.PrintInterval, 0);
+    EXPECT_EQ(state.MaxEpochs, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,14 +129,150 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsOutcome::EpochsRoundToNone,
                     "Maximum number of training epochs must be at least 1.", "Maximum Epochs",
                     SettingsBox::Sweeps, "1"},
+        // Two bad boxes at once: the first check's message.
+        RefusalCase{"NoEpochsBeforeNegativeRate", true, 0,
+                    [](Boxes& b) {
+                        b.Sweeps = "0";
+                        b.LearningRate = "-1";
+                    },
+                    SettingsOutcome::NoEpochs, "Maximum number of training epochs must be greater than zero.",
+                    "Maximum Epochs", SettingsBox::Sweeps, "1"},
+        RefusalCase{"NegativeRateBeforeNegativeHidden", true, 0,
+                    [](Boxes& b) {
+                        b.LearningRate = "-1";
+                        b.HiddenUnits = "-1";
+                    },
+                    SettingsOutcome::NegativeRate, "Learning rate cannot be negative", "Learning Rate",
+                    SettingsBox::LearningRate, "0.10"},
         RefusalCase{"ContinuePastLastEpoch", false, 2147483600, [](Boxes& b) { b.Sweeps = "100"; },
                     SettingsOutcome::PastLastEpoch, "A run cannot go past epoch 2,147,483,647.",
                     "Maximum Epochs", SettingsBox::Sweeps, "47"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The edges of what the check accepts.
+struct BoundaryCase {
+    const char* Name;
+    void (*Edit)(Boxes&);
+    void (*Expect)(const NetworkState&);
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.Name; }
+
+class AcceptedBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(AcceptedBoundaries, AreTaken)
+{
+    NetworkState state = Problem(true);
+    Boxes boxes;
+    GetParam().Edit(boxes);
+    ASSERT_EQ(ValidateSettings(state, boxes.Input()).Outcome, SettingsOutcome::Accepted);
+    GetParam().Expect(state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedBoundaries,
+    ::testing::Values(
+        BoundaryCase{"LearningRateZero", [](Boxes& b) { b.LearningRate = "0"; },
+                     [](const NetworkState& s) { EXPECT_EQ(s.LearningRate, 0.0); }},
+        BoundaryCase{"PrintIntervalLargest", [](Boxes& b) { b.PrintSweeps = "32767"; },
+                     [](const NetworkState& s) { EXPECT_EQ(s.PrintInterval, 32767); }},
+        BoundaryCase{"PrintIntervalOne", [](Boxes& b) { b.PrintSweeps = "1"; },
+                     [](const NetworkState& s) { EXPECT_EQ(s.PrintInterval, 1); }},
+        BoundaryCase{"HiddenUnitsZero", [](Boxes& b) { b.HiddenUnits = "0"; },
+                     [](const NetworkState& s) { EXPECT_EQ(s.NumHidden, 0); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A trained network with direct connections, as "Keep Current Weights" leaves it.
+NetworkState TrainedWithDirectConnections()
+{
+    NetworkState state = Problem(false, 40);
+    state.DirectConnections = true;
+    DimensionDirectConnections(state);
+    state.InputOutputWeights(2, 1) = 0.625;
+    state.InputHiddenWeights(1, 2) = -0.25;
+    return state;
+}
+
+void ExpectNetworkUntouched(const NetworkState& state)
+{
+    EXPECT_FALSE(state.FreshStart);
+    EXPECT_TRUE(state.DirectConnections);
+    EXPECT_EQ(state.InputOutputWeights(2, 1), 0.625);
+    EXPECT_EQ(state.InputHiddenWeights(1, 2), -0.25);
+    EXPECT_EQ(state.NumHidden, 3);
+    EXPECT_EQ(state.EpochCount, 40);
+}
+
+TEST(CheckStart, RefusedStartLeavesTheNetworkItsConnectionsAndFreshStart)
+{
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct connections chosen" : "no direct connections chosen");
+        NetworkState state = TrainedWithDirectConnections();
+        Boxes boxes;
+        boxes.LearningRate = "-1";
+        EXPECT_EQ(CheckStart(state, boxes.Input(), direct).Outcome, SettingsOutcome::NegativeRate);
+        ExpectNetworkUntouched(state);
+    }
+}
+
+TEST(CheckStart, NetworkTooLargeForMemoryIsRefusedWithTheMemoryMessage)
+{
+    // Direct connections fit in 1 KB, the five hidden units' arrays do not.
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct connections chosen" : "no direct connections chosen");
+        NetworkState state = TrainedWithDirectConnections();
+        Boxes boxes;
+        boxes.HiddenUnits = "5";
+        const SettingsInput input = boxes.Input();
+        const SettingsResult result = CheckStart(state, input, direct, 1024);
+        ASSERT_EQ(result.Outcome, SettingsOutcome::TooLarge);
+        EXPECT_TRUE(IsRefusal(result.Outcome));
+        EXPECT_EQ(result.Memory.Status, DimensionStatus::TooLarge);
+        EXPECT_EQ(result.Memory.BytesAvailable, 1024u);
+        ExpectNetworkUntouched(state);
+        const SettingsMessage message = SettingsMessageOf(result, input, "someone@example.org");
+        EXPECT_FALSE(message.RunTimeError);
+        EXPECT_EQ(message.Text, MemoryMessage(result.Memory, "this network"));
+        EXPECT_EQ(message.Title, "Not Enough Memory");
+    }
+}
+
+TEST(CheckStart, AcceptedStartTakesTheConnectionsAndSetsFreshStart)
+{
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct connections chosen" : "no direct connections chosen");
+        NetworkState state = TrainedWithDirectConnections();
+        ASSERT_EQ(CheckStart(state, Boxes{}.Input(), direct).Outcome, SettingsOutcome::Accepted);
+        EXPECT_TRUE(state.FreshStart);
+        EXPECT_EQ(state.DirectConnections, direct);
+        EXPECT_EQ(state.NumHidden, 2);
+        if (direct) { EXPECT_EQ(state.InputOutputWeights(2, 1), 0.0); }
+    }
+}
+
+TEST(CheckContinue, RefusalKeepsFreshStartAcceptanceClearsIt)
+{
+    NetworkState state = Problem(true, 40);
+    Boxes boxes;
+    boxes.Sweeps = "0";
+    EXPECT_EQ(CheckContinue(state, boxes.Input()).Outcome, SettingsOutcome::NoEpochs);
+    EXPECT_TRUE(state.FreshStart);
+    EXPECT_EQ(CheckContinue(state, Boxes{}.Input()).Outcome, SettingsOutcome::Accepted);
+    EXPECT_FALSE(state.FreshStart);
+    EXPECT_EQ(state.MaxEpochs, 1040);
+}
+
+TEST(MemoryProblemMessage, OutOfMemoryIsTheReport)
+{
+    const DimensionOutcome outcome{DimensionStatus::OutOfMemory, 10, 20};
+    const SettingsMessage message = MemoryProblemMessage(outcome, "this network");
+    EXPECT_TRUE(message.RunTimeError);
+    EXPECT_EQ(message.Text, OutOfMemoryReport());
+}
+
 TEST(SetBackText, LearningRateShowsTheSystemsSeparator)
 {
-    const SettingsResult result{SettingsOutcome::NegativeRate, SettingsBox::LearningRate, 0.1};
+    const SettingsResult result{SettingsOutcome::NegativeRate, SettingsBox::LearningRate, 0.1, {}};
     EXPECT_EQ(SetBackText(result, {",", "."}), "0,10");
 }
 

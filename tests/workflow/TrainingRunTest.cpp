@@ -218,9 +218,10 @@ TEST(TrainingRun, StopRequestEndsAtTheEpochBoundary)
     ASSERT_FALSE(run.Begin());
     for (int e = 0; e < 37; ++e) {
         ASSERT_FALSE(run.Stopped());
-        if (e == 36) run.RequestStop();
         ASSERT_FALSE(run.RunEpoch());
     }
+    // Seen after epoch 37: the run ends there, no epoch more.
+    run.RequestStop();
     EXPECT_TRUE(run.Stopped());
     run.Finish();
     EXPECT_EQ(state.EpochCount, 37);
@@ -253,6 +254,107 @@ TEST(TrainingRun, FaultStopsTheRunAtItsEpoch)
     ASSERT_TRUE(fault);
     EXPECT_GE(state.EpochCount, 1);
     EXPECT_LT(state.EpochCount, 1000);
+}
+
+// The first epoch at which every output of the plain loop is within the
+// criterion (0 when none within maxEpochs).
+int FirstAllHitsEpoch(NetworkState state, double criterion, int maxEpochs)
+{
+    SetLayerUnitType(state, "IntDev", "Out");
+    SetLayerUnitType(state, "IntDev", "Hidden");
+    state.HitCriterion = criterion;
+    for (int e = 1; e <= maxEpochs; ++e) {
+        EXPECT_FALSE(TrainEpoch(state));
+        EXPECT_FALSE(MeasureNetwork(state));
+        if (state.HitCount == state.NumTargets) return e;
+    }
+    return 0;
+}
+
+// A stopping rule switched off never ends a run, however often it would fire.
+struct SwitchedOffCase {
+    const char* Name;
+    bool StopAtMaxEpochs;
+    bool StopOnAllHits;
+    int MaxEpochs;
+    double HitCriterion;
+};
+
+void PrintTo(const SwitchedOffCase& c, std::ostream* os) { *os << c.Name; }
+
+class SwitchedOffRule : public ::testing::TestWithParam<SwitchedOffCase> {};
+
+TEST_P(SwitchedOffRule, HasNoEffect)
+{
+    const SwitchedOffCase& c = GetParam();
+    NetworkState state = ExclusiveOr(c.MaxEpochs, 100);
+    state.StopAtMaxEpochs = c.StopAtMaxEpochs;
+    state.StopOnAllHits = c.StopOnAllHits;
+    state.HitCriterion = c.HitCriterion;
+    state.LearningRate = 2;   // learns the exclusive or within a few hundred epochs
+    const int allHits = FirstAllHitsEpoch(state, c.HitCriterion, 5000);
+    ASSERT_GT(allHits, 0);
+    // The rule left on decides alone.
+    const int expected = c.StopOnAllHits ? allHits : c.MaxEpochs;
+    ASSERT_NE(allHits, c.MaxEpochs);
+    TrainingRun run(state);
+    RunToEnd(run);
+    EXPECT_EQ(state.EpochCount, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchedOffRule,
+    ::testing::Values(
+        // Every output is within 1 of its target from the first epoch on.
+        SwitchedOffCase{"AllHitsOffRunsToTheMaximum", true, false, 20, 1.0},
+        // The maximum (epoch 3) comes long before every output is a hit.
+        SwitchedOffCase{"MaximumOffRunsToAllHits", false, true, 3, 0.2}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TrainingRun, ChangeOfExactlyZeroIsShownAsNoFall)
+{
+    NetworkState state = ExclusiveOr(3, 1);
+    state.LearningRate = 0;   // nothing learns: every epoch's SSE is the same
+    TrainingRun run(state);
+    ASSERT_FALSE(run.Begin());
+    ASSERT_FALSE(run.RunEpoch());
+    ASSERT_FALSE(run.RunEpoch());
+    ASSERT_TRUE(run.LastPrintout().Change.has_value());
+    EXPECT_EQ(*run.LastPrintout().Change, 0.0);
+    EXPECT_EQ(run.LastPrintout().ChangeJudgement, Judgement::Bad);
+}
+
+TEST(TrainingRun, HistoryRestartsAtEpochZeroEvenWithoutFreshStart)
+{
+    // As after a generalisation file was read: the network stays, the count is 0.
+    NetworkState state = ExclusiveOr(10, 5);
+    const Reference reference = PlainLoop(state, 0);
+    state.FreshStart = false;
+    state.EpochCount = 0;
+    state.SSEHistoryCount = 3;
+    state.SSEHistory[2] = {100, 0.5};
+    state.SSEHistory[3] = {200, 0.25};
+    TrainingRun run(state);
+    ASSERT_FALSE(run.Begin());
+    ASSERT_EQ(History(state), (std::vector<std::pair<double, double>>{{0, reference.Untrained}}));
+    RunToEnd(run);
+    EXPECT_EQ(state.EpochCount, 10);
+    EXPECT_EQ(state.SSEHistoryCount, 4);   // 0, the printouts at 5 and 10, the closing row 10
+}
+
+TEST(TrainingRun, UntrainedSSEThatIsNotFiniteIsAFaultAndWritesNoRow)
+{
+    NetworkState state = ExclusiveOr(10, 5);
+    state.DesiredOutputs(1, 1) = 1e200;   // its squared error is beyond the double range
+    state.TotalSSE = 0.5;
+    state.HitCount = 2;
+    TrainingRun run(state);
+    const MaybeFault fault = run.Begin();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Operation, "MeasureNetwork");
+    EXPECT_EQ(state.SSEHistoryCount, 0);
+    EXPECT_EQ(state.TotalSSE, 0.5);
+    EXPECT_EQ(state.HitCount, 2);
 }
 
 TEST(StatusText, SeparatorsReachTheLines)

@@ -19,12 +19,14 @@
 #include "TrainingRun.h"
 #include "WorkflowText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +68,15 @@ private slots:
     void exitProgramClosesBothPages();
     void saveSummaryOpensTheReportPage();
     void testOnANewProblemThenTrainOn();
+    void refusedStartLeavesTheTrainedNetwork();
+    void testRecallAgainBringsTheOnePageOnTop();
+    void windowActivationMeasuresAfreshOncePerActivation();
+    void stopEndsAtTheEpochWhereTheClickIsSeen();
+    void untrainedMeasurementFaultWritesNoHistory();
+    void continuedRunsProgressBarCountsTheFurtherEpochs();
+    void enterActsOnTheFocusedItem();
+    void enterWithNoItemAsksForOne();
+    void postTrainingFaultIsShownOnceAndStoresNoInfinity();
 
 private:
     Multilayer* openSetupPage();
@@ -580,6 +591,212 @@ void tst_Training::testOnANewProblemThenTrainOn()
     QCOMPARE(state.NumPatterns, 6);
     QVERIFY(state.InputHiddenWeights(1, 1) != trained.InputHiddenWeights(1, 1)
             || state.HiddenOutputWeights(1, 1) != trained.HiddenOutputWeights(1, 1));
+}
+
+namespace {
+
+// What the post-training page must hold: every pattern's responses, the hits
+// and the total SSE of the network as it stands, presented again here.
+bool HoldsFreshResponses(const NetworkState& state)
+{
+    NetworkState copy = state;
+    int hits = 0;
+    double sse = 0;
+    for (int p = 1; p <= copy.NumPatterns; ++p) {
+        if (PresentPattern(copy, p)) return false;
+        hits += PatternHits(copy);
+        sse += PatternSSE(copy);
+        for (int k = 1; k <= copy.NumOutputs; ++k)
+            if (state.OutputResponses(p, k) != copy.OutputUnits[k].Activity) return false;
+        for (int j = 1; j <= copy.NumHidden; ++j)
+            if (state.HiddenResponses(p, j) != copy.HiddenUnits[j].Activity) return false;
+    }
+    return state.HitCount == hits && state.TotalSSE == sse;
+}
+
+}   // namespace
+
+// The steps of the report: train with direct connections, Test Recall, keep
+// the weights, a learning rate of -1 and Start Training.
+void tst_Training::refusedStartLeavesTheTrainedNetwork()
+{
+    clickOn(control<QRadioButton>(setup_, "ConnectionYes"));
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    auto* list = control<QListWidget>(page, "ContinueList");
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(setup_));
+
+    const NetworkState before = *world_->state;
+    QVERIFY(before.DirectConnections);
+    clickOn(control<QRadioButton>(setup_, "ConnectionNo"));
+    control<QLineEdit>(setup_, "LRateBox")->setText("-1");
+    world_->messages.clear();
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QCOMPARE(world_->messages.messages().first().text, QStringLiteral("Learning rate cannot be negative"));
+
+    const NetworkState& state = *world_->state;
+    QVERIFY(state.DirectConnections);
+    QVERIFY(!state.FreshStart);
+    QVERIFY(state.InputOutputWeights == before.InputOutputWeights);
+    QVERIFY(state.InputHiddenWeights == before.InputHiddenWeights);
+    QVERIFY(state.HiddenOutputWeights == before.HiddenOutputWeights);
+    QCOMPARE(state.SSEHistoryCount, before.SSEHistoryCount);
+    QCOMPARE(state.EpochCount, 40);
+}
+
+void tst_Training::testRecallAgainBringsTheOnePageOnTop()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    world_->navigator.bringToTop(setup_);
+    clickOn(control<QPushButton>(setup_, "TestRecall"));
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+    int postTrainingPages = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<TestMultilayer*>(window) && world_->navigator.isLoaded(static_cast<Page*>(window)))
+            ++postTrainingPages;
+    QCOMPARE(postTrainingPages, 1);
+}
+
+// Train on while the post-training page stays open, come back to it by the
+// window system's activation: its responses, hits and SSE are those of the
+// network as it now stands, measured once.
+void tst_Training::windowActivationMeasuresAfreshOncePerActivation()
+{
+    QSignalSpy setupActivations(setup_, &Page::activated);
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    QSignalSpy activations(page, &Page::activated);
+    QTRY_VERIFY(page->isActiveWindow());   // the first showing measured before this
+    QTest::qWait(20);
+    QCOMPARE(activations.count(), 0);         // the window system's answer measures nothing more
+    QVERIFY(HoldsFreshResponses(*world_->state));
+
+    setup_->activateWindow();
+    QTRY_VERIFY(setup_->isActiveWindow());
+    setBoxes("25", "5");
+    clickAndWait("Continue");
+    QCOMPARE(world_->state->EpochCount, 65);
+    QVERIFY(!HoldsFreshResponses(*world_->state));
+
+    page->activateWindow();
+    QTRY_VERIFY(page->isActiveWindow());
+    QTest::qWait(20);
+    QCOMPARE(activations.count(), 1);
+    QVERIFY(HoldsFreshResponses(*world_->state));
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+    QVERIFY(setupActivations.count() >= 1);
+}
+
+void tst_Training::stopEndsAtTheEpochWhereTheClickIsSeen()
+{
+    control<QCheckBox>(setup_, "Check1", 0)->setChecked(false);
+    control<QLineEdit>(setup_, "MinErrorBox")->setText("0");
+    setBoxes("1000", "10000");
+    auto* driver = setup_->findChild<RunDriver*>();
+    int epochAtClick = -1;
+    connect(driver, &RunDriver::progressed, this, [&] {
+        if (epochAtClick >= 0) return;
+        epochAtClick = world_->state->EpochCount;
+        clickOn(control<QPushButton>(setup_, "StopTraining"));
+    });
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    QVERIFY(epochAtClick > 0);
+    QCOMPARE(world_->state->EpochCount, epochAtClick);
+    QCOMPARE(box(1), QStringLiteral("Epochs: %1").arg(epochAtClick));
+}
+
+void tst_Training::untrainedMeasurementFaultWritesNoHistory()
+{
+    NetworkState& state = *world_->state;
+    state.DesiredOutputs(1, 1) = 1e200;   // as a pattern file may hold it
+    state.TotalSSE = 0;
+    world_->messages.clear();
+    clickOn(control<QPushButton>(setup_, "StartTraining"));
+    QVERIFY(!setup_->trainingRunning());
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY2(world_->messages.messages().first().text.contains("MeasureNetwork"),
+             qPrintable(world_->messages.messages().first().text));
+    QCOMPARE(state.SSEHistoryCount, 0);
+    QCOMPARE(state.TotalSSE, 0.0);
+    QCOMPARE(state.EpochCount, 0);
+}
+
+void tst_Training::continuedRunsProgressBarCountsTheFurtherEpochs()
+{
+    setBoxes("50", "10");
+    control<QCheckBox>(setup_, "Check1", 1)->setChecked(false);
+    clickAndWait("StartTraining");
+    setBoxes("30", "10");
+    auto* bar = control<QProgressBar>(setup_, "EpochProgress");
+    int maximumSeen = -1;
+    int lastValue = -1;
+    auto* driver = setup_->findChild<RunDriver*>();
+    connect(driver, &RunDriver::progressed, this, [&] {
+        maximumSeen = bar->maximum();
+        lastValue = bar->value();
+    });
+    clickOn(control<QPushButton>(setup_, "Continue"));
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 30);
+    QCOMPARE(bar->value(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    QCOMPARE(maximumSeen, 30);
+    QCOMPARE(lastValue, 30);
+    QCOMPARE(world_->state->EpochCount, 80);
+}
+
+void tst_Training::enterActsOnTheFocusedItem()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    auto* list = control<QListWidget>(page, "ContinueList");
+    list->clearSelection();
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);   // outlined, not yet selected
+    QVERIFY(list->item(1)->isSelected());                    // focus and selection agree
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!world_->navigator.isLoaded(page));   // "Keep Current Weights And Continue Training"
+    QVERIFY(!world_->state->FreshStart);
+}
+
+void tst_Training::enterWithNoItemAsksForOne()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    for (const char* name : {"TestList", "ContinueList"}) {
+        auto* list = control<QListWidget>(page, name);
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
+        world_->messages.clear();
+        QTest::keyClick(list, Qt::Key_Enter);
+        QCOMPARE(world_->messages.messages().size(), 1);
+        QCOMPARE(world_->messages.messages().first().text,
+                 QStringLiteral("No method for continuing has been selected!"));
+    }
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+}
+
+// The first showing measures once: one message for a network that cannot be
+// measured, and the total SSE stays the finite one the run left.
+void tst_Training::postTrainingFaultIsShownOnceAndStoresNoInfinity()
+{
+    setBoxes("40", "10");
+    clickAndWait("StartTraining");
+    NetworkState& state = *world_->state;
+    const double trainedSSE = state.TotalSSE;
+    state.DesiredOutputs(2, 1) = 1e200;
+    world_->messages.clear();
+    clickOn(control<QPushButton>(setup_, "TestRecall"));
+    QVERIFY(qobject_cast<TestMultilayer*>(world_->navigator.activePage()));
+    QTest::qWait(20);
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY2(world_->messages.messages().first().text.contains("MeasureResponses"),
+             qPrintable(world_->messages.messages().first().text));
+    QCOMPARE(state.TotalSSE, trainedSSE);
 }
 
 QTEST_MAIN(tst_Training)
