@@ -61,7 +61,8 @@ TEST(ProbeBlock, IsTheDescribedTextValueByValue)
          "Pattern: 01\t-.25\t+.13\t\r\n" + hyphens + "\r\n"
          "Response (A):\t+.73\t+.00\t\r\n"
          "Desired  (D):\t+1.00\t+.00\t\r\n"
-         "Error  (D-A):\t+.27\t+.00\t\r\n" + equals + "\r\n"},
+         // -0.004 keeps its sign: the negative section of the signed form applies
+         "Error  (D-A):\t+.27\t-.00\t\r\n" + equals + "\r\n"},
     };
     for (const ProbeCase& c : cases) EXPECT_EQ(ProbeBlock(c.state, 1, c.typed), c.expected) << c.name;
 }
