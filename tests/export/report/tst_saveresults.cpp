@@ -277,7 +277,12 @@ void tst_SaveResults::refusedNamesCreateNothing()
     QVERIFY(world_->state->ResultsFileName.empty());
     QCOMPARE(QDir(directory_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(QDir(directory_->path() + "/sub").isEmpty());
-    QCOMPARE(QDir(directory_->path() + "/..").entryList(QDir::AllEntries), parentBefore);
+    // The parent is the shared temporary folder, where other tests come and go:
+    // only an entry named after a part of the refused name would be ours.
+    const QStringList parentAfter = QDir(directory_->path() + "/..").entryList(QDir::AllEntries);
+    const QStringList parts = QString(name).replace('\\', '/').split('/', Qt::SkipEmptyParts);
+    for (const QString& entry : parentAfter)
+        QVERIFY2(parentBefore.contains(entry) || !parts.contains(entry), qPrintable(entry));
     QCOMPARE(control<FileList>("File1")->path(), directory_->path());
 }
 
