@@ -72,7 +72,7 @@ const std::vector<Shape>& Shapes()
 }
 
 // Patterns stored pattern by pattern, units counted from 0.
-struct TrainingSet {
+struct BenchData {
     int Inputs = 0;
     int Hidden = 0;
     int Outputs = 0;
@@ -93,9 +93,9 @@ private:
     }
 };
 
-TrainingSet EmptySet(const Shape& shape)
+BenchData EmptySet(const Shape& shape)
 {
-    TrainingSet set;
+    BenchData set;
     set.Inputs = shape.Inputs;
     set.Hidden = shape.Hidden;
     set.Outputs = shape.Outputs;
@@ -106,7 +106,7 @@ TrainingSet EmptySet(const Shape& shape)
 }
 
 // The four patterns of exclusive or, inputs 0/1 in binary order.
-void FillExclusiveOr(TrainingSet& set)
+void FillExclusiveOr(BenchData& set)
 {
     for (int p = 0; p < set.Patterns; ++p) {
         const int a = p / 2;
@@ -118,7 +118,7 @@ void FillExclusiveOr(TrainingSet& set)
 }
 
 // One-hot patterns that the network must reproduce through its narrow hidden layer.
-void FillEncoder(TrainingSet& set)
+void FillEncoder(BenchData& set)
 {
     for (int p = 0; p < set.Patterns; ++p) {
         set.Input(p, p) = 1.0;
@@ -139,7 +139,7 @@ private:
 
 // Inputs uniform in [0, 1); a single output is on or off at random, several
 // outputs hold one class in one-hot form.
-void FillSynthetic(TrainingSet& set)
+void FillSynthetic(BenchData& set)
 {
     UniformSource source(20240601u + static_cast<std::uint64_t>(set.Inputs));
     for (int p = 0; p < set.Patterns; ++p) {
@@ -153,9 +153,9 @@ void FillSynthetic(TrainingSet& set)
     }
 }
 
-TrainingSet MakeTrainingSet(const Shape& shape)
+BenchData MakeTrainingSet(const Shape& shape)
 {
-    TrainingSet set = EmptySet(shape);
+    BenchData set = EmptySet(shape);
     switch (shape.Data) {
     case DataKind::ExclusiveOr:
         FillExclusiveOr(set);
@@ -173,7 +173,7 @@ TrainingSet MakeTrainingSet(const Shape& shape)
 // ---------------------------------------------------------------- Tolvane side
 
 // What the pattern-file reader leaves behind: sizes and pattern arrays.
-void LoadPatterns(NetworkState& state, const TrainingSet& set)
+void LoadPatterns(NetworkState& state, const BenchData& set)
 {
     state.NumInputs = set.Inputs;
     state.NumHidden = set.Hidden;
@@ -193,7 +193,7 @@ void LoadPatterns(NetworkState& state, const TrainingSet& set)
 
 // A fresh network set up as the start button does it, on a pinned seed so
 // every repetition trains the same network.
-void StartNetwork(NetworkState& state, const TrainingSet& set, std::string_view networkType)
+void StartNetwork(NetworkState& state, const BenchData& set, std::string_view networkType)
 {
     LoadPatterns(state, set);
     DimensionLayers(state);
@@ -234,7 +234,7 @@ bool UseKernels(benchmark::State& run, std::string_view level)
     return false;
 }
 
-void TolvanePresentations(benchmark::State& run, const TrainingSet& set, std::string_view networkType,
+void TolvanePresentations(benchmark::State& run, const BenchData& set, std::string_view networkType,
                           std::string_view level)
 {
     if (!UseKernels(run, level)) return;
@@ -249,7 +249,7 @@ void TolvanePresentations(benchmark::State& run, const TrainingSet& set, std::st
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()) * set.Patterns);
 }
 
-void TolvaneEpochs(benchmark::State& run, const TrainingSet& set, std::string_view networkType,
+void TolvaneEpochs(benchmark::State& run, const BenchData& set, std::string_view networkType,
                    std::string_view level)
 {
     if (!UseKernels(run, level)) return;
@@ -273,7 +273,7 @@ struct FannRelease {
 using FannNetwork = std::unique_ptr<fann, FannRelease>;
 using FannData = std::unique_ptr<fann_train_data, FannRelease>;
 
-FannData MakeFannData(const TrainingSet& set)
+FannData MakeFannData(const BenchData& set)
 {
     FannData data(fann_create_train(static_cast<unsigned>(set.Patterns), static_cast<unsigned>(set.Inputs),
                                     static_cast<unsigned>(set.Outputs)));
@@ -287,7 +287,7 @@ FannData MakeFannData(const TrainingSet& set)
 
 // The closest FANN comes to our IntDev network: logistic units, plain online
 // backpropagation, no momentum, the same starting range.
-FannNetwork MakeFannNetwork(const TrainingSet& set)
+FannNetwork MakeFannNetwork(const BenchData& set)
 {
     FannNetwork network(fann_create_standard(3, static_cast<unsigned>(set.Inputs),
                                              static_cast<unsigned>(set.Hidden),
@@ -311,7 +311,7 @@ FannNetwork MakeFannNetwork(const TrainingSet& set)
     return network;
 }
 
-bool StartFann(benchmark::State& run, const TrainingSet& set, FannNetwork& network, FannData& data)
+bool StartFann(benchmark::State& run, const BenchData& set, FannNetwork& network, FannData& data)
 {
     data = MakeFannData(set);
     network = MakeFannNetwork(set);
@@ -322,7 +322,7 @@ bool StartFann(benchmark::State& run, const TrainingSet& set, FannNetwork& netwo
     return true;
 }
 
-void FannPresentations(benchmark::State& run, const TrainingSet& set)
+void FannPresentations(benchmark::State& run, const BenchData& set)
 {
     FannNetwork network;
     FannData data;
@@ -334,7 +334,7 @@ void FannPresentations(benchmark::State& run, const TrainingSet& set)
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()) * set.Patterns);
 }
 
-void FannEpochs(benchmark::State& run, const TrainingSet& set)
+void FannEpochs(benchmark::State& run, const BenchData& set)
 {
     FannNetwork network;
     FannData data;
@@ -383,10 +383,10 @@ void RegisterOne(const std::string& name, std::function<void(benchmark::State&)>
 
 // Registers every benchmark, grouped by shape so that the systems of one
 // measurement sit next to each other in the output.
-void RegisterAll(const std::vector<TrainingSet>& sets)
+void RegisterAll(const std::vector<BenchData>& sets)
 {
     for (std::size_t s = 0; s < Shapes().size(); ++s) {
-        const TrainingSet* set = &sets[s];
+        const BenchData* set = &sets[s];
         for (std::string_view measure : Measures) {
             const bool epochs = measure == "Epochs";
             RegisterOne(BenchmarkName(measure, "FANN", Shapes()[s]), [set, epochs](benchmark::State& run) {
@@ -587,7 +587,7 @@ int main(int argc, char** argv)
     for (std::string_view level : Levels()) std::printf(" %s", std::string(level).c_str());
     std::printf(" (the engine would choose %s)\n", std::string(ActiveKernels().Level).c_str());
 
-    std::vector<TrainingSet> sets;
+    std::vector<BenchData> sets;
     for (const Shape& shape : Shapes()) sets.push_back(MakeTrainingSet(shape));
     RegisterAll(sets);
 
