@@ -49,6 +49,14 @@ const KernelSet*& Active()
     return active;
 }
 
+// A level named by TOLVANE_KERNELS or ForceKernelLevel is used for every path,
+// so tests and the benchmark can run each level on its own.
+bool& Forced()
+{
+    static bool forced = std::getenv("TOLVANE_KERNELS") != nullptr;
+    return forced;
+}
+
 // Up to this many weights a network goes through the unit-by-unit loops.
 constexpr int SmallNetworkWeights = 24;
 
@@ -64,6 +72,17 @@ bool IsSmall(const NetworkState& state)
 bool FitsOneBlock(const NetworkState& state, int units)
 {
     return state.NumInputs <= units && state.NumHidden <= units && state.NumOutputs <= units;
+}
+
+// The one-block path runs fastest in the narrowest vectors that hold its
+// layers: a 2-2-1 network in 512-bit registers pays for six empty lanes on
+// every operation. Every set gives the same bits, so the choice is speed only.
+const KernelSet* NarrowestHoldingOneBlock(const NetworkState& state)
+{
+    static const std::vector<const KernelSet*> runnable = RunnableKernelSets();
+    for (auto set = runnable.rbegin(); set != runnable.rend(); ++set)
+        if (FitsOneBlock(state, (*set)->OneBlockUnits)) return *set;
+    return nullptr;
 }
 
 }   // namespace
@@ -84,6 +103,7 @@ bool ForceKernelLevel(std::string_view level)
     const KernelSet* kernels = Named(level);
     if (kernels == nullptr) return false;
     Active() = kernels;
+    Forced() = true;
     return true;
 }
 
@@ -94,8 +114,10 @@ FastPath ChooseFastPath(const NetworkState& state)
     path.Kinds = KindsOf(state);
     if (!path.Kinds.Uniform())
         path.Way = Route::UnitByUnit;
-    else if (FitsOneBlock(state, path.Kernels->OneBlockUnits))
+    else if (FitsOneBlock(state, path.Kernels->OneBlockUnits)) {
         path.Way = Route::OneBlock;
+        if (!Forced()) path.Kernels = NarrowestHoldingOneBlock(state);
+    }
     else if (IsSmall(state))
         path.Way = Route::Small;
     else
