@@ -126,15 +126,18 @@ inline void OverColumnGroups(int lastColumn, Kernel&& kernel)
     RemainingGroup<Most - 1>(vectors, column, kernel);
 }
 
-// Vectors of sums kept in registers while a loop runs down the rows, for one
-// pattern and for several at once; the rest of the registers hold weights and
-// broadcasts.
-inline constexpr int SumsPerPass = 4;
-inline constexpr int SumsPerPatternPass = VectorRegisters / 16;
-// A sum over the rows alone has room for more: with AVX2 eight vectors (a
-// hidden layer of 32 units) go in one pass, so each input is broadcast once
-// and eight independent chains of additions keep the adders busy.
-inline constexpr int SumsPerSumPass = Width == 4 ? 8 : SumsPerPass;
+// Vectors of sums kept in registers while a loop runs down the rows; the rest
+// of the registers hold weights and broadcasts. A sum over the rows alone: with
+// AVX2 eight vectors (a hidden layer of 32 units) go in one pass, so each input
+// is broadcast once and eight independent chains of additions keep the adders
+// busy.
+inline constexpr int SumsPerSumPass = Width == 4 ? 8 : 4;
+// Several patterns at once: four patterns times this many vectors of sums.
+inline constexpr int SumsPerPatternPass = VectorRegisters / 8;
+// Learning: the gains are read from memory as operands of the products, so
+// only the sums (or the probe) take registers, and the fewer passes a layer
+// needs, the fewer broadcasts and loop steps it costs.
+inline constexpr int SumsPerTrainPass = VectorRegisters / 2;
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column`. The sums stay in registers while the
@@ -218,28 +221,29 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
 }
 
 // w(s, c) += gain(c) x a(s) for the V vectors of receiving units that start at
-// `column`, sending units 1..senders; the gains stay in registers. With Next,
-// the next pattern's sums nextNet(c) += x(s) x w(s, c) also take each new
-// weight while it is still in a register (same bits as changing every row
-// first and summing afterwards).
+// `column`, sending units 1..senders. With Next, the next pattern's sums
+// nextNet(c) += x(s) x w(s, c) also take each new weight while it is still in
+// a register (same bits as changing every row first and summing afterwards).
 //
-// Every new weight is also added into `probe`: an infinity or NaN among them
-// leaves the probe not finite. The probe can also overflow on its own with
-// weights near the top of the double range, so it only tells the caller
-// where to look (see the callers' exact search).
+// Every new weight reaches `probe`: an infinity or NaN among them leaves the
+// probe not finite. Without Next the new weights are summed for it; with Next
+// the next pattern's sums serve, since x(s) x w is an infinity or NaN whenever
+// w is (x is finite) and a sum that has met one stays not finite. Either sum
+// can also overflow on its own with values near the top of the double range,
+// so the probe only tells the caller where to look (see the callers' exact
+// search).
 //
 // The activities come by value: the vector stores may alias anything, so an
 // accessor reached through a reference would be read again for every row.
+// The gains, read again for every row for the same reason, come straight
+// from the first level of the cache as operands of the products.
 template <int V, bool Next, typename Activities>
 inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, const double* gain,
                          const double* x, double* nextNet, int column, Vec& probe)
 {
-    Vec g[V], acc[V], sum[V];
-    for (int v = 0; v < V; ++v) {
-        g[v] = Load(gain + column + v * Width);
-        if constexpr (Next) acc[v] = Load(nextNet + column + v * Width);
-        sum[v] = Vec{};
-    }
+    Vec acc[V];
+    for (int v = 0; v < V; ++v) acc[v] = Next ? Load(nextNet + column + v * Width) : Vec{};
+    const double* g = gain + column;
     // The row pointer and stride are taken once for the same reason.
     double* row = w.Row(0) + column;
     const std::size_t stride = w.RowStride();
@@ -248,15 +252,17 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
         const Vec as = Broadcast(a[s]);
         const Vec xs = Next ? Broadcast(x[s]) : Vec{};
         for (int v = 0; v < V; ++v) {
-            const Vec updated = Load(row + v * Width) + g[v] * as;
+            const Vec updated = Load(row + v * Width) + Load(g + v * Width) * as;
             Store(row + v * Width, updated);
-            sum[v] += updated;
-            if constexpr (Next) acc[v] += xs * updated;
+            if constexpr (Next)
+                acc[v] += xs * updated;
+            else
+                acc[v] += updated;
         }
     }
     for (int v = 0; v < V; ++v) {
         if constexpr (Next) Store(nextNet + column + v * Width, acc[v]);
-        probe += sum[v];
+        probe += acc[v];
     }
 }
 
@@ -267,7 +273,7 @@ template <typename Activities>
 inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a, const double* gain)
 {
     Vec probe{};
-    OverColumnGroups<SumsPerPass>(w.LastColumn(), [&]<int V>(int column) {
+    OverColumnGroups<SumsPerTrainPass>(w.LastColumn(), [&]<int V>(int column) {
         TrainColumns<V, false>(w, senders, a, gain, nullptr, nullptr, column, probe);
     });
     return AllFinite(probe);
@@ -280,7 +286,7 @@ inline bool TrainWeightRowsAndSum(Array2D<double>& w, int senders, const Activit
                                   const double* x, double* nextNet)
 {
     Vec probe{};
-    OverColumnGroups<SumsPerPass>(w.LastColumn(), [&]<int V>(int column) {
+    OverColumnGroups<SumsPerTrainPass>(w.LastColumn(), [&]<int V>(int column) {
         TrainColumns<V, true>(w, senders, a, gain, x, nextNet, column, probe);
     });
     return AllFinite(probe);

@@ -14,6 +14,8 @@
 #include "PublicStuff.h"
 #include "RowKernels.h"
 
+#include <utility>
+
 namespace tolvane::blocks {
 inline namespace TOLVANE_KERNEL_LEVEL {
 
@@ -24,9 +26,17 @@ using kernels::Width;
 // (at most Width); the other lanes are zero. Lane by lane into a
 // register: a gather instruction or a detour through memory costs several
 // times as much.
+template <std::size_t... N>
+inline Vec WholeBlockField(const UnitRecord* unit, double UnitRecord::*field, std::index_sequence<N...>)
+{
+    return Vec{(unit[N].*field)...};
+}
+
 inline Vec UnitField(const Layer& units, int first, int count, double UnitRecord::*field)
 {
     const UnitRecord* unit = units.data() + first;
+    // A whole block, the common case, without a test per lane.
+    if (count == Width) return WholeBlockField(unit, field, std::make_index_sequence<Width>{});
     Vec v{};
 #pragma GCC unroll 8
     for (int n = 0; n < Width; ++n)
@@ -37,6 +47,11 @@ inline Vec UnitField(const Layer& units, int first, int count, double UnitRecord
 inline void SetUnitField(Layer& units, int first, int count, double UnitRecord::*field, Vec v)
 {
     UnitRecord* unit = units.data() + first;
+    if (count == Width) {
+#pragma GCC unroll 8
+        for (int n = 0; n < Width; ++n) unit[n].*field = v[n];
+        return;
+    }
     for (int n = 0; n < count; ++n) unit[n].*field = v[n];
 }
 

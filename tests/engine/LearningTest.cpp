@@ -356,6 +356,81 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OverflowingStep,
                                  + std::to_string(s.Hidden) + "_" + std::to_string(s.Outputs);
                          });
 
+// TrainEpoch sums the next pattern's hidden net inputs while it changes the
+// weights into the hidden units, and looks for an overflow among the new
+// weights through those sums. Both ways a value can leave the double range
+// there must be found and named as the plain loop of presentations and
+// unit-by-unit steps names them, at every kernel level:
+// - a new weight overflows (pattern 1 carries an input of 1e300 into a large
+//   gain): "TrainHiddenUnit";
+// - every new weight is finite, but the next pattern's sum is not (the weight
+//   from input 1 grows to about 1e23 on pattern 1, and pattern 2 carries 1e300
+//   on that input): "PresentPattern" of pattern 2.
+struct EpochFaultCase {
+    std::string Name;
+    double FirstInput;    // input 1 of pattern 1
+    double SecondInput;   // input 1 of pattern 2
+    std::string_view Operation;
+    int Pattern;
+};
+
+void PrintTo(const EpochFaultCase& c, std::ostream* os) { *os << c.Name; }
+
+class EpochFault
+    : public ::testing::TestWithParam<std::tuple<EpochFaultCase, std::string, std::string>> {
+protected:
+    void SetUp() override
+    {
+        if (!ForceKernelLevel(std::get<2>(GetParam())))
+            GTEST_SKIP() << "this processor cannot run these kernels";
+    }
+    void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
+};
+
+TEST_P(EpochFault, IsNamedAsThePlainLoopNamesIt)
+{
+    const auto& [c, networkType, level] = GetParam();
+    // Wide enough to learn by rows at every level.
+    constexpr int Inputs = 9, Hidden = 40, Outputs = 35;
+    std::vector<std::vector<double>> inputs(2), targets(2);
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < Inputs; ++i) inputs[p].push_back(0.1 * ((i + p) % 7));
+        for (int k = 0; k < Outputs; ++k) targets[p].push_back((k + p) % 2);
+    }
+    inputs[0][0] = c.FirstInput;
+    inputs[1][0] = c.SecondInput;
+    NetworkState epoch = MakeNetwork(Inputs, Hidden, Outputs, inputs, targets, networkType, false);
+    Scramble(epoch, 3, 0.5);
+    for (int j = 1; j <= Hidden; ++j) epoch.InputHiddenWeights(1, j) = 1e-300;
+    epoch.LearningRate = 1e12;
+    epoch.RandomizeOrder = false;
+    NetworkState loop = epoch;
+
+    MaybeFault expected;
+    for (int p = 1; p <= 2 && !expected; ++p) {
+        expected = PresentPattern(loop, p);
+        if (!expected) expected = TrainUnitByUnit(loop);
+        // A learning step does not know its pattern; the epoch names it.
+        if (expected && expected->Pattern == 0) expected->Pattern = p;
+    }
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(expected->Operation, c.Operation);
+    EXPECT_EQ(expected->Pattern, c.Pattern);
+    const MaybeFault fault = TrainEpoch(epoch);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault, *expected) << fault->Describe() << " / " << expected->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EpochFault,
+    ::testing::Combine(::testing::Values(EpochFaultCase{"NewWeightOverflows", 1e300, 1.0, "TrainHiddenUnit", 1},
+                                         EpochFaultCase{"NextSumOverflows", 1.0, 1e300, "PresentPattern", 2}),
+                       ::testing::Values("IntDev", "Value"), ::testing::ValuesIn(KernelLevels())),
+    [](const auto& info) {
+        return std::get<0>(info.param).Name + "_" + std::get<1>(info.param) + "_"
+            + LevelName(std::get<2>(info.param));
+    });
+
 // Layers whose units differ in kind learn by the rules' own loops, whatever
 // the size of the network.
 TEST(MixedUnitKinds, LearnAsTheRulesSay)
