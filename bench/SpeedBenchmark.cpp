@@ -9,11 +9,14 @@
 //   Epochs        - an epoch as the training run does it: order the patterns,
 //                   present and learn each, then measure the whole set
 //                   (items = epochs).
-// The Tolvane networks run once with every kernel set this processor can run
-// (x86-64-v4, x86-64-v3, x86-64), forced through the engine's dispatch. After
-// the run one table per kernel set gives our speed relative to FANN's, from the
-// medians over repetitions, next to the speed-up the engine aims for, and the
-// last line counts the goals met and missed over all of them.
+// The Tolvane networks run once for every x86-64 level this processor can run
+// (x86-64-v4, x86-64-v3, x86-64), each time as a processor whose widest level
+// it is: the engine's dispatch is limited to that level and chooses within it
+// as it would there (the level's own kernels, or narrower ones for a network
+// that one narrow block holds). After the run one table per level gives our
+// speed relative to FANN's, from the medians over repetitions, next to the
+// speed-up the engine aims for and the kernel set each shape ran, and the last
+// line counts the goals met and missed over all of them.
 
 #include "KernelSet.h"
 #include "NetworkState.h"
@@ -225,21 +228,36 @@ MaybeFault TrainAndMeasureEpoch(NetworkState& state)
     return MeasureNetwork(state);
 }
 
-// Every Tolvane benchmark forces its kernel set first: the benchmarks of the
-// levels run interleaved.
-bool UseKernels(benchmark::State& run, std::string_view level)
+// The kernel set each shape ran at each level, for the tables.
+std::map<std::pair<std::string, std::string>, std::string>& KernelsRan()
 {
-    if (ForceKernelLevel(level)) return true;
-    run.SkipWithError("this processor cannot run these kernels");
+    static std::map<std::pair<std::string, std::string>, std::string> ran;
+    return ran;
+}
+
+// Every Tolvane benchmark sets its level first: the benchmarks of the levels
+// run interleaved.
+bool UseLevel(benchmark::State& run, std::string_view level)
+{
+    if (LimitKernelLevel(level)) return true;
+    run.SkipWithError("this processor cannot run this level");
     return false;
+}
+
+void NoteKernelsRan(const NetworkState& state, std::string_view level, const BenchData& set)
+{
+    const std::string layers =
+        std::to_string(set.Inputs) + "-" + std::to_string(set.Hidden) + "-" + std::to_string(set.Outputs);
+    KernelsRan()[{std::string(level), layers}] = std::string(ChooseFastPath(state).Kernels->Level);
 }
 
 void TolvanePresentations(benchmark::State& run, const BenchData& set, std::string_view networkType,
                           std::string_view level)
 {
-    if (!UseKernels(run, level)) return;
+    if (!UseLevel(run, level)) return;
     auto state = std::make_unique<NetworkState>();
     StartNetwork(*state, set, networkType);
+    NoteKernelsRan(*state, level, set);
     for (auto _ : run) {
         if (MaybeFault fault = PresentAndLearnEveryPattern(*state)) {
             run.SkipWithError(fault->Describe().c_str());
@@ -252,9 +270,10 @@ void TolvanePresentations(benchmark::State& run, const BenchData& set, std::stri
 void TolvaneEpochs(benchmark::State& run, const BenchData& set, std::string_view networkType,
                    std::string_view level)
 {
-    if (!UseKernels(run, level)) return;
+    if (!UseLevel(run, level)) return;
     auto state = std::make_unique<NetworkState>();
     StartNetwork(*state, set, networkType);
+    NoteKernelsRan(*state, level, set);
     for (auto _ : run) {
         if (MaybeFault fault = TrainAndMeasureEpoch(*state)) {
             run.SkipWithError(fault->Describe().c_str());
@@ -354,7 +373,7 @@ void FannEpochs(benchmark::State& run, const BenchData& set)
 constexpr std::string_view Measures[] = {"Presentations", "Epochs"};
 constexpr std::string_view NetworkTypes[] = {"IntDev", "Value"};
 
-// The kernel sets measured: every one this processor can run, widest first.
+// The levels measured: every one this processor can run, widest first.
 const std::vector<std::string_view>& Levels()
 {
     static const std::vector<std::string_view> levels = [] {
@@ -491,7 +510,7 @@ struct GoalCount {
     int Unknown = 0;
 };
 
-// The goal of a shape at a kernel level: the baseline x86-64 (SSE2, the oldest
+// The goal of a shape at a level: the baseline x86-64 (SSE2, the oldest
 // processors) only has to keep up with FANN.
 double GoalAt(const Shape& shape, std::string_view level) { return level == "x86-64" ? 1.0 : shape.Goal; }
 
@@ -525,26 +544,28 @@ void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view
 
     char goal[16];
     std::snprintf(goal, sizeof goal, "%.1fx", target);
-    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s\n", shape.Label().c_str(),
+    const auto ran = KernelsRan().find({std::string(level), shape.Layers});
+    const std::string kernels = ran == KernelsRan().end() ? "n/a" : ran->second;
+    std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s %s\n", shape.Label().c_str(),
                 std::string(measure).c_str(), RateText(fann).c_str(), RateText(intDev).c_str(),
                 RatioText(intDevRatio).c_str(), goal, intDevVerdict, RateText(value).c_str(),
-                RatioText(valueRatio).c_str(), valueVerdict);
+                RatioText(valueRatio).c_str(), valueVerdict, kernels.c_str());
 }
 
 void PrintRatioTables(const RateKeeper& rates)
 {
     GoalCount intDevGoals, valueGoals;
     for (std::string_view level : Levels()) {
-        std::printf("\nKernels %s: Tolvane speed relative to FANN (medians of items per second; "
-                    "presentations/s or epochs/s)\n",
+        std::printf("\nLevel %s (a processor whose widest level this is): Tolvane speed relative to "
+                    "FANN (medians of items per second; presentations/s or epochs/s)\n",
                     std::string(level).c_str());
-        std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s\n", "shape", "measure", "FANN/s",
-                    "IntDev/s", "IntDev", "goal", "met", "Value/s", "Value", "met");
+        std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s %s\n", "shape", "measure", "FANN/s",
+                    "IntDev/s", "IntDev", "goal", "met", "Value/s", "Value", "met", "kernels ran");
         for (const Shape& shape : Shapes())
             for (std::string_view measure : Measures)
                 PrintRatioRow(rates, shape, measure, level, intDevGoals, valueGoals);
     }
-    std::printf("\nOver %zu kernel sets: IntDev goals %d met, %d missed, %d not measured; "
+    std::printf("\nOver %zu levels: IntDev goals %d met, %d missed, %d not measured; "
                 "Value at the same goals %d met, %d missed, %d not measured.\n",
                 Levels().size(), intDevGoals.Met, intDevGoals.Missed, intDevGoals.Unknown, valueGoals.Met,
                 valueGoals.Missed, valueGoals.Unknown);
@@ -583,9 +604,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, pointers.data());
     if (benchmark::ReportUnrecognizedArguments(count, pointers.data())) return 1;
 
-    std::printf("Kernel sets measured:");
+    std::printf("Levels measured:");
     for (std::string_view level : Levels()) std::printf(" %s", std::string(level).c_str());
-    std::printf(" (the engine would choose %s)\n", std::string(ActiveKernels().Level).c_str());
+    std::printf(" (this processor's widest: %s)\n", std::string(ActiveKernels().Level).c_str());
 
     std::vector<BenchData> sets;
     for (const Shape& shape : Shapes()) sets.push_back(MakeTrainingSet(shape));

@@ -110,10 +110,13 @@ MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 
 UnitKind LayerKind(const Layer& units, int count)
 {
-    const UnitKind kind = count > 0 ? units[1].UnitType : UnitKind::None;
-    for (int n = 2; n <= count; ++n)
-        if (units[n].UnitType != kind) return UnitKind::None;
-    return kind;
+    if (count <= 0) return UnitKind::None;
+    const UnitKind kind = units[1].UnitType;
+    // Asked at every presentation and learning step, and nearly every layer is
+    // of one kind: a scan without a test per unit costs less than leaving early.
+    bool same = true;
+    for (int n = 2; n <= count; ++n) same &= units[n].UnitType == kind;
+    return same ? kind : UnitKind::None;
 }
 
 LayerKinds KindsOf(const NetworkState& state)

@@ -3,6 +3,8 @@
 
 #include "KernelSet.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tolvane {
@@ -35,26 +37,59 @@ const KernelSet* Named(std::string_view level)
     return nullptr;
 }
 
-const KernelSet* ChosenAtStart()
+// The most units a layer may have on the one-block path of any set.
+constexpr int MostOneBlockUnits = 8;
+
+// Everything the choice of path needs besides the network, worked out once
+// whenever the set in use changes: a 2-2-1 network is presented millions of
+// times a second, and the choice is made at every presentation.
+struct Dispatch {
+    const KernelSet* Kernels = nullptr;   // the set in use
+    int OneBlockUnits = 0;                // its one-block limit, at most MostOneBlockUnits
+    // The set the one-block path takes for a network whose widest layer has
+    // n units, for n up to Kernels->OneBlockUnits.
+    std::array<const KernelSet*, MostOneBlockUnits + 1> OneBlockFor{};
+};
+
+// The one-block path runs fastest in the narrowest vectors that hold its
+// layers: a 2-2-1 network in 512-bit registers pays for six empty lanes on
+// every operation. Every set gives the same bits, so the choice is speed only.
+// A forced set is used for everything, so tests and the benchmark can run
+// each level on its own; otherwise the narrower sets are never wider than the
+// set in use, so that a level named by LimitKernelLevel behaves as a processor
+// whose widest level it is.
+Dispatch DispatchFor(const KernelSet* kernels, bool forced)
+{
+    Dispatch dispatch;
+    dispatch.Kernels = kernels;
+    dispatch.OneBlockUnits = std::min(kernels->OneBlockUnits, MostOneBlockUnits);
+    const std::vector<const KernelSet*> runnable = RunnableKernelSets();
+    for (int units = 0; units <= dispatch.OneBlockUnits; ++units) {
+        dispatch.OneBlockFor[units] = kernels;
+        if (forced) continue;
+        for (auto set = runnable.rbegin(); set != runnable.rend(); ++set)
+            if ((*set)->Width <= kernels->Width && units <= (*set)->OneBlockUnits) {
+                dispatch.OneBlockFor[units] = *set;
+                break;
+            }
+    }
+    return dispatch;
+}
+
+// The set TOLVANE_KERNELS names in the environment (forced, for tests and
+// benchmarks), else the widest the processor can run.
+Dispatch ChosenAtStart()
 {
     __builtin_cpu_init();
     if (const char* forced = std::getenv("TOLVANE_KERNELS"))
-        if (const KernelSet* kernels = Named(forced)) return kernels;
-    return RunnableKernelSets().front();
+        if (const KernelSet* kernels = Named(forced)) return DispatchFor(kernels, true);
+    return DispatchFor(RunnableKernelSets().front(), false);
 }
 
-const KernelSet*& Active()
+[[gnu::always_inline]] inline Dispatch& Current()
 {
-    static const KernelSet* active = ChosenAtStart();
-    return active;
-}
-
-// A level named by TOLVANE_KERNELS or ForceKernelLevel is used for every path,
-// so tests and the benchmark can run each level on its own.
-bool& Forced()
-{
-    static bool forced = std::getenv("TOLVANE_KERNELS") != nullptr;
-    return forced;
+    static Dispatch current = ChosenAtStart();
+    return current;
 }
 
 // Up to this many weights a network goes through the unit-by-unit loops.
@@ -69,25 +104,17 @@ bool IsSmall(const NetworkState& state)
     return weights <= SmallNetworkWeights;
 }
 
-bool FitsOneBlock(const NetworkState& state, int units)
+bool UseLevel(std::string_view level, bool forced)
 {
-    return state.NumInputs <= units && state.NumHidden <= units && state.NumOutputs <= units;
-}
-
-// The one-block path runs fastest in the narrowest vectors that hold its
-// layers: a 2-2-1 network in 512-bit registers pays for six empty lanes on
-// every operation. Every set gives the same bits, so the choice is speed only.
-const KernelSet* NarrowestHoldingOneBlock(const NetworkState& state)
-{
-    static const std::vector<const KernelSet*> runnable = RunnableKernelSets();
-    for (auto set = runnable.rbegin(); set != runnable.rend(); ++set)
-        if (FitsOneBlock(state, (*set)->OneBlockUnits)) return *set;
-    return nullptr;
+    const KernelSet* kernels = Named(level);
+    if (kernels == nullptr) return false;
+    Current() = DispatchFor(kernels, forced);
+    return true;
 }
 
 }   // namespace
 
-const KernelSet& ActiveKernels() { return *Active(); }
+const KernelSet& ActiveKernels() { return *Current().Kernels; }
 
 std::vector<const KernelSet*> RunnableKernelSets()
 {
@@ -98,25 +125,22 @@ std::vector<const KernelSet*> RunnableKernelSets()
     return sets;
 }
 
-bool ForceKernelLevel(std::string_view level)
-{
-    const KernelSet* kernels = Named(level);
-    if (kernels == nullptr) return false;
-    Active() = kernels;
-    Forced() = true;
-    return true;
-}
+bool ForceKernelLevel(std::string_view level) { return UseLevel(level, true); }
+
+bool LimitKernelLevel(std::string_view level) { return UseLevel(level, false); }
 
 FastPath ChooseFastPath(const NetworkState& state)
 {
+    const Dispatch& dispatch = Current();
     FastPath path;
-    path.Kernels = &ActiveKernels();
+    path.Kernels = dispatch.Kernels;
     path.Kinds = KindsOf(state);
+    const int widest = std::max({state.NumInputs, state.NumHidden, state.NumOutputs});
     if (!path.Kinds.Uniform())
         path.Way = Route::UnitByUnit;
-    else if (FitsOneBlock(state, path.Kernels->OneBlockUnits)) {
+    else if (widest <= dispatch.OneBlockUnits) {
         path.Way = Route::OneBlock;
-        if (!Forced()) path.Kernels = NarrowestHoldingOneBlock(state);
+        path.Kernels = dispatch.OneBlockFor[widest];
     }
     else if (IsSmall(state))
         path.Way = Route::Small;

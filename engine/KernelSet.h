@@ -65,6 +65,11 @@ std::vector<const KernelSet*> RunnableKernelSets();
 // processor cannot run it.
 bool ForceKernelLevel(std::string_view level);
 
+// For benchmarks: from now on choose as a processor whose widest level is the
+// named one would (that set, or a narrower one where it runs faster). Returns
+// false, changing nothing, as ForceKernelLevel does.
+bool LimitKernelLevel(std::string_view level);
+
 // ---------------------------------------------------------------- the choice of path
 
 enum class Route {

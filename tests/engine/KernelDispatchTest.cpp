@@ -1,0 +1,84 @@
+// Which kernel set and path a network takes: the widest set the processor runs
+// for the row paths, the narrowest set that holds a one-block network (empty
+// lanes cost time), and a level forced for tests used for everything.
+
+#include "KernelSet.h"
+#include "NetworkBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using fixtures::MakeNetwork;
+
+struct DispatchCase {
+    int Inputs, Hidden, Outputs;
+    std::string Level;   // the widest level allowed, or the forced one
+    bool Forced;
+    std::string ExpectedLevel;
+    Route ExpectedRoute;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os)
+{
+    *os << c.Inputs << "-" << c.Hidden << "-" << c.Outputs << (c.Forced ? " forced " : " within ") << c.Level;
+}
+
+bool Runnable(const std::string& level)
+{
+    const std::vector<const KernelSet*> sets = RunnableKernelSets();
+    return std::any_of(sets.begin(), sets.end(), [&](const KernelSet* set) { return set->Level == level; });
+}
+
+class Dispatch : public ::testing::TestWithParam<DispatchCase> {
+protected:
+    void TearDown() override { LimitKernelLevel(RunnableKernelSets().front()->Level); }
+};
+
+// One block holds 8 units a layer with AVX-512 (one vector) and AVX2 (two
+// vectors), 2 with SSE2; beyond it a network goes by rows, or unit by unit
+// when it has at most 24 weights.
+TEST_P(Dispatch, ChoosesTheKernelsAndTheRoute)
+{
+    const DispatchCase& c = GetParam();
+    if (!Runnable(c.Level)) GTEST_SKIP() << "this processor cannot run " << c.Level;
+    ASSERT_TRUE(c.Forced ? ForceKernelLevel(c.Level) : LimitKernelLevel(c.Level));
+    const std::vector<std::vector<double>> inputs(1, std::vector<double>(c.Inputs, 0.5));
+    const std::vector<std::vector<double>> targets(1, std::vector<double>(c.Outputs, 1.0));
+    const NetworkState state = MakeNetwork(c.Inputs, c.Hidden, c.Outputs, inputs, targets, "IntDev");
+
+    const FastPath path = ChooseFastPath(state);
+    EXPECT_EQ(path.Kernels->Level, c.ExpectedLevel);
+    EXPECT_EQ(path.Way, c.ExpectedRoute);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Dispatch,
+    ::testing::Values(DispatchCase{2, 2, 1, "x86-64-v4", false, "x86-64", Route::OneBlock},
+                      DispatchCase{8, 3, 8, "x86-64-v4", false, "x86-64-v3", Route::OneBlock},
+                      DispatchCase{30, 10, 1, "x86-64-v4", false, "x86-64-v4", Route::Rows},
+                      DispatchCase{2, 2, 1, "x86-64-v3", false, "x86-64", Route::OneBlock},
+                      DispatchCase{8, 3, 8, "x86-64-v3", false, "x86-64-v3", Route::OneBlock},
+                      DispatchCase{30, 10, 1, "x86-64-v3", false, "x86-64-v3", Route::Rows},
+                      DispatchCase{2, 2, 1, "x86-64", false, "x86-64", Route::OneBlock},
+                      DispatchCase{8, 3, 8, "x86-64", false, "x86-64", Route::Rows},
+                      DispatchCase{3, 3, 3, "x86-64", false, "x86-64", Route::Small},
+                      DispatchCase{2, 2, 1, "x86-64-v4", true, "x86-64-v4", Route::OneBlock},
+                      DispatchCase{8, 3, 8, "x86-64-v4", true, "x86-64-v4", Route::OneBlock},
+                      DispatchCase{2, 2, 1, "x86-64-v3", true, "x86-64-v3", Route::OneBlock}),
+    [](const auto& info) {
+        const DispatchCase& c = info.param;
+        std::string level = c.Level;
+        std::replace(level.begin(), level.end(), '-', '_');
+        return std::to_string(c.Inputs) + "_" + std::to_string(c.Hidden) + "_" + std::to_string(c.Outputs)
+            + (c.Forced ? "_forced_" : "_within_") + level;
+    });
+
+}   // namespace
+}   // namespace tolvane
