@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageMemory.h"
 #include "PatternFile.h"
 
 #include <QDir>
@@ -199,7 +200,8 @@ void Generalize::readNewFile()
         showMessage(MismatchOnRead);
         return;
     }
-    if (const auto error = ReadPatternFile(state_, QFile::encodeName(pathOf(fileName)).toStdString())) {
+    if (const auto error = ReadPatternFile(state_, QFile::encodeName(pathOf(fileName)).toStdString(),
+                                           MemoryAvailableTo(services()))) {
         showMessage(QString::fromStdString(error->Message));
         return;
     }

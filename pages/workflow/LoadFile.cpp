@@ -7,6 +7,7 @@
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageMemory.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
 #include "WorkflowText.h"
@@ -136,8 +137,8 @@ void LoadFile::connectSignals()
 void LoadFile::readFile(const QString& fileName)
 {
     const QString path = QDir(browser_->fileList()->path()).filePath(fileName);
-    const auto error =
-        ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString());
+    const auto error = ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(),
+                                       MemoryAvailableTo(services()));
     if (error) {
         // An allocation that failed although the file was costed gets the
         // program's out-of-memory form; every other refusal says what is wrong.
