@@ -51,6 +51,7 @@ private slots:
     void noFileSelected();
     void unreadableFilesKeepTheOldPatterns_data();
     void unreadableFilesKeepTheOldPatterns();
+    void aFileTooLargeForTheMemoryKeepsTheOldPatterns();
     void exitChangesNothing();
     void theMismatchOutlivesThePage();
     void tabWalksThePageInOrder_data();
@@ -315,6 +316,25 @@ void tst_Generalize::unreadableFilesKeepTheOldPatterns()
     QCOMPARE(message.buttons, MessageButtons::OkCancel);
     QVERIFY2(message.text.contains(file), qPrintable(message.text));
     expectOldPatterns();
+}
+
+// The new patterns are costed before they replace the old: with less memory
+// than they take, the reader's refusal is shown and nothing changes.
+void tst_Generalize::aFileTooLargeForTheMemoryKeepsTheOldPatterns()
+{
+    world_->routes.useAvailableMemory([] { return std::uint64_t(1000); });
+    page_->unload();
+    page_ = world_->loadAndShow<Generalize>();
+    QVERIFY(doubleClick("six.net"));
+    readNewFile();
+
+    QCOMPARE(world_->messages.messages().size(), 1);
+    const Message& message = world_->messages.messages().first();
+    QCOMPARE(message.icon, MessageIcon::Critical);
+    QVERIFY2(message.text.contains("needs") && message.text.contains("1000 bytes is available"),
+             qPrintable(message.text));
+    expectOldPatterns();
+    QCOMPARE(world_->state->HiddenResponses.LastColumn(), 0);
 }
 
 void tst_Generalize::exitChangesNothing()
