@@ -7,6 +7,10 @@
 #include "Page.h"
 #include "PrintService.h"
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+
 namespace tolvane {
 
 struct NetworkState;
@@ -23,6 +27,12 @@ public:
     // The printer the analysis pages print on: the system's unless a test
     // gives another (for pages loaded from then on).
     void usePrintService(PrintService& printing) { printing_ = &printing; }
+    // How the pages loaded from then on learn the memory they may still fill
+    // (the system's available memory when none is given).
+    void useAvailableMemory(std::function<std::uint64_t()> measure)
+    {
+        services_.availableMemory = std::move(measure);
+    }
 
     void openLoad() override;
     void openSetup() override;

@@ -86,8 +86,26 @@ MaybeFault MeasureNetwork(NetworkState& state)
     return {};
 }
 
+namespace {
+
+// The response arrays take the shape of the problem and network in place: a
+// network may be measured before anything sized them for it (right after its
+// patterns were read, the hidden responses have no columns yet).
+void SizeResponses(NetworkState& state)
+{
+    const auto fit = [&state](Array2D<double>& responses, int units) {
+        if (responses.LastRow() != state.NumPatterns || responses.LastColumn() != units)
+            responses.Dimension(state.NumPatterns, units);
+    };
+    fit(state.OutputResponses, state.NumOutputs);
+    fit(state.HiddenResponses, state.NumHidden);
+}
+
+}   // namespace
+
 MaybeFault MeasureResponses(NetworkState& state)
 {
+    SizeResponses(state);
     int hits = 0;
     double sse = 0;
     for (int p = 1; p <= state.NumPatterns; ++p) {

@@ -89,7 +89,9 @@ LayerKeys UnitTypesOfNetwork(std::string_view networkType);
 [[nodiscard]] MaybeFault MeasureNetwork(NetworkState& state);
 
 // MeasureNetwork that also keeps every pattern's responses: OutputResponses(p, k)
-// and HiddenResponses(p, j) get the activities each pattern gives.
+// and HiddenResponses(p, j) get the activities each pattern gives. Both arrays
+// are first re-created for NumPatterns and the layers' sizes when they have
+// another shape.
 [[nodiscard]] MaybeFault MeasureResponses(NetworkState& state);
 
 }   // namespace tolvane

@@ -27,6 +27,9 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
 namespace tolvane {
 
 class DesktopFiles;
@@ -40,6 +43,9 @@ struct PageServices {
     MessageService& messages;
     PageRoutes* routes = nullptr;   // none for a page that opens no other
     DesktopFiles* files = nullptr;  // none for a page that makes no files for the desktop
+    // The bytes the program may still fill, asked before a page reads a file
+    // or builds a network; none: the page asks the system.
+    std::function<std::uint64_t()> availableMemory = {};
 };
 
 class Page : public QWidget {

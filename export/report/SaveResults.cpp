@@ -2,6 +2,7 @@
 
 #include "ControlNames.h"
 #include "FileBrowser.h"
+#include "FileChoice.h"
 #include "FileLists.h"
 #include "MessageService.h"
 #include "NetworkState.h"
@@ -63,13 +64,13 @@ void SaveResults::createControls()
     fileHeading_ =
         makeTitle(page, QStringLiteral("Label2"), QStringLiteral("Choose The Name Of The File To Be Saved"));
 
-    browser_ = new FileBrowser(QStringLiteral("*.txt"), messages(), page);
-    browser_->driveList()->setObjectName(QStringLiteral("Drive1"));
-    browser_->directoryList()->setObjectName(QStringLiteral("Dir1"));
-    browser_->fileList()->setObjectName(QStringLiteral("File1"));
+    browser_ = makeFileBrowser(page, messages(), QStringLiteral("*.txt"), 1);
 
     fileButton_ = makeButton(page, QStringLiteral("FileButton"), QStringLiteral("Create A New Filename"));
     dirButton_ = makeButton(page, QStringLiteral("DirButton"), QStringLiteral("Create A New Directory"));
+    // Side by side under the lists these two need only the room of their
+    // captions: with the usual margins around them they reached past the lists.
+    for (QPushButton* button : {fileButton_, dirButton_}) button->setMinimumWidth(button->sizeHint().width());
     propertyLabel_ = makeTitle(page, QStringLiteral("PropertyLabel"),
                                QStringLiteral("Choose The Properties To Save In The File"));
     for (int index = 0; index < int(sections_.size()); ++index) {

@@ -1,11 +1,11 @@
 #include "Generalize.h"
 
-#include "ControlNames.h"
 #include "FileBrowser.h"
 #include "FileLists.h"
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageMemory.h"
 #include "PatternFile.h"
 
 #include <QDir>
@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,10 +22,9 @@ namespace {
 
 constexpr QSize DesignSize(10830, 9930);
 
-// Label8(k + 1) captions the box OutputText(k).
-const std::array<const char*, 5> InformationCaptions{"File Information", "File Name:", "# of Output Units:",
-                                                     "# of Input Units:", "# of Patterns:"};
-enum InformationText { FileName = 0, Outputs = 1, Inputs = 2, Patterns = 3 };
+// The title of the information block, then the caption of each of its texts.
+const QStringList InformationCaptions{"File Information", "File Name:", "# of Output Units:",
+                                      "# of Input Units:", "# of Patterns:"};
 
 const char* const Explanation =
     "This form can be used to read in a new file that can be presented to the network that has just been "
@@ -66,55 +64,14 @@ void Generalize::createControls()
                   QStringLiteral("Use \"Double Clicks\" To Choose A New File For Testing The Current Network"));
     instruction_->setAlignment(Qt::AlignCenter);
 
-    browser_ = new FileBrowser(QStringLiteral("*.net"), messages(), page);
-    browser_->driveList()->setObjectName(QStringLiteral("Drive2"));
-    browser_->directoryList()->setObjectName(QStringLiteral("Dir2"));
-    browser_->fileList()->setObjectName(QStringLiteral("File2"));
-
-    for (int index = 0; index < int(informationLabels_.size()); ++index) {
-        const QString caption = QString::fromLatin1(InformationCaptions[index]);
-        const QString name = indexedName(QStringLiteral("Label8"), index);
-        informationLabels_[index] = index == 0 ? makeTitle(page, name, caption) : makeLabel(page, name, caption);
-        informationLabels_[index]->hide();
-    }
-    for (int index = 0; index < int(informationTexts_.size()); ++index) {
-        informationTexts_[index] = named(new QLineEdit(page), QStringLiteral("OutputText"), index);
-        informationTexts_[index]->setReadOnly(true);
-        informationTexts_[index]->hide();
-    }
+    browser_ = makeFileBrowser(page, messages(), QStringLiteral("*.net"), 2);
+    information_ = FileInformation(page, InformationCaptions);
     readNewFile_ = makeButton(page, QStringLiteral("ReadNewFile"), QStringLiteral("Read The New File"));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit This Form"));
 }
 
 void Generalize::createLayout()
 {
-    auto* lists = new QGridLayout;
-    lists->setHorizontalSpacing(16);
-    lists->addWidget(browser_->driveList(), 0, 0);
-    lists->addWidget(browser_->directoryList(), 1, 0);
-    lists->addWidget(browser_->fileList(), 0, 1, 2, 1);
-    lists->setColumnStretch(0, 1);
-    lists->setColumnStretch(1, 1);
-
-    auto* information = new QGridLayout;
-    information->addWidget(informationLabels_[0], 0, 0, 1, 2);
-    for (int text = 0; text < int(informationTexts_.size()); ++text) {
-        information->addWidget(informationLabels_[text + 1], text + 1, 0);
-        information->addWidget(informationTexts_[text], text + 1, 1);
-    }
-    information->setColumnStretch(1, 1);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(readNewFile_);
-    buttons->addSpacing(12);
-    buttons->addWidget(exit_);
-
-    auto* lower = new QHBoxLayout;
-    lower->addLayout(information, 3);
-    lower->addSpacing(24);
-    lower->addLayout(buttons, 2);
-
     auto* page = new QVBoxLayout(content());
     page->setContentsMargins(16, 12, 16, 16);
     page->addWidget(explanation_);
@@ -123,12 +80,9 @@ void Generalize::createLayout()
     page->addSpacing(10);
     page->addWidget(instruction_);
     page->addSpacing(4);
-    page->addLayout(lists, 1);
+    page->addLayout(makeFileListsLayout(*browser_), 1);
     page->addSpacing(12);
-    page->addLayout(lower);
-
-    for (QLabel* label : informationLabels_) keepRoomWhenHidden(label);
-    for (QLineEdit* text : informationTexts_) keepRoomWhenHidden(text);
+    page->addLayout(makeInformationRow(information_.makeLayout(), readNewFile_, exit_));
 }
 
 void Generalize::connectSignals()
@@ -159,8 +113,7 @@ std::optional<PatternFileHeader> Generalize::checkHeader(const QString& fileName
         ReadPatternFileHeader(QFile::encodeName(pathOf(fileName)).toStdString());
     if (result.Error) {
         state_.NewFileMismatch = true;
-        for (QLabel* label : informationLabels_) label->hide();
-        for (QLineEdit* text : informationTexts_) text->hide();
+        information_.hide();
         showMessage(QString::fromStdString(result.Error->Message));
         return std::nullopt;
     }
@@ -172,15 +125,8 @@ std::optional<PatternFileHeader> Generalize::checkHeader(const QString& fileName
 
 void Generalize::showFileInformation(const QString& fileName, const PatternFileHeader& header)
 {
-    informationTexts_[FileName]->setText(fileName);
-    informationTexts_[Outputs]->setText(QString::number(header.NumOutputs));
-    informationTexts_[Inputs]->setText(QString::number(header.NumInputs));
-    informationTexts_[Patterns]->setText(QString::number(header.NumPatterns));
-    for (QLabel* label : informationLabels_) label->show();
-    for (QLineEdit* text : informationTexts_) {
-        text->show();
-        text->setCursorPosition(0);
-    }
+    information_.show({fileName, QString::number(header.NumOutputs), QString::number(header.NumInputs),
+                       QString::number(header.NumPatterns)});
 }
 
 // The selected file is checked again here: it may only have been clicked, or
@@ -199,7 +145,8 @@ void Generalize::readNewFile()
         showMessage(MismatchOnRead);
         return;
     }
-    if (const auto error = ReadPatternFile(state_, QFile::encodeName(pathOf(fileName)).toStdString())) {
+    if (const auto error = ReadPatternFile(state_, QFile::encodeName(pathOf(fileName)).toStdString(),
+                                           MemoryAvailableTo(services()))) {
         showMessage(QString::fromStdString(error->Message));
         return;
     }

@@ -9,13 +9,12 @@
 // chosen by a double-click or only selected: a file of another shape, or one
 // whose header cannot be read, is refused and the old patterns stay.
 
+#include "FileChoice.h"
 #include "Page.h"
 
-#include <array>
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace tolvane {
@@ -48,8 +47,7 @@ private:
     QLabel* warning_ = nullptr;
     QLabel* instruction_ = nullptr;
     FileBrowser* browser_ = nullptr;
-    std::array<QLabel*, 5> informationLabels_{};     // Label8(0..4)
-    std::array<QLineEdit*, 4> informationTexts_{};   // OutputText(0..3)
+    FileInformation information_;   // Label8(0..4), OutputText(0..3)
     QPushButton* readNewFile_ = nullptr;
     QPushButton* exit_ = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "LoadFile.h"
 
-#include "ControlNames.h"
 #include "FileBrowser.h"
 #include "FileLists.h"
 #include "MessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PageMemory.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
 #include "WorkflowText.h"
@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,12 +26,10 @@ namespace {
 // Design size in twips.
 constexpr QSize DesignSize(10785, 9540);
 
-// Captions of the information block; OutputText(k) sits beside Label8(k + 1).
-const std::array<const char*, 6> InformationCaptions{
+// The title of the information block, then the caption of each of its texts.
+const QStringList InformationCaptions{
     "Training File Information", "File Name:",     "# of Output Units:",
     "# of Input Units:",         "# of Patterns:", "# of Hidden Units:"};
-
-enum InformationText { FileName = 0, Outputs = 1, Inputs = 2, Patterns = 3, Hidden = 4 };
 
 }   // namespace
 
@@ -54,73 +51,30 @@ void LoadFile::createControls()
                              QStringLiteral("Use \"Double Clicks\" To Choose The File To Train The Network"));
     instruction_->setAlignment(Qt::AlignCenter);
 
-    browser_ = new FileBrowser(QStringLiteral("*.net"), messages(), page);
-    browser_->driveList()->setObjectName(QStringLiteral("Drive1"));
-    browser_->directoryList()->setObjectName(QStringLiteral("Dir1"));
-    browser_->fileList()->setObjectName(QStringLiteral("File1"));
-
-    for (int index = 0; index < int(informationLabels_.size()); ++index) {
-        informationLabels_[index] = index == 0
-            ? makeTitle(page, indexedName(QStringLiteral("Label8"), 0), InformationCaptions[0])
-            : makeLabel(page, indexedName(QStringLiteral("Label8"), index), InformationCaptions[index]);
-    }
-    for (int index = 0; index < int(informationTexts_.size()); ++index) {
-        informationTexts_[index] = named(new QLineEdit(page), QStringLiteral("OutputText"), index);
-        // They show what was read; the counts are changed on the setup page.
-        informationTexts_[index]->setReadOnly(true);
-    }
+    browser_ = makeFileBrowser(page, messages(), QStringLiteral("*.net"), 1);
+    // It shows what was read; the counts are changed on the setup page.
+    information_ = FileInformation(page, InformationCaptions);
     nextPage_ = makeButton(page, QStringLiteral("NextPage"),
                            QStringLiteral("Go To Next Page To Set Training Parameters"));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
 
     // Until a file is read there is nothing to show and nowhere to go.
-    for (QLabel* label : informationLabels_) label->hide();
-    for (QLineEdit* text : informationTexts_) text->hide();
     nextPage_->hide();
 }
 
 void LoadFile::createLayout()
 {
-    auto* lists = new QGridLayout;
-    lists->setHorizontalSpacing(16);
-    lists->addWidget(browser_->driveList(), 0, 0);
-    lists->addWidget(browser_->directoryList(), 1, 0);
-    lists->addWidget(browser_->fileList(), 0, 1, 2, 1);
-    lists->setColumnStretch(0, 1);
-    lists->setColumnStretch(1, 1);
-
-    auto* information = new QGridLayout;
-    information->addWidget(informationLabels_[0], 0, 0, 1, 2);
-    for (int text = 0; text < int(informationTexts_.size()); ++text) {
-        information->addWidget(informationLabels_[text + 1], text + 1, 0);
-        information->addWidget(informationTexts_[text], text + 1, 1);
-    }
-    information->setColumnStretch(1, 1);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(nextPage_);
-    buttons->addSpacing(12);
-    buttons->addWidget(exit_);
-
-    auto* lower = new QHBoxLayout;
-    lower->addLayout(information, 3);
-    lower->addSpacing(24);
-    lower->addLayout(buttons, 2);
-
     auto* page = new QVBoxLayout(content());
     page->setContentsMargins(16, 12, 16, 16);
     page->addWidget(heading_);
     page->addSpacing(4);
     page->addWidget(instruction_);
     page->addSpacing(4);
-    page->addLayout(lists, 1);
+    page->addLayout(makeFileListsLayout(*browser_), 1);
     page->addSpacing(12);
-    page->addLayout(lower);
+    page->addLayout(makeInformationRow(information_.makeLayout(), nextPage_, exit_));
 
-    // The block appears in place when a file is read; nothing else moves.
-    for (QLabel* label : informationLabels_) keepRoomWhenHidden(label);
-    for (QLineEdit* text : informationTexts_) keepRoomWhenHidden(text);
+    // The button appears in place when a file is read, as the information does.
     keepRoomWhenHidden(nextPage_);
 }
 
@@ -136,8 +90,8 @@ void LoadFile::connectSignals()
 void LoadFile::readFile(const QString& fileName)
 {
     const QString path = QDir(browser_->fileList()->path()).filePath(fileName);
-    const auto error =
-        ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString());
+    const auto error = ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(),
+                                       MemoryAvailableTo(services()));
     if (error) {
         // An allocation that failed although the file was costed gets the
         // program's out-of-memory form; every other refusal says what is wrong.
@@ -153,16 +107,8 @@ void LoadFile::readFile(const QString& fileName)
 
 void LoadFile::showFileInformation(const QString& fileName)
 {
-    informationTexts_[FileName]->setText(fileName);
-    informationTexts_[Patterns]->setText(QString::number(state_.NumPatterns));
-    informationTexts_[Inputs]->setText(QString::number(state_.NumInputs));
-    informationTexts_[Hidden]->setText(QString::number(state_.NumHidden));
-    informationTexts_[Outputs]->setText(QString::number(state_.NumOutputs));
-    for (QLabel* label : informationLabels_) label->show();
-    for (QLineEdit* text : informationTexts_) {
-        text->show();
-        text->setCursorPosition(0);
-    }
+    information_.show({fileName, QString::number(state_.NumOutputs), QString::number(state_.NumInputs),
+                       QString::number(state_.NumPatterns), QString::number(state_.NumHidden)});
     nextPage_->show();
 }
 

@@ -6,12 +6,10 @@
 // gets a message with the reader's reason, and the problem read before, with
 // its information, stays as it was.
 
+#include "FileChoice.h"
 #include "Page.h"
 
-#include <array>
-
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace tolvane {
@@ -39,8 +37,7 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* instruction_ = nullptr;
     FileBrowser* browser_ = nullptr;
-    std::array<QLabel*, 6> informationLabels_{};     // Label8(0..5)
-    std::array<QLineEdit*, 5> informationTexts_{};   // OutputText(0..4)
+    FileInformation information_;   // Label8(0..5), OutputText(0..4)
     QPushButton* nextPage_ = nullptr;
     QPushButton* exit_ = nullptr;
 };

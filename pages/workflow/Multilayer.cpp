@@ -7,6 +7,7 @@
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageFrame.h"
+#include "PageMemory.h"
 #include "PageNumbers.h"
 #include "PageRoutes.h"
 #include "PublicStuff.h"
@@ -509,7 +510,8 @@ bool Multilayer::checkSettings(RunKind kind)
         EntryOf(printSweepsBox_),       EntryOf(minErrorBox_),          EntryOf(lRateBox_),
         EntryOf(hiddenUnitsBox_)};
     const SettingsResult result = kind == RunKind::Start
-                                    ? CheckStart(state_, input, connectionYes_->isChecked())
+                                    ? CheckStart(state_, input, connectionYes_->isChecked(),
+                                                 MemoryAvailableTo(services()))
                                     : CheckContinue(state_, input);
     if (result.Outcome == SettingsOutcome::Accepted) return true;
     setBack(result);
@@ -521,7 +523,7 @@ bool Multilayer::checkSettings(RunKind kind)
 // and keeps the state as it was, and "Start Training" tries again.
 bool Multilayer::dimensionLayers()
 {
-    const DimensionOutcome outcome = TryDimensionLayers(state_);
+    const DimensionOutcome outcome = TryDimensionLayers(state_, MemoryAvailableTo(services()));
     layersDimensioned_ = outcome.Status == DimensionStatus::Done;
     if (!layersDimensioned_) showMessage(MemoryProblemMessage(outcome, "this network"));
     return layersDimensioned_;

@@ -19,6 +19,7 @@ namespace tolvane {
 namespace {
 
 using fixtures::MakeNetwork;
+using fixtures::Scramble;
 using fixtures::SetWeights;
 
 TEST(ActivationFunctions, KnownPoints)
@@ -441,6 +442,44 @@ TEST(MeasureResponses, KeepsEveryPatternsActivities)
     }
     EXPECT_EQ(state.HitCount, 1);   // only the target 0.6 lies within 0.1 of 0.562
     EXPECT_DOUBLE_EQ(state.TotalSSE, (1 - out) * (1 - out) + (0.6 - out) * (0.6 - out) + out * out);
+}
+
+// The response arrays as they may stand when a network is measured: never
+// sized, sized by the reader before the network had hidden units, or left by
+// a problem of another shape. Each ends with the shape of the problem and
+// network in place and every pattern's activities, as presenting the patterns
+// one at a time gives them (ten hidden units reach past a row's first block).
+TEST(MeasureResponses, ResponsesTakeTheShapeOfTheProblemAndNetwork)
+{
+    struct Shape {
+        const char* Name;
+        int Rows, OutputColumns, HiddenColumns;
+    };
+    for (const Shape& before : {Shape{"never sized", 0, 0, 0}, Shape{"as the reader leaves them", 5, 2, 0},
+                                Shape{"fewer patterns", 3, 2, 10}, Shape{"a larger problem", 9, 4, 17}}) {
+        SCOPED_TRACE(before.Name);
+        NetworkState state = MakeNetwork(
+            3, 10, 2, {{0.3, 0.1, 0.9}, {0.7, 0.2, 0.5}, {0.9, 0.4, 0.1}, {0.1, 0.8, 0.6}, {0.5, 0.5, 0.2}},
+            {{0, 1}, {1, 0}, {0, 0}, {1, 1}, {0.5, 0.5}});
+        Scramble(state, 11, 2.0);
+        state.OutputResponses.Dimension(before.Rows, before.OutputColumns);
+        state.HiddenResponses.Dimension(before.Rows, before.HiddenColumns);
+        NetworkState reference = state;
+
+        ASSERT_FALSE(MeasureResponses(state));
+
+        EXPECT_EQ(state.OutputResponses.LastRow(), 5);
+        EXPECT_EQ(state.OutputResponses.LastColumn(), 2);
+        EXPECT_EQ(state.HiddenResponses.LastRow(), 5);
+        EXPECT_EQ(state.HiddenResponses.LastColumn(), 10);
+        for (int p = 1; p <= 5; ++p) {
+            ASSERT_FALSE(PresentPattern(reference, p));
+            for (int k = 1; k <= 2; ++k)
+                EXPECT_EQ(state.OutputResponses(p, k), reference.OutputUnits[k].Activity) << p << ", " << k;
+            for (int j = 1; j <= 10; ++j)
+                EXPECT_EQ(state.HiddenResponses(p, j), reference.HiddenUnits[j].Activity) << p << ", " << j;
+        }
+    }
 }
 
 }   // namespace

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +97,7 @@ private slots:
     void theNameOutlivesThePage();
     void closeUnloadsThePage();
     void tabWalksThePageInOrder();
+    void nameButtonsShareTheWidthOfTheLists();
 
 private:
     template <typename T = QWidget>
@@ -506,6 +508,23 @@ void tst_SaveResults::tabWalksThePageInOrder()
     control(indexedName("Check1", 6))->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(control<QCheckBox>(indexedName("Check1", 6))->isChecked());
+}
+
+// At the design size the two name buttons sit side by side under the lists,
+// apart from each other and reaching no further than the lists do.
+void tst_SaveResults::nameButtonsShareTheWidthOfTheLists()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(page_));
+    page_->content()->layout()->activate();
+    const QRect files = control("File1")->geometry();
+    const QRect fileButton = control("FileButton")->geometry();
+    const QRect dirButton = control("DirButton")->geometry();
+    QCOMPARE(fileButton.left(), files.left());
+    QCOMPARE(dirButton.right(), files.right());
+    QVERIFY2(dirButton.left() - fileButton.right() > 8,
+             qPrintable(QStringLiteral("%1 pixels between the buttons").arg(dirButton.left() - fileButton.right() - 1)));
+    QCOMPARE(fileButton.top(), dirButton.top());
+    QVERIFY(fileButton.top() > files.bottom());
 }
 
 QTEST_MAIN(tst_SaveResults)

@@ -1,8 +1,11 @@
-// Shows one analysis page after training the 8-3-8 encoder, for the README's
-// pictures (shared screenshot tool): `tolvane_analysis_screens chart`, `... jitter`
-// or `... probe`, with the examples folder's encoder838.net as the second
-// argument. The run is repeatable: the generator's seed is pinned.
+// Shows one page opened from the post-training page after training the 8-3-8
+// encoder, for the README's pictures and for looking at a page alone (shared
+// screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... probe`,
+// `... report` or `... generalize`, with the examples folder's encoder838.net
+// as the second argument. The run is repeatable: the generator's seed is pinned.
 
+#include "FileLists.h"
+#include "Generalize.h"
 #include "JitterPlot.h"
 #include "PatternFile.h"
 #include "PlotSSEdata.h"
@@ -61,7 +64,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tolvane_analysis_screens chart|jitter|probe ENCODER838.net\n");
+        std::fprintf(stderr,
+                     "usage: tolvane_analysis_screens chart|jitter|probe|report|generalize ENCODER838.net\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -82,6 +86,16 @@ int main(int argc, char* argv[])
             page->findChild<QLineEdit*>(QStringLiteral("PatternBox"))->setText(QString::fromLatin1(pattern));
             page->findChild<QPushButton*>(QStringLiteral("PatternOK"))->click();
         }
+    } else if (which == QStringLiteral("report")) {
+        routes.openAnalysis(AnalysisItem::TextSummary);
+    } else if (which == QStringLiteral("generalize")) {
+        // With the encoder's own file checked, so its information shows.
+        routes.openGeneralisation();
+        auto* files = navigator.loadedPage<Generalize>()->findChild<FileList*>(QStringLiteral("File2"));
+        QObject::connect(files, &FileList::loaded, files, [files] {
+            if (files->selectFile(QStringLiteral("encoder838.net")))
+                emit files->fileDoubleClicked(QStringLiteral("encoder838.net"));
+        });
     } else {
         routes.openAnalysis(AnalysisItem::JitterPlots);
         auto* page = navigator.loadedPage<JitterPlot>();

@@ -8,6 +8,7 @@
 #include "PageTestSupport.h"
 #include "PatternFile.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,8 +51,13 @@ private slots:
     void noFileSelected();
     void unreadableFilesKeepTheOldPatterns_data();
     void unreadableFilesKeepTheOldPatterns();
+    void aFileTooLargeForTheMemoryKeepsTheOldPatterns();
     void exitChangesNothing();
     void theMismatchOutlivesThePage();
+    void tabWalksThePageInOrder_data();
+    void tabWalksThePageInOrder();
+    void keyboardAloneReadsOrLeaves_data();
+    void keyboardAloneReadsOrLeaves();
 
 private:
     template <typename T = QWidget>
@@ -69,6 +75,8 @@ private:
     bool informationShown() const;
     Message critical(const QString& text) const { return {text, "Tolvane", MessageIcon::Critical, MessageButtons::OkCancel}; }
     void expectOldPatterns() const;
+    bool focusOnActivePage() const;
+    QString pressUntilFocused(Qt::Key key, const QString& name) const;
 
     std::unique_ptr<PatternFileDirectory> directory_;
     std::unique_ptr<PageWorld> world_;
@@ -310,6 +318,25 @@ void tst_Generalize::unreadableFilesKeepTheOldPatterns()
     expectOldPatterns();
 }
 
+// The new patterns are costed before they replace the old: with less memory
+// than they take, the reader's refusal is shown and nothing changes.
+void tst_Generalize::aFileTooLargeForTheMemoryKeepsTheOldPatterns()
+{
+    world_->routes.useAvailableMemory([] { return std::uint64_t(1000); });
+    page_->unload();
+    page_ = world_->loadAndShow<Generalize>();
+    QVERIFY(doubleClick("six.net"));
+    readNewFile();
+
+    QCOMPARE(world_->messages.messages().size(), 1);
+    const Message& message = world_->messages.messages().first();
+    QCOMPARE(message.icon, MessageIcon::Critical);
+    QVERIFY2(message.text.contains("needs") && message.text.contains("1000 bytes is available"),
+             qPrintable(message.text));
+    expectOldPatterns();
+    QCOMPARE(world_->state->HiddenResponses.LastColumn(), 0);
+}
+
 void tst_Generalize::exitChangesNothing()
 {
     QVERIFY(doubleClick("six.net"));
@@ -328,6 +355,97 @@ void tst_Generalize::theMismatchOutlivesThePage()
     page_ = world_->loadAndShow<Generalize>();
     QVERIFY(!informationShown());
     QVERIFY(world_->state->NewFileMismatch);
+}
+
+// Gives the page the keyboard, as when the user comes to it.
+bool tst_Generalize::focusOnActivePage() const
+{
+    page_->activateWindow();
+    if (!QTest::qWaitForWindowActive(page_)) return false;
+    control("Drive2")->setFocus(Qt::TabFocusReason);
+    return QApplication::focusWidget() == control("Drive2");
+}
+
+// Presses key until the control of that name has the focus; the names of the
+// controls passed on the way, that one last.
+QString tst_Generalize::pressUntilFocused(Qt::Key key, const QString& name) const
+{
+    QStringList passed;
+    for (int step = 0; step < 20 && QApplication::focusWidget()->objectName() != name; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        passed.append(QApplication::focusWidget()->objectName());
+    }
+    return passed.join(' ');
+}
+
+void tst_Generalize::tabWalksThePageInOrder_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QStringList>("order");   // from the drive list round to it again
+    QTest::newRow("before a file is checked")
+        << false << QStringList{"Drive2", "Dir2", "File2", "ReadNewFile", "Command2", "Drive2"};
+    // The information shown can be reached and copied, between the files and the buttons.
+    QTest::newRow("with the file information shown")
+        << true
+        << QStringList{"Drive2",        "Dir2",          "File2",       "OutputText(0)", "OutputText(1)",
+                       "OutputText(2)", "OutputText(3)", "ReadNewFile", "Command2",      "Drive2"};
+}
+
+// Keyboard only: Tab goes from the lists to the buttons, in the order they are
+// read, and Shift+Tab back the same way.
+void tst_Generalize::tabWalksThePageInOrder()
+{
+    QFETCH(bool, checked);
+    QFETCH(QStringList, order);
+    if (checked) QVERIFY(doubleClick("six.net"));
+    QVERIFY(focusOnActivePage());
+
+    QStringList forward{QApplication::focusWidget()->objectName()};
+    QStringList backward = forward;
+    for (int step = 1; step < order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward.append(QApplication::focusWidget()->objectName());
+    }
+    for (int step = 1; step < order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        backward.prepend(QApplication::focusWidget()->objectName());
+    }
+
+    QCOMPARE(forward, order);
+    QCOMPARE(backward, order);
+}
+
+void tst_Generalize::keyboardAloneReadsOrLeaves_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("patterns");   // after the page has gone
+    QTest::newRow("Read The New File") << "ReadNewFile" << 6;
+    QTest::newRow("Exit This Form") << "Command2" << 4;
+}
+
+// The whole use of the page with keys only: Tab to the files, the arrow keys
+// to one, Enter to check it, Tab to a button and Enter to press it.
+void tst_Generalize::keyboardAloneReadsOrLeaves()
+{
+    QFETCH(QString, button);
+    QFETCH(int, patterns);
+    QTRY_VERIFY(files()->fileNames().contains("six.net"));
+    QVERIFY(focusOnActivePage());
+
+    QCOMPARE(pressUntilFocused(Qt::Key_Tab, "File2"), QStringLiteral("Dir2 File2"));
+    QTest::keyClick(files(), Qt::Key_Home);
+    for (int step = 0; step < 10 && files()->fileName() != "six.net"; ++step) QTest::keyClick(files(), Qt::Key_Down);
+    QCOMPARE(files()->fileName(), QStringLiteral("six.net"));
+    QTest::keyClick(files(), Qt::Key_Return);
+    QVERIFY(informationShown());
+    QCOMPARE(information(), (QStringList{"six.net", "1", "2", "6"}));
+    QVERIFY(pressUntilFocused(Qt::Key_Tab, button).endsWith(button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QVERIFY(world_->messages.messages().isEmpty());
+    QVERIFY(!world_->navigator.isLoaded(page_));
+    QCOMPARE(world_->state->NumPatterns, patterns);
+    QCOMPARE(world_->state->NumHidden, 3);
 }
 
 QTEST_MAIN(tst_Generalize)

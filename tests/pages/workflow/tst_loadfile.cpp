@@ -4,6 +4,8 @@
 #include "ControlNames.h"
 #include "FileLists.h"
 #include "LoadFile.h"
+#include "MemoryBudget.h"
+#include "MemoryLimit.h"
 #include "Multilayer.h"
 #include "PageTestSupport.h"
 #include "PatternFile.h"
@@ -28,6 +30,14 @@ const QByteArray ShapeFile = "2,5,3,1\n0.5,0.25,1\n1,0\n";
 // One desired output too few.
 const QByteArray ShortFile = "1 2 2 4\n0 0 0 1 1 0 1 1\n0 1 1\n";
 const QByteArray WordsFile = "1 2 two 4\n0 0\n";
+// 1 output, 0 hidden, 2 inputs, 32,767 patterns of zeros: small, but for a
+// network of 32,767 hidden units kept in place its hidden responses take 8 GB.
+QByteArray manyPatternsFile()
+{
+    QByteArray contents = "1 0 2 32767\n";
+    for (int value = 0; value < 3 * 32767; ++value) contents += "0\n";
+    return contents;
+}
 
 // Label8(k + 1) captions the box OutputText(k).
 const QStringList InformationCaptions{"Training File Information", "File Name:",     "# of Output Units:",
@@ -52,6 +62,8 @@ private slots:
     void aFileReadAfterAGeneralisationTestKeepsTheHiddenCount();
     void aRefusedFileLeavesThePreviousProblem_data();
     void aRefusedFileLeavesThePreviousProblem();
+    void aFileTooLargeForTheMemoryIsRefused();
+    void aFailedAllocationShowsTheOutOfMemoryForm();
     void nextPageOpensTheSetupPage();
     void exitEndsTheProgram();
 
@@ -67,10 +79,13 @@ private:
     bool chooseFile(const QString& name);
     QStringList information() const;
     bool informationShown() const;
+    QString unchangedSince(const NetworkState& before, const QStringList& informationBefore) const;
+    void reloadSeeingMemory(std::uint64_t bytes);
 
     std::unique_ptr<PatternFileDirectory> directory_;
     std::unique_ptr<PageWorld> world_;
     QPointer<LoadFile> page_;
+    std::uint64_t availableMemory_ = 0;
 };
 
 void tst_LoadFile::initTestCase() { QLocale::setDefault(QLocale::c()); }
@@ -261,6 +276,83 @@ void tst_LoadFile::aRefusedFileLeavesThePreviousProblem()
              (QList<int>{before.NumOutputs, before.NumHidden, before.NumInputs, before.NumPatterns}));
     QVERIFY(after.InputPatterns == before.InputPatterns);
     QVERIFY(after.DesiredOutputs == before.DesiredOutputs);
+}
+
+// What differs from the problem and the information shown before; empty when
+// nothing does.
+QString tst_LoadFile::unchangedSince(const NetworkState& before, const QStringList& informationBefore) const
+{
+    const NetworkState& after = *world_->state;
+    if (!informationShown() || information() != informationBefore) return "the information shown changed";
+    if (after.PatternFileName != before.PatternFileName) return "the file name changed";
+    if (QList<int>{after.NumOutputs, after.NumHidden, after.NumInputs, after.NumPatterns, after.NumTargets}
+        != QList<int>{before.NumOutputs, before.NumHidden, before.NumInputs, before.NumPatterns,
+                      before.NumTargets})
+        return "the counts changed";
+    if (!(after.InputPatterns == before.InputPatterns) || !(after.DesiredOutputs == before.DesiredOutputs)
+        || !(after.HiddenResponses == before.HiddenResponses) || after.PatternOrder != before.PatternOrder)
+        return "the pattern arrays changed";
+    return {};
+}
+
+// A fresh load page that takes availableMemory_ for the memory there is.
+void tst_LoadFile::reloadSeeingMemory(std::uint64_t bytes)
+{
+    availableMemory_ = bytes;
+    world_->routes.useAvailableMemory([this] { return availableMemory_; });
+    page_->unload();
+    page_ = world_->loadAndShow<LoadFile>();
+}
+
+// Costed before it is built: the exclusive-or problem's arrays take 2,250
+// bytes, more than the 1,000 there are, and the reader's refusal says so.
+void tst_LoadFile::aFileTooLargeForTheMemoryIsRefused()
+{
+    reloadSeeingMemory(std::uint64_t(1) << 30);
+    QVERIFY(chooseFile("shape.net"));
+    const NetworkState before = *world_->state;
+    availableMemory_ = 1000;
+
+    QVERIFY(chooseFile("xor.net"));
+
+    const QList<Message>& asked = world_->messages.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QStringLiteral("Holding the patterns of the pattern file \"xor.net\" (4 patterns of "
+                                           "2 inputs and 1 output) needs 2.2 KB of memory, but only 1000 bytes "
+                                           "is available."));
+    QCOMPARE(asked[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(asked[0].title, QStringLiteral("Tolvane"));
+    QCOMPARE(unchangedSince(before, {"shape.net", "2", "3", "1", "5"}), QString());
+}
+
+// The costing believes there is plenty, the process's limit says otherwise:
+// the failed allocation gets the program's out-of-memory form and the problem
+// read before stays. Run in a child process whose address space is limited.
+void tst_LoadFile::aFailedAllocationShowsTheOutOfMemoryForm()
+{
+    if (!test::FailedAllocationsThrow()) QSKIP("AddressSanitizer ends the process on a failed allocation");
+    reloadSeeingMemory(std::uint64_t(64) << 30);
+    QVERIFY(chooseFile("xor.net"));
+    writeFile(directory_->path(), "many.net", manyPatternsFile());
+    // Back after a generalisation test of a network of 32,767 hidden units.
+    world_->state->KeepHiddenCount = true;
+    world_->state->NumHidden = 32767;
+    QTRY_VERIFY(files()->selectFile("many.net"));
+    const NetworkState before = *world_->state;
+    const QStringList informationBefore = information();
+
+    const std::string outcome = test::RunUnderMemoryLimit(256u << 20, [&] {
+        emit files()->fileDoubleClicked(QStringLiteral("many.net"));
+        const Message outOfMemory{
+            QStringLiteral("Out of memory error: \rPlease try closing some applications and retrying.\r"),
+            QStringLiteral("Tolvane"), MessageIcon::None, MessageButtons::Ok};
+        if (world_->messages.messages() != QList<Message>{outOfMemory})
+            return std::string("not the out-of-memory form: ")
+                + world_->messages.messages().value(0).text.toStdString();
+        return unchangedSince(before, informationBefore).toStdString();
+    });
+
+    QCOMPARE(QString::fromStdString(outcome), QString());
 }
 
 void tst_LoadFile::nextPageOpensTheSetupPage()

@@ -3,6 +3,7 @@
 
 #include "BiasStart.h"
 #include "ControlNames.h"
+#include "MemoryBudget.h"
 #include "Multilayer.h"
 #include "PageFrame.h"
 #include "PageTestSupport.h"
@@ -112,6 +113,7 @@ private slots:
     void freshLoadAppliesTheDefaults();
     void freshLoadDimensionsTheLayers();
     void loadWithoutFreshStartKeepsTheNetwork();
+    void networkTooLargeForTheMemoryIsRefused();
     void aReturnKeepsTheChoicesAndANewLoadRestoresThem();
     void labelsShowTheStartSettingsOnActivation_data();
     void labelsShowTheStartSettingsOnActivation();
@@ -302,6 +304,38 @@ void tst_Multilayer::loadWithoutFreshStartKeepsTheNetwork()
     QCOMPARE(state.HiddenUnits.size(), std::size_t(8));
     QCOMPARE(state.HiddenUnits[2].Activity, 0.5);
     QCOMPARE(state.InputHiddenWeights(1, 1), 0.25);
+}
+
+// With less memory than the new network takes, neither loading the page nor
+// "Start Training" builds it: each says how much it needs and how much there
+// is, and the network of the problem before stays as it was.
+void tst_Multilayer::networkTooLargeForTheMemoryIsRefused()
+{
+    NetworkState& state = *world_->state;
+    DimensionLayer(state.HiddenUnits, 7);
+    state.HiddenUnits[2].Activity = 0.5;
+    state.InputHiddenWeights.Dimension(5, 7);
+    state.InputHiddenWeights(1, 1) = 0.25;
+    const NetworkState before = state;
+    world_->routes.useAvailableMemory([] { return std::uint64_t(1536); });
+    const Message refusal{
+        QStringLiteral("Building this network needs %1 of memory, but only 1.5 KB is available.")
+            .arg(QString::fromStdString(MemoryText(NetworkBytes({2, 3, 1, false})))),
+        QStringLiteral("Not Enough Memory"), MessageIcon::Exclamation, MessageButtons::Ok};
+
+    loadPage();
+    clickOn(control<QPushButton>("StartTraining"));
+
+    QCOMPARE(world_->messages.messages(), (QList<Message>{refusal, refusal}));
+    QCOMPARE(state.InputUnits.size(), before.InputUnits.size());
+    QCOMPARE(state.HiddenUnits.size(), std::size_t(8));
+    QCOMPARE(state.HiddenUnits[2].Activity, 0.5);
+    QCOMPARE(state.OutputUnits.size(), before.OutputUnits.size());
+    QVERIFY(state.InputHiddenWeights == before.InputHiddenWeights);
+    QVERIFY(state.HiddenOutputWeights == before.HiddenOutputWeights);
+    QCOMPARE(state.NumHidden, 3);
+    QCOMPARE(state.EpochCount, 0);
+    QVERIFY(state.FreshStart);
 }
 
 void tst_Multilayer::aReturnKeepsTheChoicesAndANewLoadRestoresThem()

@@ -6,10 +6,12 @@
 #include "BiasStart.h"
 #include "ControlNames.h"
 #include "FileLists.h"
+#include "Generalize.h"
 #include "LoadFile.h"
 #include "Multilayer.h"
 #include "PageFrame.h"
 #include "PageTestSupport.h"
+#include "SaveResults.h"
 #include "WeightStart.h"
 
 #include <QDir>
@@ -160,6 +162,8 @@ Page* tst_Workflow::loadPage(const QString& kind)
     if (kind == "load") return world_->loadAndShow<LoadFile>();
     if (kind == "setup") return world_->loadAndShow<Multilayer>();
     if (kind == "weights") return world_->loadAndShow<WeightStart>();
+    if (kind == "generalisation") return world_->loadAndShow<Generalize>();
+    if (kind == "report") return world_->loadAndShow<SaveResults>();
     return world_->loadAndShow<BiasStart>();
 }
 
@@ -211,7 +215,8 @@ void tst_Workflow::pageFrameBars()
 void tst_Workflow::layoutFitsTheDesignSize_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"load", "setup", "weights", "thresholds"}) QTest::newRow(kind) << kind;
+    for (const char* kind : {"load", "setup", "weights", "thresholds", "generalisation", "report"})
+        QTest::newRow(kind) << kind;
 }
 
 // With every control shown (also those a file read or a run shows later),
