@@ -111,12 +111,19 @@ MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 UnitKind LayerKind(const Layer& units, int count)
 {
     if (count <= 0) return UnitKind::None;
-    const UnitKind kind = units[1].UnitType;
-    // Asked at every presentation and learning step, and nearly every layer is
-    // of one kind: a scan without a test per unit costs less than leaving early.
-    bool same = true;
-    for (int n = 2; n <= count; ++n) same &= units[n].UnitType == kind;
-    return same ? kind : UnitKind::None;
+    const UnitRecord* unit = units.data();
+    const UnitKind kind = unit[1].UnitType;
+    const auto differs = [kind](const UnitRecord& record) {
+        return static_cast<unsigned>(record.UnitType) ^ static_cast<unsigned>(kind);
+    };
+    // Asked at every presentation and learning step: four units a test.
+    int n = 2;
+    for (; n + 3 <= count; n += 4)
+        if ((differs(unit[n]) | differs(unit[n + 1]) | differs(unit[n + 2]) | differs(unit[n + 3])) != 0)
+            return UnitKind::None;
+    for (; n <= count; ++n)
+        if (differs(unit[n]) != 0) return UnitKind::None;
+    return kind;
 }
 
 LayerKinds KindsOf(const NetworkState& state)

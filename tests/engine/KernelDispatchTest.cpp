@@ -1,6 +1,7 @@
 // Which kernel set and path a network takes: the widest set the processor runs
 // for the row paths, the narrowest set that holds a one-block network (empty
-// lanes cost time), and a level forced for tests used for everything.
+// lanes cost time), and a level forced for tests used for everything; and the
+// unit kinds the choice rests on.
 
 #include "KernelSet.h"
 #include "NetworkBuilder.h"
@@ -79,6 +80,26 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(c.Inputs) + "_" + std::to_string(c.Hidden) + "_" + std::to_string(c.Outputs)
             + (c.Forced ? "_forced_" : "_within_") + level;
     });
+
+// A layer counts as one kind only when every unit is of it: one unit of
+// another kind, wherever it sits, sends the network unit by unit.
+TEST(KindsOf, OneOddUnitAnywhereMakesTheLayerMixed)
+{
+    for (int hidden = 1; hidden <= 11; ++hidden) {
+        const std::vector<std::vector<double>> inputs(1, std::vector<double>(2, 0.5));
+        const std::vector<std::vector<double>> targets(1, std::vector<double>(3, 1.0));
+        NetworkState state = MakeNetwork(2, hidden, 3, inputs, targets, "IntDev");
+        EXPECT_EQ(KindsOf(state).Hidden, UnitKind::IntDev) << hidden << " hidden units";
+        for (int odd = 1; odd <= hidden; ++odd) {
+            state.HiddenUnits[odd].UnitType = UnitKind::Value;
+            const LayerKinds kinds = KindsOf(state);
+            EXPECT_EQ(kinds.Hidden, hidden == 1 ? UnitKind::Value : UnitKind::None)
+                << "unit " << odd << " of " << hidden;
+            EXPECT_EQ(kinds.Output, UnitKind::IntDev);
+            state.HiddenUnits[odd].UnitType = UnitKind::IntDev;
+        }
+    }
+}
 
 }   // namespace
 }   // namespace tolvane
