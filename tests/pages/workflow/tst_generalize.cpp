@@ -5,6 +5,7 @@
 #include "ControlNames.h"
 #include "FileLists.h"
 #include "Generalize.h"
+#include "MemoryLimit.h"
 #include "PageTestSupport.h"
 #include "PatternFile.h"
 
@@ -52,6 +53,7 @@ private slots:
     void unreadableFilesKeepTheOldPatterns_data();
     void unreadableFilesKeepTheOldPatterns();
     void aFileTooLargeForTheMemoryKeepsTheOldPatterns();
+    void aFailedAllocationShowsTheOutOfMemoryForm();
     void exitChangesNothing();
     void theMismatchOutlivesThePage();
     void tabWalksThePageInOrder_data();
@@ -335,6 +337,44 @@ void tst_Generalize::aFileTooLargeForTheMemoryKeepsTheOldPatterns()
              qPrintable(message.text));
     expectOldPatterns();
     QCOMPARE(world_->state->HiddenResponses.LastColumn(), 0);
+}
+
+// The costing believes there is plenty, the process's limit says otherwise:
+// the failed allocation gets the program's out-of-memory form, as on the load
+// page, and the old patterns and the network stay. The kept hidden layer of
+// 32,767 units makes the new file's response rows far too large. Run in a
+// child process whose address space is limited.
+void tst_Generalize::aFailedAllocationShowsTheOutOfMemoryForm()
+{
+    if (!test::FailedAllocationsThrow()) QSKIP("AddressSanitizer ends the process on a failed allocation");
+    QByteArray many = "1 0 2 32767\n";
+    for (int value = 0; value < 3 * 32767; ++value) many += "0\n";
+    writeFile(directory_->path(), "many.net", many);
+    world_->routes.useAvailableMemory([] { return std::uint64_t(64) << 30; });
+    page_->unload();
+    page_ = world_->loadAndShow<Generalize>();
+    world_->state->NumHidden = 32767;
+    QVERIFY(select("many.net"));
+    const NetworkState before = *world_->state;
+
+    const std::string outcome = test::RunUnderMemoryLimit(256u << 20, [&] {
+        readNewFile();
+        const Message outOfMemory{
+            QStringLiteral("Out of memory error: \rPlease try closing some applications and retrying.\r"),
+            QStringLiteral("Tolvane"), MessageIcon::None, MessageButtons::Ok};
+        if (world_->messages.messages() != QList<Message>{outOfMemory})
+            return std::string("not the out-of-memory form: ")
+                + world_->messages.messages().value(0).text.toStdString();
+        const NetworkState& after = *world_->state;
+        if (after.NumPatterns != before.NumPatterns || after.PatternFileName != before.PatternFileName
+            || !(after.InputPatterns == before.InputPatterns) || !(after.DesiredOutputs == before.DesiredOutputs)
+            || !(after.InputHiddenWeights == before.InputHiddenWeights) || after.EpochCount != before.EpochCount
+            || after.FreshStart != before.FreshStart)
+            return std::string("the old patterns or the network changed");
+        return std::string();
+    });
+
+    QCOMPARE(QString::fromStdString(outcome), QString());
 }
 
 void tst_Generalize::exitChangesNothing()
