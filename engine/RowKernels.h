@@ -228,7 +228,7 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
 // Every new weight reaches `probe`: an infinity or NaN among them leaves the
 // probe not finite. Without Next the new weights are summed for it; with Next
 // the next pattern's sums serve, since x(s) x w is an infinity or NaN whenever
-// w is (x is finite) and a sum that has met one stays not finite. Either sum
+// w is (0 x infinity is a NaN) and a sum that has met one stays not finite. Either sum
 // can also overflow on its own with values near the top of the double range,
 // so the probe only tells the caller where to look (see the callers' exact
 // search).
