@@ -2,6 +2,7 @@
 // Shared by the page tests: the services and the state a page is given, pattern
 // files in a temporary directory, and waits that depend on events, not on time.
 
+#include "ControlNames.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "ProgramRoutes.h"
@@ -79,6 +80,16 @@ private:
     QTemporaryDir directory_;
     QString previous_;
 };
+
+// The control of that name (or Name(index)) on the page; when there is none, a
+// warning names it, so that a failing test says which control it missed.
+template <typename T = QWidget>
+T* requireControl(const QObject* page, const QString& name, int index = -1)
+{
+    T* found = index < 0 ? tolvane::findControl<T>(page, name) : tolvane::findControl<T>(page, name, index);
+    if (!found) qWarning("no control %s", qPrintable(name));
+    return found;
+}
 
 // Resizes a shown page, waits for the window system to answer and for the
 // frame to show or hide its bars.

@@ -103,9 +103,7 @@ private:
     template <typename T = QWidget>
     T* control(const QString& name) const
     {
-        T* found = findControl<T>(page_.data(), name);
-        if (!found) qWarning("no control %s", qPrintable(name));
-        return found;
+        return requireControl<T>(page_.data(), name);
     }
     QLabel* fileNameLabel() const { return control<QLabel>("FileNameLabel"); }
     QColor labelColour() const { return fileNameLabel()->palette().color(QPalette::Window); }

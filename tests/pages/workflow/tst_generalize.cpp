@@ -65,9 +65,7 @@ private:
     template <typename T = QWidget>
     T* control(const QString& name) const
     {
-        T* found = findControl<T>(page_.data(), name);
-        if (!found) qWarning("no control %s", qPrintable(name));
-        return found;
+        return requireControl<T>(page_.data(), name);
     }
     FileList* files() const { return control<FileList>("File2"); }
     bool select(const QString& name) const;

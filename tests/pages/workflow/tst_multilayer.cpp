@@ -141,9 +141,7 @@ private:
     template <typename T = QWidget>
     T* control(const QString& name) const
     {
-        T* found = findControl<T>(page_, name);
-        if (!found) qWarning("no control %s", qPrintable(name));
-        return found;
+        return requireControl<T>(page_, name);
     }
     QString text(const QString& name) const { return captionOf(control(name)); }
     TextDisplay* statusBox(int index) const { return control<TextDisplay>(indexedName("Picture1", index)); }

@@ -68,9 +68,7 @@ private:
     template <typename T = QWidget>
     T* control(const QString& name) const
     {
-        T* found = findControl<T>(page_.data(), name);
-        if (!found) qWarning("no control %s", qPrintable(name));
-        return found;
+        return requireControl<T>(page_.data(), name);
     }
     template <typename T = QWidget>
     T* control(const QString& prefix, const char* kind) const

@@ -83,9 +83,7 @@ private:
     template <typename T = QWidget>
     T* control(QWidget* page, const QString& name, int index = -1) const
     {
-        T* found = index < 0 ? findControl<T>(page, name) : findControl<T>(page, name, index);
-        if (!found) qWarning("no control %s", qPrintable(name));
-        return found;
+        return requireControl<T>(page, name, index);
     }
     void setBoxes(const QString& sweeps, const QString& printSweeps);
     void clickAndWait(const QString& button);
