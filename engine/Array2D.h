@@ -9,8 +9,11 @@
 // elements: columns past the last one exist, are zero and stay zero. A block
 // holds a whole number of vectors at every processor level.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace tolvane {
@@ -45,15 +48,69 @@ struct BlockAllocator {
 // blocks after it; used for the engine's working rows.
 using BlockVector = std::vector<double, BlockAllocator<double>>;
 
+// Names what an array holds, so that the engine can tell whether values it
+// worked out from the array still apply: an array keeps its stamp only while
+// nothing could have changed its elements. Every copy, move and dimensioning
+// starts a new lineage (numbered across the process), and every access that
+// hands out a writable element or row counts as a change, whether or not it
+// writes. Equal stamps therefore mean equal contents; unequal stamps mean
+// nothing.
+struct ContentStamp {
+    std::uint64_t Lineage = 0;
+    std::uint64_t Changes = 0;
+    bool operator==(const ContentStamp&) const = default;
+};
+
+inline std::uint64_t NewLineage()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <typename T>
 class Array2D {
 public:
     Array2D() { Dimension(0, 0); }
+    Array2D(const Array2D& other)
+        : lastRow_(other.lastRow_), lastColumn_(other.lastColumn_), stride_(other.stride_), data_(other.data_)
+    {
+    }
+    Array2D(Array2D&& other) noexcept
+        : lastRow_(other.lastRow_), lastColumn_(other.lastColumn_), stride_(other.stride_),
+          data_(std::move(other.data_))
+    {
+        other.lineage_ = NewLineage();
+    }
+    Array2D& operator=(const Array2D& other)
+    {
+        if (this != &other) {
+            lastRow_ = other.lastRow_;
+            lastColumn_ = other.lastColumn_;
+            stride_ = other.stride_;
+            data_ = other.data_;
+            lineage_ = NewLineage();
+        }
+        return *this;
+    }
+    Array2D& operator=(Array2D&& other) noexcept
+    {
+        if (this != &other) {
+            lastRow_ = other.lastRow_;
+            lastColumn_ = other.lastColumn_;
+            stride_ = other.stride_;
+            data_ = std::move(other.data_);
+            lineage_ = NewLineage();
+            other.lineage_ = NewLineage();
+        }
+        return *this;
+    }
+    ~Array2D() = default;
 
     // Re-creates the array for indexes 0..lastRow and 0..lastColumn; every
     // element starts at zero and the previous contents are discarded.
     void Dimension(int lastRow, int lastColumn)
     {
+        lineage_ = NewLineage();
         lastRow_ = lastRow;
         lastColumn_ = lastColumn;
         // Element 0 sits just before the row's first block, after a gap that
@@ -66,7 +123,11 @@ public:
     const T& operator()(int row, int column) const { return Row(row)[column]; }
 
     // Pointer to element (row, 0); element (row, c) is Row(row)[c].
-    T* Row(int row) { return data_.data() + Offset(row); }
+    T* Row(int row)
+    {
+        ++changes_;
+        return data_.data() + Offset(row);
+    }
     const T* Row(int row) const { return data_.data() + Offset(row); }
 
     // Elements from one row to the next.
@@ -75,7 +136,13 @@ public:
     int LastRow() const { return lastRow_; }
     int LastColumn() const { return lastColumn_; }
 
-    bool operator==(const Array2D&) const = default;
+    ContentStamp Stamp() const { return {lineage_, changes_}; }
+
+    // Equal sizes and elements (the stamps do not take part).
+    bool operator==(const Array2D& other) const
+    {
+        return lastRow_ == other.lastRow_ && lastColumn_ == other.lastColumn_ && data_ == other.data_;
+    }
 
 private:
     std::size_t Offset(int row) const { return static_cast<std::size_t>(row) * stride_ + (BlockWidth - 1); }
@@ -84,6 +151,8 @@ private:
     int lastColumn_ = 0;
     std::size_t stride_ = 0;
     std::vector<T, BlockAllocator<T>> data_;
+    std::uint64_t lineage_ = NewLineage();
+    std::uint64_t changes_ = 0;
 };
 
 }   // namespace tolvane

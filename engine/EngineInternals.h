@@ -49,6 +49,23 @@ MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n);
 // The input units take pattern p's values and the output net inputs restart.
 void SetInputActivities(NetworkState& state, int p);
 
+// Notes that pattern p is being presented (for the guess below).
+void NotePresented(NetworkState& state, int p);
+
+// Summing ahead (see EngineWorkspace::SummedAhead): the pattern a learning
+// step by rows should also sum for - the next in file order, after the last
+// pattern the first, while the patterns are presented in file order; 0
+// otherwise.
+int PatternToSumAhead(const NetworkState& state);
+
+// After a learning step by rows that summed pattern `next` (0: none, or the
+// step failed).
+void RememberSummedAhead(NetworkState& state, int next);
+
+// Whether NextHiddenNet holds pattern p's hidden net inputs summed from the
+// weights and patterns as they are now; they can be used once.
+bool TakeSummedAhead(NetworkState& state, int p);
+
 // Debug builds check that the weight arrays match the sizes.
 void CheckShapes(const NetworkState& state);
 

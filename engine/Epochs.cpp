@@ -28,6 +28,7 @@ MaybeFault TrainEpoch(NetworkState& state)
             fault = path.Kernels->TrainByRows(state, path.Kinds, next);
             if (fault) break;
             p = next;
+            NotePresented(state, p);
             fault = path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
             continue;
         }

@@ -5,6 +5,7 @@
 #include "PublicStuff.h"
 #include "RowKernels.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -158,13 +159,50 @@ void SizeWorkRows(Array2D<double>& rows, int count, int units)
     if (rows.LastRow() != count - 1 || rows.LastColumn() != units) rows.Dimension(count - 1, units);
 }
 
+// ---------------------------------------------------------------- summing ahead
+
+void NotePresented(NetworkState& state, int p)
+{
+    EngineWorkspace& work = state.Workspace;
+    work.InFileOrder = p == work.LastPresented % std::max(state.NumPatterns, 1) + 1;
+    work.LastPresented = p;
+}
+
+int PatternToSumAhead(const NetworkState& state)
+{
+    const EngineWorkspace& work = state.Workspace;
+    if (!work.InFileOrder || state.NumHidden == 0) return 0;
+    return work.LastPresented % state.NumPatterns + 1;
+}
+
+void RememberSummedAhead(NetworkState& state, int next)
+{
+    EngineWorkspace::SummedAhead& ahead = state.Workspace.Ahead;
+    ahead.Pattern = next;
+    ahead.Weights = state.InputHiddenWeights.Stamp();
+    ahead.Patterns = state.InputPatterns.Stamp();
+}
+
+bool TakeSummedAhead(NetworkState& state, int p)
+{
+    EngineWorkspace& work = state.Workspace;
+    EngineWorkspace::SummedAhead& ahead = work.Ahead;
+    const bool holds = ahead.Pattern == p && ahead.Weights == state.InputHiddenWeights.Stamp()
+        && ahead.Patterns == state.InputPatterns.Stamp() && work.NextHiddenNet.LastColumn() == state.NumHidden;
+    ahead.Pattern = 0;
+    return holds;
+}
+
 // ---------------------------------------------------------------- forward pass
 
 MaybeFault PresentPattern(NetworkState& state, int p)
 {
     CheckShapes(state);
+    NotePresented(state, p);
     const FastPath path = ChooseFastPath(state);
     if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
+    if (path.Way == Route::Rows && TakeSummedAhead(state, p))
+        return path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
     return path.Kernels->PresentByRows(state, p, path.Kinds);
 }
 

@@ -195,8 +195,12 @@ MaybeFault TrainPattern(NetworkState& state)
     case Route::OneBlock:
         if (path.Kernels->TrainOneBlock(state, path.Kinds)) return {};
         return TrainPatternUnitByUnit(state);
-    case Route::Rows:
-        return path.Kernels->TrainByRows(state, path.Kinds, 0);
+    case Route::Rows: {
+        const int next = PatternToSumAhead(state);
+        MaybeFault fault = path.Kernels->TrainByRows(state, path.Kinds, next);
+        RememberSummedAhead(state, fault ? 0 : next);
+        return fault;
+    }
     case Route::UnitByUnit:
     case Route::Small:
         break;

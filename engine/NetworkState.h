@@ -66,6 +66,17 @@ struct EngineWorkspace {
     Array2D<double> HiddenThreshold;
     Array2D<double> OutputThreshold;
     Array2D<double> NextHiddenNet;
+    // A learning step that follows patterns presented in file order also sums
+    // the next pattern's hidden net inputs into NextHiddenNet while it sweeps
+    // the input-to-hidden weights; PresentPattern takes them when that pattern
+    // comes next and nothing they were summed from has changed since.
+    struct SummedAhead {
+        int Pattern = 0;   // 0: NextHiddenNet holds nothing usable
+        ContentStamp Weights;
+        ContentStamp Patterns;
+    } Ahead;
+    int LastPresented = 0;        // the pattern PresentPattern presented last
+    bool InFileOrder = false;     // and it followed the one before in file order
     Array2D<double> MeasureHiddenNet;   // one row per pattern measured together
     Array2D<double> MeasureHiddenActivity;
     Array2D<double> MeasureOutputNet;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -430,6 +431,114 @@ INSTANTIATE_TEST_SUITE_P(
         return std::get<0>(info.param).Name + "_" + std::get<1>(info.param) + "_"
             + LevelName(std::get<2>(info.param));
     });
+
+// A learning step that follows presentations in file order sums the next
+// pattern's hidden net inputs ahead. Whatever happens before that pattern is
+// presented, the presentation must be the one the current weights and
+// patterns give: here it is compared with a copy of the state, made just
+// before the presentation, which has nothing summed ahead to use.
+struct AheadCase {
+    std::string Name;
+    void (*Change)(NetworkState&);
+    int Presented;   // the pattern presented after the change
+};
+
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.Name; }
+
+// A copy of the input-to-hidden weights with one weight changed.
+Array2D<double> OtherWeights(const NetworkState& state)
+{
+    Array2D<double> other = state.InputHiddenWeights;
+    other(2, 3) += 0.375;
+    return other;
+}
+
+const AheadCase AheadCases[] = {
+    {"NothingChanges", [](NetworkState&) {}, 2},
+    {"AnotherPatternComes", [](NetworkState&) {}, 3},
+    {"TheFirstPatternComesAgain", [](NetworkState&) {}, 1},
+    {"AWeightIsWritten", [](NetworkState& s) { s.InputHiddenWeights(1, 2) -= 0.25; }, 2},
+    {"AnInputOfTheNextPatternIsWritten", [](NetworkState& s) { s.InputPatterns(2, 3) = 0.875; }, 2},
+    {"TheWeightsAreAssigned", [](NetworkState& s) { s.InputHiddenWeights = OtherWeights(s); }, 2},
+    {"TheWeightsAreSwapped",
+     [](NetworkState& s) {
+         Array2D<double> other = OtherWeights(s);
+         std::swap(s.InputHiddenWeights, other);
+     },
+     2},
+    {"ANewTrainingSetComes",
+     [](NetworkState& s) {
+         TrainingSet set = TrainingSetOf(s);
+         set.InputPatterns(2, 1) = -0.5;
+         TrainingSetOf(s) = std::move(set);
+     },
+     2},
+    {"TheHiddenLayerIsDimensionedAgain",
+     [](NetworkState& s) {
+         DimensionHiddenLayer(s);
+         SetLayerUnitType(s, UnitTypesOfNetwork(s.NetworkType).Hidden, "Hidden");
+         fixtures::Scramble(s, 41, 0.5);
+     },
+     2},
+    {"AnEpochRuns", [](NetworkState& s) { ASSERT_FALSE(TrainEpoch(s)); }, 2},
+    {"PatternsComeOutOfOrder",
+     [](NetworkState& s) {
+         ASSERT_FALSE(PresentPattern(s, 4));
+         ASSERT_FALSE(TrainPattern(s));
+     },
+     2},
+};
+
+class SummedAhead : public ::testing::TestWithParam<std::tuple<AheadCase, std::string, std::string>> {
+protected:
+    void SetUp() override
+    {
+        if (!ForceKernelLevel(std::get<2>(GetParam())))
+            GTEST_SKIP() << "this processor cannot run these kernels";
+    }
+    void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
+};
+
+TEST_P(SummedAhead, NeverOutlivesWhatItWasSummedFrom)
+{
+    const auto& [c, networkType, level] = GetParam();
+    // Wide enough to learn by rows at every level.
+    constexpr int Inputs = 9, Hidden = 23, Outputs = 17, Patterns = 4;
+    std::vector<std::vector<double>> inputs(Patterns), targets(Patterns);
+    for (int p = 0; p < Patterns; ++p) {
+        for (int i = 0; i < Inputs; ++i) inputs[p].push_back(0.125 * ((3 * i + p) % 8));
+        for (int k = 0; k < Outputs; ++k) targets[p].push_back((k + p) % 2);
+    }
+    NetworkState state = MakeNetwork(Inputs, Hidden, Outputs, inputs, targets, networkType, true);
+    Scramble(state, 37, 1.0);
+    state.RandomizeOrder = false;
+    ASSERT_FALSE(PresentPattern(state, 1));
+    ASSERT_FALSE(TrainPattern(state));
+
+    c.Change(state);
+    NetworkState fresh = state;
+    ASSERT_FALSE(PresentPattern(state, c.Presented));
+    ASSERT_FALSE(PresentPattern(fresh, c.Presented));
+    ExpectIdentical(state, fresh);
+    // And on through the patterns in file order.
+    for (int n = 0; n < 2 * Patterns; ++n) {
+        const int p = (c.Presented + n) % Patterns + 1;
+        ASSERT_FALSE(TrainPattern(state));
+        ASSERT_FALSE(TrainPattern(fresh));
+        fresh = NetworkState(fresh);   // a copy never holds usable sums
+        ASSERT_FALSE(PresentPattern(state, p));
+        ASSERT_FALSE(PresentPattern(fresh, p));
+        ExpectIdentical(state, fresh);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SummedAhead,
+                         ::testing::Combine(::testing::ValuesIn(AheadCases), ::testing::Values("IntDev", "Value"),
+                                            ::testing::ValuesIn(KernelLevels())),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).Name + "_" + std::get<1>(info.param) + "_"
+                                 + LevelName(std::get<2>(info.param));
+                         });
 
 // Layers whose units differ in kind learn by the rules' own loops, whatever
 // the size of the network.
