@@ -136,6 +136,7 @@ LayerKinds KindsOf(const NetworkState& state)
 void SetInputActivities(NetworkState& state, int p)
 {
     const double* input = state.InputPatterns.Row(p);
+#pragma GCC unroll 4
     for (int i = 1; i <= state.NumInputs; ++i) state.InputUnits[i].Activity = input[i];
     for (int k = 1; k <= state.NumOutputs; ++k) state.OutputUnits[k].NetInput = 0;
 }
@@ -188,7 +189,8 @@ bool TakeSummedAhead(NetworkState& state, int p)
     EngineWorkspace& work = state.Workspace;
     EngineWorkspace::SummedAhead& ahead = work.Ahead;
     const bool holds = ahead.Pattern == p && ahead.Weights == state.InputHiddenWeights.Stamp()
-        && ahead.Patterns == state.InputPatterns.Stamp() && work.NextHiddenNet.LastColumn() == state.NumHidden;
+        && ahead.Patterns == state.InputPatterns.Stamp()
+        && work.NextHiddenNet.LastColumn() == state.NumHidden;
     ahead.Pattern = 0;
     return holds;
 }

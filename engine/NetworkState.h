@@ -75,8 +75,8 @@ struct EngineWorkspace {
         ContentStamp Weights;
         ContentStamp Patterns;
     } Ahead;
-    int LastPresented = 0;        // the pattern PresentPattern presented last
-    bool InFileOrder = false;     // and it followed the one before in file order
+    int LastPresented = 0;              // the pattern PresentPattern presented last
+    bool InFileOrder = false;           // and it followed the one before in file order
     Array2D<double> MeasureHiddenNet;   // one row per pattern measured together
     Array2D<double> MeasureHiddenActivity;
     Array2D<double> MeasureOutputNet;

@@ -149,6 +149,9 @@ inline void AccumulateColumns(double* net, const double* a, int senders, const A
     for (int v = 0; v < V; ++v) acc[v] = Load(net + column + v * Width);
     const double* row = w.Row(0) + column;
     const std::size_t stride = w.RowStride();
+    // Two rows a turn: with a few vectors a row the loop's own steps would
+    // cost as much as the arithmetic.
+#pragma GCC unroll 2
     for (int s = 1; s <= senders; ++s) {
         row += stride;
         const Vec as = Broadcast(a[s]);
@@ -244,9 +247,11 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
     Vec acc[V];
     for (int v = 0; v < V; ++v) acc[v] = Next ? Load(nextNet + column + v * Width) : Vec{};
     const double* g = gain + column;
-    // The row pointer and stride are taken once for the same reason.
+    // The row pointer and stride are taken once for the same reason. Two rows
+    // a turn, as in AccumulateColumns.
     double* row = w.Row(0) + column;
     const std::size_t stride = w.RowStride();
+#pragma GCC unroll 2
     for (int s = 1; s <= senders; ++s) {
         row += stride;
         const Vec as = Broadcast(a[s]);

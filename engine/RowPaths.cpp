@@ -20,9 +20,13 @@ using kernels::Width;
 
 // ---------------------------------------------------------------- forward pass
 
+// The copies between unit records and working rows here run for every unit at
+// every presentation and learning step; they are unrolled so that the loop's
+// own steps do not cost as much as the copies.
 double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
 {
     double* threshold = WorkRow(row, count);
+#pragma GCC unroll 4
     for (int n = 1; n <= count; ++n) threshold[n] = units[n].Threshold;
     return threshold;
 }
@@ -54,6 +58,7 @@ MaybeFault ActivateLayer(Layer& units, int count, UnitKind layerKind, const doub
     if (kind != UnitKind::None) {
         const double* threshold = GatherThresholds(thresholdRow, units, count);
         if (ActivateBlocks(kind, count, net, threshold, activity)) {
+#pragma GCC unroll 4
             for (int n = 1; n <= count; ++n) {
                 units[n].NetInput = net[n];
                 units[n].Activity = activity[n];
@@ -166,6 +171,7 @@ bool BackpropagateByRows(NetworkState& state, const double* outputError, double*
         }
         probe += kernels::Load(sums + first);
     }
+#pragma GCC unroll 4
     for (int j = 1; j <= numHidden; ++j) state.HiddenUnits[j].ErrorTerm = sums[j];
     return kernels::AllFinite(probe);
 }
