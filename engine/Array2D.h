@@ -54,7 +54,9 @@ using BlockVector = std::vector<double, BlockAllocator<double>>;
 // starts a new lineage (numbered across the process), and every access that
 // hands out a writable element or row counts as a change, whether or not it
 // writes. Equal stamps therefore mean equal contents; unequal stamps mean
-// nothing.
+// nothing. This holds only while nobody writes through a row pointer taken
+// before the stamp was read: keep writable pointers no longer than the call
+// that took them.
 struct ContentStamp {
     std::uint64_t Lineage = 0;
     std::uint64_t Changes = 0;
