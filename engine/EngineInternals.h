@@ -49,7 +49,7 @@ MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n);
 // The input units take pattern p's values and the output net inputs restart.
 void SetInputActivities(NetworkState& state, int p);
 
-// Notes that pattern p is being presented (for the guess below).
+// Notes that pattern p is being presented by rows (for the guess below).
 void NotePresented(NetworkState& state, int p);
 
 // Summing ahead (see EngineWorkspace::SummedAhead): the pattern a learning

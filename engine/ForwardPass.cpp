@@ -5,7 +5,6 @@
 #include "PublicStuff.h"
 #include "RowKernels.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -165,7 +164,7 @@ void SizeWorkRows(Array2D<double>& rows, int count, int units)
 void NotePresented(NetworkState& state, int p)
 {
     EngineWorkspace& work = state.Workspace;
-    work.InFileOrder = p == work.LastPresented % std::max(state.NumPatterns, 1) + 1;
+    work.InFileOrder = p == (work.LastPresented < state.NumPatterns ? work.LastPresented + 1 : 1);
     work.LastPresented = p;
 }
 
@@ -173,7 +172,7 @@ int PatternToSumAhead(const NetworkState& state)
 {
     const EngineWorkspace& work = state.Workspace;
     if (!work.InFileOrder || state.NumHidden == 0) return 0;
-    return work.LastPresented % state.NumPatterns + 1;
+    return work.LastPresented < state.NumPatterns ? work.LastPresented + 1 : 1;
 }
 
 void RememberSummedAhead(NetworkState& state, int next)
@@ -200,11 +199,12 @@ bool TakeSummedAhead(NetworkState& state, int p)
 MaybeFault PresentPattern(NetworkState& state, int p)
 {
     CheckShapes(state);
-    NotePresented(state, p);
     const FastPath path = ChooseFastPath(state);
     if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
-    if (path.Way == Route::Rows && TakeSummedAhead(state, p))
-        return path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
+    if (path.Way == Route::Rows) {
+        NotePresented(state, p);
+        if (TakeSummedAhead(state, p)) return path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
+    }
     return path.Kernels->PresentByRows(state, p, path.Kinds);
 }
 
