@@ -75,7 +75,7 @@ struct EngineWorkspace {
         ContentStamp Weights;
         ContentStamp Patterns;
     } Ahead;
-    int LastPresented = 0;              // the pattern PresentPattern presented last
+    int LastPresented = 0;              // the pattern last presented by rows
     bool InFileOrder = false;           // and it followed the one before in file order
     Array2D<double> MeasureHiddenNet;   // one row per pattern measured together
     Array2D<double> MeasureHiddenActivity;
