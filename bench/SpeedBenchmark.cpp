@@ -14,7 +14,7 @@
 // it is: the engine's dispatch is limited to that level and chooses within it
 // as it would there (the level's own kernels, or narrower ones for a network
 // that one narrow block holds). After the run one table per level gives our
-// speed relative to FANN's, from the medians over repetitions, next to the
+// speed relative to FANN's, from the fastest of its repetitions, next to the
 // speed-up the engine aims for and the kernel set each shape ran, and the last
 // line counts the goals met and missed over all of them.
 
@@ -395,9 +395,15 @@ std::string BenchmarkName(std::string_view measure, std::string_view system, con
     return std::string(measure) + "/" + std::string(system) + "/" + shape.Name();
 }
 
+// The largest of the repetitions' values: for items per second, the fastest
+// repetition.
+double Largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 void RegisterOne(const std::string& name, std::function<void(benchmark::State&)> body)
 {
-    benchmark::RegisterBenchmark(name.c_str(), std::move(body))->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(name.c_str(), std::move(body))
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("max", Largest);
 }
 
 // Registers every benchmark, grouped by shape so that the systems of one
@@ -456,6 +462,14 @@ public:
         return std::nullopt;
     }
 
+    std::optional<double> FastestRate(const std::string& name) const
+    {
+        if (auto fastest = fastest_.find(name); fastest != fastest_.end()) return fastest->second;
+        if (auto rates = rates_.find(name); rates != rates_.end() && !rates->second.empty())
+            return *std::max_element(rates->second.begin(), rates->second.end());
+        return std::nullopt;
+    }
+
     bool Failed(const std::string& name) const { return failures_.contains(name); }
     bool AnyFailed() const { return !failures_.empty(); }
 
@@ -471,6 +485,7 @@ private:
         if (rate == run.counters.end()) return;
         if (run.run_type == Run::RT_Aggregate) {
             if (run.aggregate_name == "median") medians_[name] = rate->second.value;
+            if (run.aggregate_name == "max") fastest_[name] = rate->second.value;
         } else {
             rates_[name].push_back(rate->second.value);
         }
@@ -478,6 +493,7 @@ private:
 
     benchmark::ConsoleReporter console_;
     std::map<std::string, double> medians_;
+    std::map<std::string, double> fastest_;
     std::map<std::string, std::vector<double>> rates_;
     std::set<std::string> failures_;
 };
@@ -529,18 +545,29 @@ const char* Verdict(std::optional<double> ratio, double goal, GoalCount& goals)
     return "NO";
 }
 
-void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view measure,
-                   std::string_view level, GoalCount& intDevGoals, GoalCount& valueGoals)
+// Which repetition stands for a benchmark in the tables: the fastest, or the
+// median one.
+enum class Statistic { Fastest, Median };
+
+std::optional<double> RateOf(const RateKeeper& rates, Statistic statistic, const std::string& name)
 {
-    const auto fann = rates.MedianRate(BenchmarkName(measure, "FANN", shape));
-    const auto intDev = rates.MedianRate(BenchmarkName(measure, SystemName("IntDev", level), shape));
-    const auto value = rates.MedianRate(BenchmarkName(measure, SystemName("Value", level), shape));
+    return statistic == Statistic::Fastest ? rates.FastestRate(name) : rates.MedianRate(name);
+}
+
+// Counts one row's goals and, when `print`, prints the row.
+void RatioRow(const RateKeeper& rates, Statistic statistic, const Shape& shape, std::string_view measure,
+              std::string_view level, bool print, GoalCount& intDevGoals, GoalCount& valueGoals)
+{
+    const auto fann = RateOf(rates, statistic, BenchmarkName(measure, "FANN", shape));
+    const auto intDev = RateOf(rates, statistic, BenchmarkName(measure, SystemName("IntDev", level), shape));
+    const auto value = RateOf(rates, statistic, BenchmarkName(measure, SystemName("Value", level), shape));
     if (!fann && !intDev && !value) return;   // left out by a filter
     const auto intDevRatio = Ratio(intDev, fann);
     const auto valueRatio = Ratio(value, fann);
     const double target = GoalAt(shape, level);
     const char* intDevVerdict = Verdict(intDevRatio, target, intDevGoals);
     const char* valueVerdict = Verdict(valueRatio, target, valueGoals);
+    if (!print) return;
 
     char goal[16];
     std::snprintf(goal, sizeof goal, "%.1fx", target);
@@ -552,31 +579,49 @@ void PrintRatioRow(const RateKeeper& rates, const Shape& shape, std::string_view
                 RatioText(valueRatio).c_str(), valueVerdict, kernels.c_str());
 }
 
+void PrintGoalCount(const char* by, const GoalCount& intDevGoals, const GoalCount& valueGoals)
+{
+    std::printf("%s over %zu levels: IntDev goals %d met, %d missed, %d not measured; "
+                "Value at the same goals %d met, %d missed, %d not measured.\n",
+                by, Levels().size(), intDevGoals.Met, intDevGoals.Missed, intDevGoals.Unknown, valueGoals.Met,
+                valueGoals.Missed, valueGoals.Unknown);
+}
+
+// The tables give each system's fastest repetition: on a shared machine
+// other work only ever slows a repetition down, and it comes and goes in
+// phases long enough to catch most repetitions of one benchmark and few of
+// another, which moves medians by up to half. The goals counted by the
+// medians come before the last line, for comparison.
 void PrintRatioTables(const RateKeeper& rates)
 {
     GoalCount intDevGoals, valueGoals;
     for (std::string_view level : Levels()) {
         std::printf("\nLevel %s (a processor whose widest level this is): Tolvane speed relative to "
-                    "FANN (medians of items per second; presentations/s or epochs/s)\n",
+                    "FANN (fastest repetitions, items per second; presentations/s or epochs/s)\n",
                     std::string(level).c_str());
         std::printf("%-17s %-13s %10s %10s %8s %6s %-4s %10s %8s %-4s %s\n", "shape", "measure", "FANN/s",
                     "IntDev/s", "IntDev", "goal", "met", "Value/s", "Value", "met", "kernels ran");
         for (const Shape& shape : Shapes())
             for (std::string_view measure : Measures)
-                PrintRatioRow(rates, shape, measure, level, intDevGoals, valueGoals);
+                RatioRow(rates, Statistic::Fastest, shape, measure, level, true, intDevGoals, valueGoals);
     }
-    std::printf("\nOver %zu levels: IntDev goals %d met, %d missed, %d not measured; "
-                "Value at the same goals %d met, %d missed, %d not measured.\n",
-                Levels().size(), intDevGoals.Met, intDevGoals.Missed, intDevGoals.Unknown, valueGoals.Met,
-                valueGoals.Missed, valueGoals.Unknown);
+    GoalCount intDevByMedians, valueByMedians;
+    for (std::string_view level : Levels())
+        for (const Shape& shape : Shapes())
+            for (std::string_view measure : Measures)
+                RatioRow(rates, Statistic::Median, shape, measure, level, false, intDevByMedians,
+                         valueByMedians);
+    std::printf("\n");
+    PrintGoalCount("By the medians of the repetitions instead,", intDevByMedians, valueByMedians);
+    PrintGoalCount("By the fastest repetitions,", intDevGoals, valueGoals);
 }
 
 // ---------------------------------------------------------------- main
 
 // Many short repetitions, interleaved at random across the benchmarks, so a
-// burst of other work on the machine slows all three systems alike instead of
-// one of them; the medians then keep the ratios steady, and the whole run
-// takes about a minute. Given first, so the same flags on the command line win.
+// burst of other work on the machine falls on all three systems alike instead
+// of on one of them, and each benchmark has repetitions outside it; the whole
+// run takes about two minutes. Given first, so the same flags on the command line win.
 std::vector<std::string> ArgumentsWithDefaults(int argc, char** argv)
 {
     std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=9", "--benchmark_min_time=0.1",
