@@ -140,13 +140,13 @@ inline constexpr int SumsPerPatternPass = VectorRegisters / 8;
 inline constexpr int SumsPerTrainPass = VectorRegisters / 2;
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
-// units that start at column `column`. The sums stay in registers while the
-// loop runs down the rows.
-template <int V>
+// units that start at column `column` (Fresh: net(c) = the sum, from zero).
+// The sums stay in registers while the loop runs down the rows.
+template <int V, bool Fresh>
 inline void AccumulateColumns(double* net, const double* a, int senders, const Array2D<double>& w, int column)
 {
     Vec acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = Load(net + column + v * Width);
+    for (int v = 0; v < V; ++v) acc[v] = Fresh ? Vec{} : Load(net + column + v * Width);
     const double* row = w.Row(0) + column;
     const std::size_t stride = w.RowStride();
     // Two rows a turn: with a few vectors a row the loop's own steps would
@@ -161,11 +161,19 @@ inline void AccumulateColumns(double* net, const double* a, int senders, const A
 }
 
 // net(c) += a(s) x w(s, c) over sending units 1..senders and every receiving
-// unit; net(1..) must hold the sums so far (zero for a fresh sum).
+// unit; net(1..) must hold the sums so far.
 inline void AccumulateNetInputs(double* net, const double* a, int senders, const Array2D<double>& w)
 {
     OverColumnGroups<SumsPerSumPass>(
-        w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V>(net, a, senders, w, column); });
+        w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V, false>(net, a, senders, w, column); });
+}
+
+// net(c) = the sum of a(s) x w(s, c) over sending units 1..senders, from zero,
+// for every receiving unit.
+inline void SumNetInputs(double* net, const double* a, int senders, const Array2D<double>& w)
+{
+    OverColumnGroups<SumsPerSumPass>(
+        w.LastColumn(), [&]<int V>(int column) { AccumulateColumns<V, true>(net, a, senders, w, column); });
 }
 
 // AccumulateColumns for P patterns at once: each weight vector is loaded once
@@ -225,8 +233,9 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
 
 // w(s, c) += gain(c) x a(s) for the V vectors of receiving units that start at
 // `column`, sending units 1..senders. With Next, the next pattern's sums
-// nextNet(c) += x(s) x w(s, c) also take each new weight while it is still in
-// a register (same bits as changing every row first and summing afterwards).
+// nextNet(c) = the sum of x(s) x w(s, c), from zero, take each new weight
+// while it is still in a register (same bits as changing every row first and
+// summing afterwards).
 //
 // Every new weight reaches `probe`: an infinity or NaN among them leaves the
 // probe not finite. Without Next the new weights are summed for it; with Next
@@ -245,7 +254,7 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
                          const double* x, double* nextNet, int column, Vec& probe)
 {
     Vec acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = Next ? Load(nextNet + column + v * Width) : Vec{};
+    for (int v = 0; v < V; ++v) acc[v] = Vec{};
     const double* g = gain + column;
     // The row pointer and stride are taken once for the same reason. Two rows
     // a turn, as in AccumulateColumns.
@@ -285,7 +294,7 @@ inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a
 }
 
 // TrainWeightRows that also sums the next pattern's net inputs from the new
-// weights: nextNet(c) += x(s) x w(s, c).
+// weights: nextNet(c) = the sum of x(s) x w(s, c).
 template <typename Activities>
 inline bool TrainWeightRowsAndSum(Array2D<double>& w, int senders, const Activities& a, const double* gain,
                                   const double* x, double* nextNet)

@@ -31,17 +31,24 @@ double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
     return threshold;
 }
 
-// ActivateBlock over units 1..count. Returns false when a value may have
-// stopped being finite.
-bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* threshold, double* activity)
+// ActivateBlock over units 1..count, with theta(first) giving the thresholds
+// of units first.. as a vector. Returns false when a value may have stopped
+// being finite.
+template <typename Thresholds>
+bool ActivateBlocks(UnitKind kind, int count, const double* net, Thresholds theta, double* activity)
 {
     Vec probe{};
     for (int first = 1; first <= count; first += Width) {
         const Vec sum = kernels::Load(net + first);
-        const Vec theta = kernels::Load(threshold + first);
-        kernels::Store(activity + first, blocks::ActivateBlock(kind, sum, theta, probe));
+        kernels::Store(activity + first, blocks::ActivateBlock(kind, sum, theta(first), probe));
     }
     return kernels::AllFinite(probe);
+}
+
+bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* threshold, double* activity)
+{
+    return ActivateBlocks(
+        kind, count, net, [threshold](int first) { return kernels::Load(threshold + first); }, activity);
 }
 
 // Sets NetInput and Activity of units 1..count from the sums in net, a vector
@@ -50,13 +57,17 @@ bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* t
 // that stops being finite, go unit by unit so that a fault names the first
 // unit where the rules meet it.
 MaybeFault ActivateLayer(Layer& units, int count, UnitKind layerKind, const double* net, double* activity,
-                         Array2D<double>& thresholdRow, FaultLayer layer)
+                         FaultLayer layer)
 {
     // A few units are quicker one at a time: the vector form only pays off
     // when it has lanes to fill.
     const UnitKind kind = count >= Width / 2 ? layerKind : UnitKind::None;
     if (kind != UnitKind::None) {
-        const double* threshold = GatherThresholds(thresholdRow, units, count);
+        // Straight from the records: each threshold is read once.
+        const auto threshold = [&units, count](int first) {
+            return blocks::UnitField(units, first, std::min(Width, count - first + 1),
+                                     &UnitRecord::Threshold);
+        };
         if (ActivateBlocks(kind, count, net, threshold, activity)) {
 #pragma GCC unroll 4
             for (int n = 1; n <= count; ++n) {
@@ -88,18 +99,17 @@ MaybeFault FinishPresentation(NetworkState& state, int p, LayerKinds kinds, cons
 
     double* hiddenActivity = WorkRow(work.HiddenActivity, numHidden);
     if (auto fault = ActivateLayer(state.HiddenUnits, numHidden, kinds.Hidden, hnet, hiddenActivity,
-                                   work.HiddenThreshold, FaultLayer::Hidden))
+                                   FaultLayer::Hidden))
         return fault;
 
     double* onet = WorkRow(work.OutputNet, numOutputs);
-    kernels::ZeroColumns(onet, numOutputs);
-    kernels::AccumulateNetInputs(onet, hiddenActivity, numHidden, state.HiddenOutputWeights);
+    kernels::SumNetInputs(onet, hiddenActivity, numHidden, state.HiddenOutputWeights);
     if (state.DirectConnections)
         kernels::AccumulateNetInputs(onet, state.InputPatterns.Row(p), numInputs, state.InputOutputWeights);
 
     double* outputActivity = WorkRow(work.OutputActivity, numOutputs);
     if (auto fault = ActivateLayer(state.OutputUnits, numOutputs, kinds.Output, onet, outputActivity,
-                                   work.OutputThreshold, FaultLayer::Output))
+                                   FaultLayer::Output))
         return fault;
     const double* desired = state.DesiredOutputs.Row(p);
     for (int k = 1; k <= numOutputs; ++k) {
@@ -116,8 +126,7 @@ MaybeFault PresentByRows(NetworkState& state, int p, LayerKinds kinds)
 {
     SetInputActivities(state, p);
     double* hnet = WorkRow(state.Workspace.HiddenNet, state.NumHidden);
-    kernels::ZeroColumns(hnet, state.NumHidden);
-    kernels::AccumulateNetInputs(hnet, state.InputPatterns.Row(p), state.NumInputs, state.InputHiddenWeights);
+    kernels::SumNetInputs(hnet, state.InputPatterns.Row(p), state.NumInputs, state.InputHiddenWeights);
     return FinishPresentation(state, p, kinds, hnet);
 }
 
@@ -251,7 +260,6 @@ MaybeFault TrainByRows(NetworkState& state, LayerKinds kinds, int next)
     double* nextNet = nullptr;
     if (next > 0) {
         nextNet = WorkRow(work.NextHiddenNet, numHidden);
-        kernels::ZeroColumns(nextNet, numHidden);
         finite = kernels::TrainWeightRowsAndSum(state.InputHiddenWeights, numInputs, inputActivity,
                                                 hiddenGain, state.InputPatterns.Row(next), nextNet);
     } else {
