@@ -1,6 +1,11 @@
 #include "InstallLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -63,64 +68,127 @@ std::string checkEntry(const LogEntry& entry, const fs::path& prefix)
     return {};
 }
 
-// Every folder between the prefix and the path must be a real folder, not a
-// symbolic link: a link could lead the removal out of the prefix. Returns the
-// reason for refusing; sets gone when a folder on the way no longer exists.
-std::string checkWayFromPrefix(const fs::path& path, const fs::path& prefix, bool& gone)
+// An open folder, closed when the handle goes.
+class FolderHandle {
+public:
+    explicit FolderHandle(int descriptor) : descriptor_(descriptor) {}
+    FolderHandle(FolderHandle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    FolderHandle& operator=(FolderHandle&& other) noexcept
+    {
+        std::swap(descriptor_, other.descriptor_);
+        return *this;
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle()
+    {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    int get() const { return descriptor_; }
+    bool valid() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_;
+};
+
+std::string systemMessage(int number) { return std::generic_category().message(number); }
+
+// The folder that holds `path`, opened a step at a time from the prefix.
+// Every folder on the way must be a real folder, not a symbolic link: a link
+// could lead the removal out of the prefix. Each step opens the next folder
+// through the one before without following a link, and the removal then works
+// inside the last one, so a folder swapped for a link after it was looked at
+// cannot lead anywhere else either.
+struct FolderOnTheWay {
+    FolderHandle folder{-1};
+    std::string refusal;   // why the path may not be removed
+    bool gone = false;     // a folder on the way no longer exists
+};
+
+FolderOnTheWay openFolderHolding(const fs::path& path, const fs::path& prefix)
 {
-    gone = false;
-    std::error_code error;
-    if (!fs::is_directory(prefix, error)) return "the prefix " + prefix.string() + " is not a folder";
+    FolderOnTheWay result;
+    FolderHandle folder(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        result.refusal = "the prefix " + prefix.string() + " is not a folder";
+        return result;
+    }
     fs::path way = prefix;
     const fs::path relative = path.lexically_relative(prefix);
     for (auto part = relative.begin(); part != relative.end() && std::next(part) != relative.end(); ++part) {
         way /= *part;
-        const fs::file_status status = fs::symlink_status(way, error);
-        if (status.type() == fs::file_type::not_found) {
-            gone = true;
-            return {};
+        FolderHandle next(
+            ::openat(folder.get(), part->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            const int number = errno;
+            struct stat status {};
+            if (number == ENOENT)
+                result.gone = true;
+            else if (number != ELOOP && number != ENOTDIR)
+                result.refusal = way.string() + " cannot be opened: " + systemMessage(number);
+            else if (::fstatat(folder.get(), part->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                     && S_ISLNK(status.st_mode))
+                result.refusal = "reached through the symbolic link " + way.string();
+            else
+                result.refusal = way.string() + " is not a folder";
+            return result;
         }
-        if (fs::is_symlink(status)) return "reached through the symbolic link " + way.string();
-        if (!fs::is_directory(status)) return way.string() + " is not a folder";
+        folder = std::move(next);
     }
-    return {};
+    result.folder = std::move(folder);
+    return result;
 }
 
-RemovalStep removeFile(const fs::path& path)
+// `name` in the open folder `folder` (or, with AT_FDCWD, the path itself).
+RemovalStep removeFile(int folder, const char* name, const fs::path& path)
 {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (status.type() == fs::file_type::not_found) return {Outcome::AlreadyGone, path, {}};
-    if (fs::is_directory(status)) return {Outcome::Refused, path, "it is a folder, but a file was installed there"};
+    struct stat status {};
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {Outcome::AlreadyGone, path, {}};
+        return {Outcome::Failed, path, systemMessage(errno)};
+    }
+    if (S_ISDIR(status.st_mode))
+        return {Outcome::Refused, path, "it is a folder, but a file was installed there"};
     // A link the install made is removed itself; what it points to is untouched.
-    if (!fs::is_regular_file(status) && !fs::is_symlink(status))
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
         return {Outcome::Refused, path, "it is not a regular file"};
-    if (!fs::remove(path, error)) return {Outcome::Failed, path, error.message()};
+    if (::unlinkat(folder, name, 0) != 0) return {Outcome::Failed, path, systemMessage(errno)};
     return {Outcome::Removed, path, {}};
 }
 
-RemovalStep removeFolder(const fs::path& path)
+RemovalStep removeFolder(int folder, const char* name, const fs::path& path)
 {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (status.type() == fs::file_type::not_found) return {Outcome::AlreadyGone, path, {}};
-    if (fs::is_symlink(status)) return {Outcome::Refused, path, "it is a symbolic link, not a folder"};
-    if (!fs::is_directory(status)) return {Outcome::Refused, path, "it is not a folder"};
+    struct stat status {};
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {Outcome::AlreadyGone, path, {}};
+        return {Outcome::Failed, path, systemMessage(errno)};
+    }
+    if (S_ISLNK(status.st_mode)) return {Outcome::Refused, path, "it is a symbolic link, not a folder"};
+    if (!S_ISDIR(status.st_mode)) return {Outcome::Refused, path, "it is not a folder"};
     // Removing a folder only ever removes an empty one, so a file added at the
-    // last moment still keeps it.
-    if (fs::remove(path, error)) return {Outcome::Removed, path, {}};
-    if (error == std::errc::directory_not_empty || error == std::errc::file_exists)
+    // last moment still keeps it; a folder swapped for a link is not removed
+    // (removing a link as a folder fails).
+    if (::unlinkat(folder, name, AT_REMOVEDIR) == 0) return {Outcome::Removed, path, {}};
+    if (errno == ENOTEMPTY || errno == EEXIST)
         return {Outcome::KeptNotEmpty, path, "it holds files the installation did not make"};
-    return {Outcome::Failed, path, error.message()};
+    return {Outcome::Failed, path, systemMessage(errno)};
 }
 
 RemovalStep removeEntry(const LogEntry& entry, const fs::path& prefix)
 {
-    bool gone = false;
-    const std::string refusal = checkWayFromPrefix(entry.path, prefix, gone);
-    if (!refusal.empty()) return {Outcome::Refused, entry.path, refusal};
-    if (gone) return {Outcome::AlreadyGone, entry.path, {}};
-    return entry.kind == EntryKind::File ? removeFile(entry.path) : removeFolder(entry.path);
+    if (entry.path == prefix) {
+        // The prefix folder itself (only a folder line can name it).
+        std::error_code error;
+        if (!fs::is_directory(prefix, error))
+            return {Outcome::Refused, entry.path, "the prefix " + prefix.string() + " is not a folder"};
+        return removeFolder(AT_FDCWD, entry.path.c_str(), entry.path);
+    }
+    const FolderOnTheWay way = openFolderHolding(entry.path, prefix);
+    if (!way.refusal.empty()) return {Outcome::Refused, entry.path, way.refusal};
+    if (way.gone) return {Outcome::AlreadyGone, entry.path, {}};
+    const std::string name = entry.path.filename().string();
+    return entry.kind == EntryKind::File ? removeFile(way.folder.get(), name.c_str(), entry.path)
+                                         : removeFolder(way.folder.get(), name.c_str(), entry.path);
 }
 
 std::ptrdiff_t depth(const fs::path& path) { return std::distance(path.begin(), path.end()); }
@@ -205,7 +273,8 @@ RemovalReport RemoveInstallation(const InstallLog& log)
 {
     RemovalReport report;
     report.refusedLines = log.refused;
-    for (const LogEntry& entry : removalOrder(log.entries)) report.steps.push_back(removeEntry(entry, log.prefix));
+    for (const LogEntry& entry : removalOrder(log.entries))
+        report.steps.push_back(removeEntry(entry, log.prefix));
     return report;
 }
 
@@ -213,8 +282,8 @@ std::vector<std::string> ReportLines(const RemovalReport& report)
 {
     std::vector<std::string> lines;
     for (const RefusedLine& refused : report.refusedLines)
-        lines.push_back("Refused line " + std::to_string(refused.line) + " \"" + refused.text + "\": " +
-                        refused.reason);
+        lines.push_back("Refused line " + std::to_string(refused.line) + " \"" + refused.text
+                        + "\": " + refused.reason);
     for (const RemovalStep& step : report.steps) lines.push_back(stepLine(step));
     return lines;
 }
