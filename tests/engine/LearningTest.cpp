@@ -161,16 +161,21 @@ void PrintTo(const Shape& s, std::ostream* os)
         << (s.Frozen ? " frozen" : "");
 }
 
-// Every case runs with every kernel set this processor can run.
-class WholeStep : public ::testing::TestWithParam<std::tuple<std::string, Shape, std::string>> {
+// A case whose third parameter names a kernel level runs with that level's
+// kernels, and is skipped where the processor cannot run them; the suites
+// below run every case with every kernel set this processor can run.
+template <typename... Parameters>
+class AtKernelLevel : public ::testing::TestWithParam<std::tuple<Parameters...>> {
 protected:
     void SetUp() override
     {
-        if (!ForceKernelLevel(std::get<2>(GetParam())))
+        if (!ForceKernelLevel(std::get<2>(this->GetParam())))
             GTEST_SKIP() << "this processor cannot run these kernels";
     }
     void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
 };
+
+class WholeStep : public AtKernelLevel<std::string, Shape, std::string> {};
 
 std::vector<std::string> KernelLevels()
 {
@@ -377,16 +382,7 @@ struct EpochFaultCase {
 
 void PrintTo(const EpochFaultCase& c, std::ostream* os) { *os << c.Name; }
 
-class EpochFault
-    : public ::testing::TestWithParam<std::tuple<EpochFaultCase, std::string, std::string>> {
-protected:
-    void SetUp() override
-    {
-        if (!ForceKernelLevel(std::get<2>(GetParam())))
-            GTEST_SKIP() << "this processor cannot run these kernels";
-    }
-    void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
-};
+class EpochFault : public AtKernelLevel<EpochFaultCase, std::string, std::string> {};
 
 TEST_P(EpochFault, IsNamedAsThePlainLoopNamesIt)
 {
@@ -489,15 +485,7 @@ const AheadCase AheadCases[] = {
      2},
 };
 
-class SummedAhead : public ::testing::TestWithParam<std::tuple<AheadCase, std::string, std::string>> {
-protected:
-    void SetUp() override
-    {
-        if (!ForceKernelLevel(std::get<2>(GetParam())))
-            GTEST_SKIP() << "this processor cannot run these kernels";
-    }
-    void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
-};
+class SummedAhead : public AtKernelLevel<AheadCase, std::string, std::string> {};
 
 TEST_P(SummedAhead, NeverOutlivesWhatItWasSummedFrom)
 {
