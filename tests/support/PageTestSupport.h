@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 class QAbstractButton;
 class QWidget;
@@ -89,6 +90,19 @@ T* requireControl(const QObject* page, const QString& name, int index = -1)
     T* found = index < 0 ? tolvane::findControl<T>(page, name) : tolvane::findControl<T>(page, name, index);
     if (!found) qWarning("no control %s", qPrintable(name));
     return found;
+}
+
+// The program's out-of-memory form, as the user sees it.
+inline const tolvane::Message OutOfMemoryForm{
+    QStringLiteral("Out of memory error: \rPlease try closing some applications and retrying.\r"),
+    QStringLiteral("Tolvane"), tolvane::MessageIcon::None, tolvane::MessageButtons::Ok};
+
+// Empty when the out-of-memory form is the one message shown; otherwise what
+// was shown instead.
+inline std::string notTheOutOfMemoryForm(const PageWorld& world)
+{
+    if (world.messages.messages() == QList<tolvane::Message>{OutOfMemoryForm}) return {};
+    return "not the out-of-memory form: " + world.messages.messages().value(0).text.toStdString();
 }
 
 // Resizes a shown page, waits for the window system to answer and for the

@@ -357,12 +357,7 @@ void tst_Generalize::aFailedAllocationShowsTheOutOfMemoryForm()
 
     const std::string outcome = test::RunUnderMemoryLimit(256u << 20, [&] {
         readNewFile();
-        const Message outOfMemory{
-            QStringLiteral("Out of memory error: \rPlease try closing some applications and retrying.\r"),
-            QStringLiteral("Tolvane"), MessageIcon::None, MessageButtons::Ok};
-        if (world_->messages.messages() != QList<Message>{outOfMemory})
-            return std::string("not the out-of-memory form: ")
-                + world_->messages.messages().value(0).text.toStdString();
+        if (std::string shown = notTheOutOfMemoryForm(*world_); !shown.empty()) return shown;
         const NetworkState& after = *world_->state;
         if (after.NumPatterns != before.NumPatterns || after.PatternFileName != before.PatternFileName
             || !(after.InputPatterns == before.InputPatterns) || !(after.DesiredOutputs == before.DesiredOutputs)

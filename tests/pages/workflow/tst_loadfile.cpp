@@ -341,12 +341,7 @@ void tst_LoadFile::aFailedAllocationShowsTheOutOfMemoryForm()
 
     const std::string outcome = test::RunUnderMemoryLimit(256u << 20, [&] {
         emit files()->fileDoubleClicked(QStringLiteral("many.net"));
-        const Message outOfMemory{
-            QStringLiteral("Out of memory error: \rPlease try closing some applications and retrying.\r"),
-            QStringLiteral("Tolvane"), MessageIcon::None, MessageButtons::Ok};
-        if (world_->messages.messages() != QList<Message>{outOfMemory})
-            return std::string("not the out-of-memory form: ")
-                + world_->messages.messages().value(0).text.toStdString();
+        if (std::string shown = notTheOutOfMemoryForm(*world_); !shown.empty()) return shown;
         return unchangedSince(before, informationBefore).toStdString();
     });
 

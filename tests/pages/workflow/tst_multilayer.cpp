@@ -265,13 +265,24 @@ void tst_Multilayer::freshLoadAppliesTheDefaults()
     QVERIFY(control("EpochProgress")->isHidden());
 }
 
-void tst_Multilayer::freshLoadDimensionsTheLayers()
+namespace {
+
+// A network of an earlier problem: 7 hidden units and 5-7 weights, with one
+// activity and one weight set.
+void giveAnEarlierNetwork(NetworkState& state)
 {
-    NetworkState& state = *world_->state;
     DimensionLayer(state.HiddenUnits, 7);
     state.HiddenUnits[2].Activity = 0.5;
     state.InputHiddenWeights.Dimension(5, 7);
     state.InputHiddenWeights(1, 1) = 0.25;
+}
+
+}   // namespace
+
+void tst_Multilayer::freshLoadDimensionsTheLayers()
+{
+    NetworkState& state = *world_->state;
+    giveAnEarlierNetwork(state);
 
     loadPage();
 
@@ -292,10 +303,7 @@ void tst_Multilayer::loadWithoutFreshStartKeepsTheNetwork()
 {
     NetworkState& state = *world_->state;
     state.FreshStart = false;
-    DimensionLayer(state.HiddenUnits, 7);
-    state.HiddenUnits[2].Activity = 0.5;
-    state.InputHiddenWeights.Dimension(5, 7);
-    state.InputHiddenWeights(1, 1) = 0.25;
+    giveAnEarlierNetwork(state);
 
     loadPage();
 
@@ -310,10 +318,7 @@ void tst_Multilayer::loadWithoutFreshStartKeepsTheNetwork()
 void tst_Multilayer::networkTooLargeForTheMemoryIsRefused()
 {
     NetworkState& state = *world_->state;
-    DimensionLayer(state.HiddenUnits, 7);
-    state.HiddenUnits[2].Activity = 0.5;
-    state.InputHiddenWeights.Dimension(5, 7);
-    state.InputHiddenWeights(1, 1) = 0.25;
+    giveAnEarlierNetwork(state);
     const NetworkState before = state;
     world_->routes.useAvailableMemory([] { return std::uint64_t(1536); });
     const Message refusal{
