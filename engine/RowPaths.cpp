@@ -20,13 +20,13 @@ using kernels::Width;
 
 // ---------------------------------------------------------------- forward pass
 
-// The copies between unit records and working rows here run for every unit at
-// every presentation and learning step; they are unrolled so that the loop's
-// own steps do not cost as much as the copies.
+// The copies between unit records and working rows in this file that run for
+// every unit at every presentation and learning step are unrolled, so that the
+// loop's own steps do not cost as much as the copies.
+
 double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
 {
     double* threshold = WorkRow(row, count);
-#pragma GCC unroll 4
     for (int n = 1; n <= count; ++n) threshold[n] = units[n].Threshold;
     return threshold;
 }
