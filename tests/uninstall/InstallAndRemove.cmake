@@ -56,8 +56,9 @@ function(expect_equal what actual expected)
   endif()
 endfunction()
 
+# As the uninstaller runs it: on the log beside it, naming its own prefix.
 function(run_removal prefix expected_result out)
-  execute_process(COMMAND ${prefix}/${TOOL_DIR}/${TOOL} -n ${prefix}/${UNINSTALL_DIR}/${LOG}
+  execute_process(COMMAND ${prefix}/${TOOL_DIR}/${TOOL} -n ${prefix}/${UNINSTALL_DIR}/${LOG} --prefix ${prefix}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL expected_result)
     fail("the removal tool ended with ${result}, not ${expected_result}:\n${output}")
@@ -113,6 +114,10 @@ run_removal("${prefix}" 0 report)
 string(FIND "${report}" "Removed ${prefix}/${BIN_DIR}/Tolvane\n" found)
 if(found EQUAL -1)
   fail("the report does not name what was removed:\n${report}")
+endif()
+# Its last line says that the folders holding the user's file were kept.
+if(NOT report MATCHES "\nTolvane has been removed, but [0-9]+ of its folders were kept because they hold files the installation did not make: ${prefix}/${EXAMPLES_DIR}, [^\n]*\.\n$")
+  fail("the report's closing line does not name the folders kept:\n${report}")
 endif()
 
 # Left: the folder that was there before, and the user's file in its folders.

@@ -1,59 +1,68 @@
 // The removal tool: removes what an installation log lists, and nothing else.
 //
-//   <tool> -n <log>
+//   <tool> -n <log> [--prefix <installation prefix>]
 //
-// It prints what it removed, what it kept and what it could not remove, and
-// ends with 0 when all went, 1 when something was refused or could not be
-// removed, 2 when it was started wrongly or the log cannot be read.
+// With --prefix the log must name that folder as its prefix; the uninstaller
+// always gives its own. The tool writes a line for each path it removes,
+// keeps, refuses or cannot remove as it goes, and closes with one line that
+// says what happened on the whole: the uninstaller shows these lines in its
+// window, a person at a terminal reads them there. It ends with 0 when
+// everything the log lists is gone (folders kept for the user's files aside),
+// 1 when something was refused or could not be removed, 2 when nothing was
+// removed because it was started wrongly or the log was refused.
 
 #include "InstallLog.h"
 
-#include <fstream>
+#include <csignal>
 #include <iostream>
-#include <sstream>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
 
 constexpr int AllRemoved = 0;
 constexpr int SomethingLeft = 1;
-constexpr int CannotStart = 2;
+constexpr int NothingRemoved = 2;
 
-bool readWhole(const char* path, std::string& text)
+// Each line is on its way at once, so a reader sees the removal as it goes.
+void writeLine(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+std::optional<tolvane::removal::RemovalRequest> requestFrom(int argc, char* argv[])
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return !file.bad();
+    tolvane::removal::RemovalRequest request;
+    for (int index = 1; index < argc; index += 2) {
+        const std::string_view option = argv[index];
+        if (index + 1 == argc) return std::nullopt;
+        auto& value = option == "-n" ? request.log : request.installationPrefix;
+        if ((option != "-n" && option != "--prefix") || !value.empty() || argv[index + 1][0] == '\0')
+            return std::nullopt;
+        value = argv[index + 1];
+    }
+    if (request.log.empty()) return std::nullopt;
+    return request;
 }
 
 }   // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3 || std::string_view(argv[1]) != "-n") {
-        std::cerr << "Usage: " << (argc > 0 ? argv[0] : "remove") << " -n <installation log>\n";
-        return CannotStart;
+    // A reader that goes away (an uninstaller window closed) must not cut the
+    // removal short: writing to it then fails quietly instead.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const auto request = requestFrom(argc, argv);
+    if (!request) {
+        std::cerr << "Usage: " << (argc > 0 ? argv[0] : "remove")
+                  << " -n <installation log> [--prefix <installation prefix>]\n";
+        writeLine("Nothing was removed: the removal tool was started wrongly.");
+        return NothingRemoved;
     }
-    std::string text;
-    if (!readWhole(argv[2], text)) {
-        std::cerr << "The installation log " << argv[2] << " cannot be read.\n";
-        return CannotStart;
-    }
-    // The whole log is read before anything is removed, the log among it.
-    const auto log = tolvane::removal::ParseInstallLog(text);
-    if (log.prefix.empty()) {
-        std::cerr << "The installation log " << argv[2] << " names no prefix; nothing was removed.\n";
-        return CannotStart;
-    }
-    const auto report = tolvane::removal::RemoveInstallation(log);
-    for (const std::string& line : tolvane::removal::ReportLines(report)) std::cout << line << '\n';
-    if (!report.complete()) {
-        std::cout << "Some of the installation was left in place; see above.\n";
-        return SomethingLeft;
-    }
-    std::cout << "Tolvane has been removed.\n";
-    return AllRemoved;
+    tolvane::removal::RemovalListener listener;
+    listener.lineRefused = [](const auto& refused) { writeLine(tolvane::removal::RefusedLineText(refused)); };
+    listener.stepTaken = [](const auto& step) { writeLine(tolvane::removal::StepText(step)); };
+    const auto summary = tolvane::removal::RemoveInstallation(*request, listener);
+    writeLine(tolvane::removal::ClosingLine(summary));
+    if (!summary.logRefusal.empty()) return NothingRemoved;
+    return summary.complete() ? AllRemoved : SomethingLeft;
 }
