@@ -1,6 +1,7 @@
 #include "SystemPlatform.h"
 
 #include "InstallNames.h"
+#include "ToolRun.h"
 #include "TreeSearch.h"
 
 #include <QCoreApplication>
@@ -44,14 +45,28 @@ QString SystemPlatform::searchTree(const QString& root, const QString& fileName)
 bool SystemPlatform::fileExists(const QString& path) const { return QFileInfo(path).isFile(); }
 
 // The tool removes folders, so it should not hold one of them as its
-// working folder.
-bool SystemPlatform::startDetached(const QString& program, const QStringList& arguments)
+// working folder. Its output and errors come as one stream, in the order
+// written; it reads nothing.
+std::unique_ptr<ToolRun> SystemPlatform::startTool(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(QDir::rootPath());
-    return process.startDetached();
+    auto run = std::make_unique<ToolRun>();
+    auto* process = new QProcess(run.get());
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(QDir::rootPath());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    ToolRun* heard = run.get();
+    QObject::connect(process, &QProcess::readyReadStandardOutput, heard,
+                     [heard, process] { heard->receive(process->readAllStandardOutput()); });
+    QObject::connect(
+        process, &QProcess::finished, heard, [heard, process](int exitCode, QProcess::ExitStatus status) {
+            heard->receive(process->readAllStandardOutput());
+            heard->end(status == QProcess::NormalExit ? std::optional<int>(exitCode) : std::nullopt);
+        });
+    process->start();
+    if (!process->waitForStarted()) return nullptr;
+    return run;
 }
 
 }   // namespace tolvane::uninstall

@@ -1,6 +1,6 @@
 #pragma once
 // The uninstaller's platform on this system: real files, a real search and
-// real programs started. Its folders are given, so a test can aim it at a
+// real programs started and heard. Its folders are given, so a test can aim it at a
 // temporary tree; forInstalledProgram() finds them from where the uninstaller
 // was installed.
 
@@ -9,9 +9,9 @@
 namespace tolvane::uninstall {
 
 struct PlatformFolders {
-    QString program;      // the uninstaller's folder
-    QString tool;         // the removal tool's folder
-    QString searchRoot;   // the installation prefix
+    QString program;   // the uninstaller's folder
+    QString tool;      // the removal tool's folder
+    QString prefix;    // the installation prefix
 };
 
 class SystemPlatform : public UninstallPlatform {
@@ -23,11 +23,11 @@ public:
 
     QString programDirectory() const override { return folders_.program; }
     QString toolDirectory() const override { return folders_.tool; }
-    QString searchRoot() const override { return folders_.searchRoot; }
+    QString installationPrefix() const override { return folders_.prefix; }
 
     QString searchTree(const QString& root, const QString& fileName) override;
     bool fileExists(const QString& path) const override;
-    bool startDetached(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<ToolRun> startTool(const QString& program, const QStringList& arguments) override;
 
 private:
     PlatformFolders folders_;

@@ -4,6 +4,8 @@
 #include "MessageService.h"
 #include "Navigator.h"
 #include "NotFound.h"
+#include "RemovalReport.h"
+#include "ToolRun.h"
 #include "UninstallControls.h"
 #include "UninstallPlatform.h"
 #include "UninstallState.h"
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace tolvane::uninstall {
 
@@ -22,8 +25,10 @@ namespace {
 // Design size in twips.
 constexpr QSize DesignSize(5295, 1545);
 
-// The tool's switch that names the log.
+// The tool's switches that name the log and the installation's own prefix,
+// the only one it may take from the log.
 const QString LogSwitch = QStringLiteral("-n");
+const QString PrefixSwitch = QStringLiteral("--prefix");
 
 }   // namespace
 
@@ -88,7 +93,7 @@ void Uninstall::runSteps()
 
     QString toolPath = QDir(platform_.toolDirectory()).filePath(state_.ToolName);
     if (!platform_.fileExists(toolPath)) {
-        toolPath = platform_.searchTree(platform_.searchRoot(), state_.ToolName);
+        toolPath = platform_.searchTree(platform_.installationPrefix(), state_.ToolName);
         if (toolPath.isEmpty()) {
             // The locate page decides; this page acts when it comes back.
             navigator().load<NotFound>(services(), state_, platform_)->showPage();
@@ -109,14 +114,19 @@ void Uninstall::actOnLocatePage()
     startTool(state_.ToolPath);
 }
 
+// The tool's report goes on a page of its own, which stays until the user
+// has read it; this page's work is done.
 void Uninstall::startTool(const QString& toolPath)
 {
     setStatus(RunningStatus());
-    if (!platform_.startDetached(toolPath, {LogSwitch, state_.LogPath})) {
+    std::unique_ptr<ToolRun> run = platform_.startTool(
+        toolPath, {LogSwitch, state_.LogPath, PrefixSwitch, platform_.installationPrefix()});
+    if (!run) {
         cannotRun();
         return;
     }
-    endProgram();
+    navigator().load<RemovalReport>(services(), std::move(run))->showPage();
+    unload();
 }
 
 void Uninstall::cannotRun()

@@ -1,9 +1,10 @@
 #pragma once
 // The working page. When loaded it checks that the installation log lies
 // beside the uninstaller, looks for the removal tool in the tool's folder and
-// then below the installation prefix, starts it on the log and ends the
-// program. When the tool is nowhere to be found it hands over to the locate
-// page (NotFound), and acts on its outcome when it becomes active again.
+// then below the installation prefix, starts it on the log and hands over to
+// the page that shows the tool's report (RemovalReport). When the tool is
+// nowhere to be found it hands over to the locate page (NotFound), and acts on
+// its outcome when it becomes active again.
 
 #include "Page.h"
 

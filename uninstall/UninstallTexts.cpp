@@ -36,6 +36,30 @@ QString ToolMissingMessage()
 
 QString CannotRunMessage() { return lines({QStringLiteral("Error - Uninstall cannot run."), OtherWay}); }
 
+QString ReportHeading() { return QStringLiteral("What the removal tool did:"); }
+
+QString RemovalRunningText() { return QStringLiteral("Removing Tolvane ..."); }
+
+QString ToolStoppedText()
+{
+    return QStringLiteral(
+        "The removal tool was stopped before it finished; part of Tolvane may still be in place "
+        "(see above).");
+}
+
+QString ToolEndedUnexpectedlyText(int exitCode)
+{
+    return QStringLiteral(
+               "The removal tool ended with code %1 without saying what it did; part of Tolvane may "
+               "still be in place (see above).")
+        .arg(exitCode);
+}
+
+QString LinesNotShownText(int count)
+{
+    return QStringLiteral("... and %1 more lines, not shown here.").arg(count);
+}
+
 QString LocateRequest(const QString& toolName, const QString& toolDirectory)
 {
     return QStringLiteral("The executable file \"%1\" could not be found.  Please indicate its location.  "

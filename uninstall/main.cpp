@@ -1,6 +1,6 @@
 // uninstall: asks whether to remove Tolvane, finds the installation log beside
-// itself and the removal tool, starts the tool on the log and ends without
-// waiting for it.
+// itself and the removal tool, starts the tool on the log and shows what the
+// tool reports until the user closes the window.
 
 #include "DialogMessageService.h"
 #include "Navigator.h"

@@ -1,14 +1,17 @@
-// The uninstaller's three pages on a temporary installation tree: the
-// platform is the real one aimed at the tree, except that programs are only
-// recorded, never started, and searches are counted.
+// The uninstaller's pages on a temporary installation tree: the platform is
+// the real one aimed at the tree, except that searches are counted and a
+// program is only recorded and given a run the test plays, unless a test
+// starts the real removal tool.
 
 #include "ControlNames.h"
 #include "FileLists.h"
 #include "Navigator.h"
 #include "NotFound.h"
+#include "RemovalReport.h"
 #include "ScriptedMessageService.h"
 #include "Start.h"
 #include "SystemPlatform.h"
+#include "ToolRun.h"
 #include "Uninstall.h"
 #include "UninstallState.h"
 
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -46,7 +50,8 @@ struct Started {
     bool operator==(const Started&) const = default;
 };
 
-// The system's platform on the tree, with starting programs recorded.
+// The system's platform on the tree, with starting programs recorded: each
+// gets a run the test plays (kept in `run`), or the real one.
 class RecordingPlatform : public SystemPlatform {
 public:
     using SystemPlatform::SystemPlatform;
@@ -56,17 +61,21 @@ public:
         searches.append({root, fileName});
         return SystemPlatform::searchTree(root, fileName);
     }
-    bool startDetached(const QString& program, const QStringList& arguments) override
+    std::unique_ptr<ToolRun> startTool(const QString& program, const QStringList& arguments) override
     {
         started.append({program, arguments});
-        if (reallyStart) return SystemPlatform::startDetached(program, arguments);
-        return canStart;
+        if (reallyStart) return SystemPlatform::startTool(program, arguments);
+        if (!canStart) return nullptr;
+        auto played = std::make_unique<ToolRun>();
+        run = played.get();
+        return played;
     }
 
     QList<QStringList> searches;
     QList<Started> started;
     bool canStart = true;
     bool reallyStart = false;
+    QPointer<ToolRun> run;
 };
 
 }   // namespace
@@ -91,7 +100,13 @@ private slots:
     void continueEndsWithTheNecessaryExecutableMessage_data();
     void continueEndsWithTheNecessaryExecutableMessage();
     void closingTheLocatePageCountsAsGivingUp();
-    void theStartedToolRemovesWhatTheLogLists();
+    void theReportShowsTheToolsLinesAndItsClosingLine();
+    void withoutItsClosingLineTheReportSaysTheRemovalMayBeUnfinished_data();
+    void withoutItsClosingLineTheReportSaysTheRemovalMayBeUnfinished();
+    void theReportStaysOpenWhileTheToolRuns();
+    void aLongReportIsCutWithANote();
+    void theStartedToolRemovesWhatTheLogListsAndSaysSo();
+    void aLogNamingAnotherPrefixRemovesNothingAndSaysWhy();
 
 private:
     QString tree(const QString& relative) const { return QDir(root_->path()).filePath(relative); }
@@ -100,6 +115,11 @@ private:
     void pressButton(Page* page, const QString& name);
     NotFound* locatePage() const { return navigator_->loadedPage<NotFound>(); }
     Uninstall* uninstallPage() const { return navigator_->loadedPage<Uninstall>(); }
+    RemovalReport* reportPage() const { return navigator_->loadedPage<RemovalReport>(); }
+    QStringList reportLines() const;
+    bool closeEnabled() const;
+    void startPlayedRun();
+    void writeLog(const QStringList& lines) const;
     QString caption(Page* page, const QString& name) const;
     bool chooseFolder(const QString& folder);
     Started expectedStart(const QString& toolPath) const;
@@ -172,9 +192,44 @@ bool tst_Uninstaller::chooseFolder(const QString& folder)
     return directories && directories->setPath(folder);
 }
 
+// The log beside the uninstaller, and the prefix the uninstaller belongs to:
+// the only one the tool may take from the log.
 Started tst_Uninstaller::expectedStart(const QString& toolPath) const
 {
-    return {toolPath, {QStringLiteral("-n"), tree("prefix/libexec/tolvane/" + Log)}};
+    const QString log = tree("prefix/libexec/tolvane/" + Log);
+    return {toolPath, {QStringLiteral("-n"), log, QStringLiteral("--prefix"), tree("prefix")}};
+}
+
+QStringList tst_Uninstaller::reportLines() const
+{
+    auto* report = reportPage() ? findControl<QPlainTextEdit>(reportPage(), "ReportText") : nullptr;
+    if (!report) return {QStringLiteral("<no report>")};
+    const QString text = report->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+bool tst_Uninstaller::closeEnabled() const
+{
+    auto* button = reportPage() ? findControl<QPushButton>(reportPage(), "CloseButton") : nullptr;
+    return button && button->isEnabled();
+}
+
+// Yes, with the log and the tool in place: the report page shows a run the
+// test plays.
+void tst_Uninstaller::startPlayedRun()
+{
+    makeFile("prefix/libexec/tolvane/" + Log);
+    makeFile("prefix/tools/" + Tool);
+    pressYes();
+    QVERIFY(reportPage());
+    QVERIFY(platform_->run);
+}
+
+void tst_Uninstaller::writeLog(const QStringList& lines) const
+{
+    QFile log(tree("prefix/libexec/tolvane/" + Log));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    for (const QString& line : lines) log.write(QFile::encodeName(line) + "\n");
 }
 
 void tst_Uninstaller::pagesShowTheirCaptions()
@@ -236,8 +291,12 @@ void tst_Uninstaller::aToolInItsFolderIsStartedWithoutASearch()
     QVERIFY(platform_->searches.isEmpty());
     QCOMPARE(platform_->started, QList<Started>{expectedStart(tree("prefix/tools/" + Tool))});
     QVERIFY(messages_->messages().isEmpty());
-    QVERIFY(navigator_->hasEnded());
     QCOMPARE(state_->LogPath, tree("prefix/libexec/tolvane/" + Log));
+    // The tool's report takes over from the Uninstall page.
+    QVERIFY(reportPage());
+    QVERIFY(reportPage()->isVisible());
+    QVERIFY(!uninstallPage());
+    QVERIFY(!navigator_->hasEnded());
 }
 
 void tst_Uninstaller::aToolOnlyFoundByTheSearchIsStarted()
@@ -248,7 +307,7 @@ void tst_Uninstaller::aToolOnlyFoundByTheSearchIsStarted()
     QCOMPARE(platform_->searches, (QList<QStringList>{{tree("prefix"), Tool}}));
     QCOMPARE(platform_->started, QList<Started>{expectedStart(tree("prefix/share/deep/er/" + Tool))});
     QVERIFY(messages_->messages().isEmpty());
-    QVERIFY(navigator_->hasEnded());
+    QVERIFY(reportPage());
 }
 
 // Below the prefix only the exact name counts, and a link to a folder
@@ -316,7 +375,7 @@ void tst_Uninstaller::theLocatedToolIsStarted()
     QVERIFY(locatePage());
     makeFile("found/" + Tool);
     QVERIFY(chooseFolder(tree("found")));
-    QTRY_VERIFY(navigator_->hasEnded());
+    QTRY_VERIFY(reportPage());
     QCOMPARE(platform_->started, QList<Started>{expectedStart(tree("found/" + Tool))});
     QCOMPARE(state_->ToolPath, tree("found/" + Tool));
     QVERIFY(messages_->messages().isEmpty());
@@ -358,31 +417,153 @@ void tst_Uninstaller::closingTheLocatePageCountsAsGivingUp()
     QVERIFY(navigator_->hasEnded());
 }
 
-// The whole way with the real removal tool, started detached as the program
-// starts it: what the log lists goes, the user's file stays.
-void tst_Uninstaller::theStartedToolRemovesWhatTheLogLists()
+// The tool's lines appear as they come, however the output is cut; its last
+// line is held back until the tool ends, as it is the closing line then.
+void tst_Uninstaller::theReportShowsTheToolsLinesAndItsClosingLine()
+{
+    startPlayedRun();
+    QCOMPARE(reportPage()->windowTitle(), QStringLiteral("Uninstalling Tolvane"));
+    QCOMPARE(caption(reportPage(), "OutcomeLabel"), QStringLiteral("Removing Tolvane ..."));
+    const QString kept = QStringLiteral("Kept /p/share: it holds files the installation did not make");
+    platform_->run->receive("Removed /p/bin/Tolvane\nKept /p/sha");
+    platform_->run->receive(
+        "re: it holds files the installation did not make\nTolvane has been removed, but");
+    QCOMPARE(reportLines(), QStringList{"Removed /p/bin/Tolvane"});
+    QVERIFY(!closeEnabled());
+    platform_->run->receive(" 1 of its folders was kept: /p/share.\n");
+    platform_->run->end(0);
+    QCOMPARE(reportLines(), (QStringList{"Removed /p/bin/Tolvane", kept}));
+    QCOMPARE(caption(reportPage(), "OutcomeLabel"),
+             QStringLiteral("Tolvane has been removed, but 1 of its folders was kept: /p/share."));
+    QVERIFY(closeEnabled());
+    QVERIFY(!navigator_->hasEnded());
+    pressButton(reportPage(), QStringLiteral("CloseButton"));
+    QVERIFY(navigator_->hasEnded());
+}
+
+void tst_Uninstaller::withoutItsClosingLineTheReportSaysTheRemovalMayBeUnfinished_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("exitCode");   // -1: stopped by a signal
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("outcome");
+
+    const QString stopped =
+        QStringLiteral("The removal tool was stopped before it finished; part of Tolvane may "
+                       "still be in place (see above).");
+    const QString ended =
+        QStringLiteral("The removal tool ended with code %1 without saying what it did; part "
+                       "of Tolvane may still be in place (see above).");
+    QTest::newRow("stopped after two lines") << QByteArray("Removed /p/a\nRemoved /p/b\n") << -1
+                                             << QStringList{"Removed /p/a", "Removed /p/b"} << stopped;
+    QTest::newRow("stopped in the middle of a line")
+        << QByteArray("Removed /p/a\nRemov") << -1 << QStringList{"Removed /p/a", "Remov"} << stopped;
+    QTest::newRow("not started as a program")
+        << QByteArray("cannot execute\n") << 127 << QStringList{"cannot execute"} << ended.arg(127);
+    QTest::newRow("nothing written") << QByteArray() << 0 << QStringList() << ended.arg(0);
+    // Its own ends (0 to 2) with a last line: that line closes the report.
+    QTest::newRow("a closing line without a line feed")
+        << QByteArray("Removed /p/a\nTolvane has been removed.") << 0 << QStringList{"Removed /p/a"}
+        << QStringLiteral("Tolvane has been removed.");
+    QTest::newRow("nothing removed")
+        << QByteArray("Nothing was removed: the installation log /l names no prefix.\n") << 2 << QStringList()
+        << QStringLiteral("Nothing was removed: the installation log /l names no prefix.");
+}
+
+void tst_Uninstaller::withoutItsClosingLineTheReportSaysTheRemovalMayBeUnfinished()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, outcome);
+    startPlayedRun();
+    platform_->run->receive(output);
+    platform_->run->end(exitCode < 0 ? std::nullopt : std::optional<int>(exitCode));
+    QCOMPARE(reportLines(), lines);
+    QCOMPARE(caption(reportPage(), "OutcomeLabel"), outcome);
+    QVERIFY(closeEnabled());
+}
+
+// Closing the window would stop the removal half way.
+void tst_Uninstaller::theReportStaysOpenWhileTheToolRuns()
+{
+    startPlayedRun();
+    QPointer<RemovalReport> report = reportPage();
+    report->close();
+    QVERIFY(navigator_->isLoaded(report));
+    QVERIFY(!navigator_->hasEnded());
+    platform_->run->receive("Tolvane has been removed.\n");
+    platform_->run->end(0);
+    report->close();
+    QTRY_VERIFY(navigator_->hasEnded());
+}
+
+void tst_Uninstaller::aLongReportIsCutWithANote()
+{
+    startPlayedRun();
+    QByteArray output;
+    for (int line = 1; line <= RemovalReport::MaxShownLines + 2; ++line)
+        output += "Already gone /p/" + QByteArray::number(line) + "\n";
+    platform_->run->receive(output + "Tolvane has been removed.\n");
+    platform_->run->end(0);
+    const QStringList lines = reportLines();
+    QCOMPARE(lines.size(), RemovalReport::MaxShownLines + 1);
+    QCOMPARE(lines.at(RemovalReport::MaxShownLines - 1),
+             "Already gone /p/" + QString::number(RemovalReport::MaxShownLines));
+    QCOMPARE(lines.constLast(), QStringLiteral("... and 2 more lines, not shown here."));
+    QCOMPARE(caption(reportPage(), "OutcomeLabel"), QStringLiteral("Tolvane has been removed."));
+}
+
+// The whole way with the real removal tool, started as the program starts it:
+// what the log lists goes, the user's file stays, and the window says so.
+void tst_Uninstaller::theStartedToolRemovesWhatTheLogListsAndSaysSo()
 {
     QVERIFY(QFile::copy(QStringLiteral(REMOVAL_TOOL), tree("prefix/tools/" + Tool)));
     makeFile("prefix/libexec/tolvane/uninstall");
     makeFile("prefix/share/mine.txt");
     const QString prefix = tree("prefix");
-    QFile log(tree("prefix/libexec/tolvane/" + Log));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    for (const QString& line :
-         {"prefix " + prefix, "file " + prefix + "/tools/" + Tool, "file " + prefix + "/libexec/tolvane/uninstall",
-          "file " + prefix + "/libexec/tolvane/" + Log, "folder " + prefix + "/tools",
-          "folder " + prefix + "/libexec/tolvane", "folder " + prefix + "/libexec", "folder " + prefix + "/share"})
-        log.write(QFile::encodeName(line) + "\n");
-    log.close();
+    writeLog({"prefix " + prefix, "file " + prefix + "/tools/" + Tool,
+              "file " + prefix + "/libexec/tolvane/uninstall", "file " + prefix + "/libexec/tolvane/" + Log,
+              "folder " + prefix + "/tools", "folder " + prefix + "/libexec/tolvane",
+              "folder " + prefix + "/libexec", "folder " + prefix + "/share"});
 
     platform_->reallyStart = true;
     pressYes();
     QCOMPARE(platform_->started.size(), 1);
-    QVERIFY(navigator_->hasEnded());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(tree("prefix/libexec")), 10000);
-    QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"share"});
+    QVERIFY(reportPage());
+    QTRY_VERIFY_WITH_TIMEOUT(closeEnabled(), 10000);
+    QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"share"});
     QCOMPARE(QDir(tree("prefix/share")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList{"mine.txt"});
+    const QStringList lines = reportLines();
+    QVERIFY2(lines.contains("Removed " + prefix + "/tools/" + Tool), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("Kept " + prefix + "/share: it holds files the installation did not make"),
+             qPrintable(lines.join('\n')));
+    QCOMPARE(
+        caption(reportPage(), "OutcomeLabel"),
+        "Tolvane has been removed, but 1 of its folders was kept because it holds files the installation "
+        "did not make: "
+            + prefix + "/share.");
+}
+
+// A log that names a folder above the installation (so that it still lies
+// inside it) would reach files of others.
+void tst_Uninstaller::aLogNamingAnotherPrefixRemovesNothingAndSaysWhy()
+{
+    QVERIFY(QFile::copy(QStringLiteral(REMOVAL_TOOL), tree("prefix/tools/" + Tool)));
+    makeFile("others/victim.txt");
+    writeLog({"prefix " + root_->path(), "file " + tree("others/victim.txt")});
+
+    platform_->reallyStart = true;
+    pressYes();
+    QVERIFY(reportPage());
+    QTRY_VERIFY_WITH_TIMEOUT(closeEnabled(), 10000);
+    QVERIFY(QFileInfo::exists(tree("others/victim.txt")));
+    QCOMPARE(reportLines(), QStringList());
+    QCOMPARE(caption(reportPage(), "OutcomeLabel"),
+             "Nothing was removed: the installation log names the prefix " + root_->path()
+                 + ", not this installation's prefix " + tree("prefix") + ".");
 }
 
 QTEST_MAIN(tst_Uninstaller)
