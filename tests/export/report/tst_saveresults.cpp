@@ -255,6 +255,10 @@ void tst_SaveResults::refusedNamesCreateNothing_data()
         QTest::addRow("%s: the parent", button) << button << "..";
         QTest::addRow("%s: a NUL", button) << button << QString("a") + QChar(0) + "b";
         QTest::addRow("%s: a line end", button) << button << "two\nlines";
+        QTest::addRow("%s: a next-line character", button) << button << QString("two") + QChar(0x85) + "lines";
+        QTest::addRow("%s: a direction override", button) << button << QString("stluser") + QChar(0x202E) + "txt.exe";
+        QTest::addRow("%s: a zero-width space", button) << button << QString("zero") + QChar(0x200B) + "width";
+        QTest::addRow("%s: a byte order mark", button) << button << QChar(0xFEFF) + QString("results");
     }
 }
 
