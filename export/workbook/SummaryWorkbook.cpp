@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -16,6 +18,21 @@ WorkbookStatus FaultOf(lxw_error error)
     if (error == LXW_NO_ERROR) return std::nullopt;
     if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
     return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
+}
+
+// The library writes a number as its 16 significant digits ("%.16G"). For the
+// largest doubles of either sign that text rounds past the largest double and
+// reads back as an infinity; they are written a step nearer zero instead, as
+// the largest double whose text reads back finite (1.797693134862315E+308).
+double ReadsBackFinite(double value)
+{
+    if (std::fabs(value) < 1e308) return value;
+    for (;;) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.16G", value);
+        if (std::isfinite(std::strtod(text, nullptr))) return value;
+        value = std::nextafter(value, 0.0);
+    }
 }
 
 std::string ColumnLetters(int column)
@@ -247,7 +264,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
                 lxw_error error = LXW_NO_ERROR;
                 switch (cell.kind) {
                 case CellKind::Number:
-                    error = worksheet_write_number(worksheet, row, column, cell.number, format);
+                    error = worksheet_write_number(worksheet, row, column, ReadsBackFinite(cell.number), format);
                     break;
                 case CellKind::Text:
                     error = worksheet_write_string(worksheet, row, column, texts_[cell.text].c_str(), format);

@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Xor, SummaryReadBack,
                                          SummaryFixture{"NoHiddenUnits", 0, false},
                                          SummaryFixture{"NoHiddenUnitsButDirect", 0, true},
                                          SummaryFixture{"OneHistoryRow", 2, false, 1},
-                                         SummaryFixture{"ThreeHiddenDirect", 3, true, 2}),
+                                         SummaryFixture{"ThreeHiddenDirect", 3, true, 2},
+                                         SummaryFixture{"LargestAndSmallestDoubles", 2, true, 3, true}),
                          [](const testing::TestParamInfo<SummaryFixture>& info) { return info.param.name; });
 
 TEST(Summary, CountsFortyOneStepsInOrder)
