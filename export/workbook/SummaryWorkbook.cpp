@@ -1,11 +1,16 @@
 #include "SummaryWorkbook.h"
 
+#include "WorkbookZip.h"
+
 #include <xlsxwriter.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -13,11 +18,73 @@ namespace tolvane {
 
 namespace {
 
-WorkbookStatus FaultOf(lxw_error error)
+// The system's reason for a failed file operation, as the end of a sentence.
+std::string SystemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "the file would be larger than this system allows";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission was denied";
+    case EIO:
+        return "the disk reported an input/output error";
+    default:
+        return std::strerror(error);
+    }
+}
+
+// What the library could not do with files, in words: its own texts name zip
+// error codes ("ZIP_ERRNO"). None for the errors its own text says plainly.
+const char* FileOperation(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return "The summary file could not be created";
+    case LXW_ERROR_CREATING_TMPFILE:
+        return "A working file for the summary could not be made";
+    case LXW_ERROR_READING_TMPFILE:
+        return "A working file of the summary could not be read back";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return "The summary file could not be written";
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        return "The summary is too large for a zip file without its large-file extension";
+    default:
+        return nullptr;
+    }
+}
+
+// A sentence: what failed, then the system's reason when the failure left one
+// (systemError is errno as the failing call left it, 0 for none).
+WorkbookFault FailedBecause(const std::string& what, int systemError)
+{
+    if (systemError == ENOMEM) return {WorkbookFaultKind::OutOfMemory, what + "."};
+    if (systemError == 0) return {WorkbookFaultKind::General, what + "."};
+    return {WorkbookFaultKind::General, what + ": " + SystemReason(systemError) + "."};
+}
+
+WorkbookStatus FaultOf(lxw_error error, int systemError = 0)
 {
     if (error == LXW_NO_ERROR) return std::nullopt;
     if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
+    if (const char* operation = FileOperation(error)) return FailedBecause(operation, systemError);
     return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
 }
 
 // The library writes a number as its 16 significant digits ("%.16G"). For the
@@ -244,8 +311,10 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     Formats formats(workbook);
     // Tabs in the reverse order of creation: the last sheet made comes first.
     for (auto sheet = sheets_.rbegin(); sheet != sheets_.rend(); ++sheet) {
+        errno = 0;
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->name.c_str());
-        if (worksheet == nullptr) return WorkbookFault{WorkbookFaultKind::General, "The sheet \"" + sheet->name + "\" could not be added."};
+        // In constant memory a sheet is a working file from the start.
+        if (worksheet == nullptr) return FailedBecause("The sheet \"" + sheet->name + "\" could not be added", errno);
         if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
         for (const auto& [column, width] : sheet->widths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
@@ -278,8 +347,9 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
         }
     }
     // A new workbook starts with one blank sheet; it stays behind the summary's.
+    errno = 0;
     if (workbook_add_worksheet(workbook, "Sheet1") == nullptr)
-        return WorkbookFault{WorkbookFaultKind::General, "The blank sheet could not be added."};
+        return FailedBecause("The blank sheet could not be added", errno);
     for (const auto& [name, placed] : names_) {
         const std::string formula = RangeFormula(sheets_[placed.sheet].name, placed.range);
         if (auto fault = FaultOf(workbook_define_name(workbook, name.c_str(), formula.c_str()))) return fault;
@@ -287,16 +357,43 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     return std::nullopt;
 }
 
+// The parts every summary holds: the package's own and one per sheet, the
+// blank one included.
+std::vector<std::string> SummaryWorkbook::RequiredParts() const
+{
+    std::vector<std::string> parts{"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
+                                   "xl/_rels/workbook.xml.rels", "xl/styles.xml"};
+    for (std::size_t sheet = 1; sheet <= sheets_.size() + 1; ++sheet)
+        parts.push_back("xl/worksheets/sheet" + std::to_string(sheet) + ".xml");
+    return parts;
+}
+
 WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
 {
+    // The library assembles the file through working files. Left to itself it
+    // puts them in the system's temporary folder, and a full one there cost
+    // the summary every part without a word; beside the summary they share
+    // its disk, whose failures the check below catches.
+    std::string workingFolder = FolderOf(path);
     // Rows go out in order, so the library need not hold the sheets a second time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    options.tmpdir = workingFolder.data();
     options.use_zip64 = CellCount() > 4'000'000 ? LXW_TRUE : LXW_FALSE;
+    errno = 0;
     std::unique_ptr<lxw_workbook, CloseWorkbook> workbook(workbook_new_opt(path.c_str(), &options));
-    if (!workbook) return WorkbookFault{WorkbookFaultKind::General, "The workbook could not be created."};
+    if (!workbook) return FailedBecause("The workbook could not be created", errno);
     if (auto fault = WriteSheets(workbook.get())) return fault;
-    return FaultOf(workbook_close(workbook.release()));
+    errno = 0;
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed != LXW_NO_ERROR) return FaultOf(closed, errno);
+    // The library does not see its working files' writes fail: a file it
+    // calls written may hold empty or cut-short parts.
+    if (const auto problem = IncompleteArchive(path, RequiredParts()))
+        return WorkbookFault{WorkbookFaultKind::General,
+                             "The summary came out incomplete (" + *problem
+                                 + "): part of it could not be written to the disk, as happens when the disk is full."};
+    return std::nullopt;
 }
 
 }   // namespace tolvane

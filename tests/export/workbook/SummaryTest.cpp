@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -70,6 +74,90 @@ std::pair<bool, std::string> ReadBack(const std::string& workbook, const std::st
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) report.append(buffer, n);
     return {pclose(pipe) == 0, report};
+}
+
+// The names made in a folder while this watches it.
+class CreatedNames {
+public:
+    explicit CreatedNames(const fs::path& folder) : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(descriptor_, folder.c_str(), IN_CREATE);
+    }
+    ~CreatedNames() { close(descriptor_); }
+    CreatedNames(const CreatedNames&) = delete;
+    CreatedNames& operator=(const CreatedNames&) = delete;
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t length; (length = read(descriptor_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) names.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return names;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Points TMPDIR elsewhere for a while.
+class TemporaryFolderSetting {
+public:
+    explicit TemporaryFolderSetting(const fs::path& folder)
+    {
+        if (const char* before = std::getenv("TMPDIR")) before_ = before;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderSetting()
+    {
+        if (before_)
+            setenv("TMPDIR", before_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// Lowers the largest file this process may write, so that writing more fails
+// as on a full disk (EFBIG instead of ENOSPC); the old limit comes back after.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+};
+
+// The exclusive-or network with many more patterns, all zero: its pattern
+// sheets are large as written and small once packed.
+NetworkState ManyZeroPatterns(int patterns)
+{
+    NetworkState s = fixtures::XorSummaryState({"xor"});
+    s.NumPatterns = patterns;
+    s.NumTargets = patterns;
+    s.InputPatterns.Dimension(patterns, s.NumInputs);
+    s.DesiredOutputs.Dimension(patterns, s.NumOutputs);
+    s.OutputResponses.Dimension(patterns, s.NumOutputs);
+    s.HiddenResponses.Dimension(patterns, s.NumHidden);
+    return s;
 }
 
 }   // namespace
@@ -250,6 +338,75 @@ TEST(SummaryFile, MakesTheFolderAndRefusesOneThatCannotBe)
     ASSERT_TRUE(refused.fault.has_value());
     EXPECT_EQ(refused.fault->kind, WorkbookFaultKind::General);
 }
+
+// Where the library assembles the file: beside the summary, on the disk the
+// summary needs anyway, never in the system's temporary folder (a full one
+// there once cost every part of the summary without a word).
+TEST(SummaryFile, TheWorkingFilesAreMadeBesideTheSummary)
+{
+    TemporaryFolder folder;
+    TemporaryFolder elsewhere;
+    const TemporaryFolderSetting setting(elsewhere.path());
+    const CreatedNames inFolder(folder.path());
+    const CreatedNames inElsewhere(elsewhere.path());
+    const SummaryOutcome outcome =
+        CreateExcelSummary(fixtures::XorSummaryState({"xor"}), fixtures::FixedMoment, folder.path().string(), {});
+    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
+    const std::vector<std::string> made = inFolder.Names();
+    // Besides the summary's own hidden temporary file, the library's.
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const std::string& name) { return !name.starts_with(".summary-"); }));
+    EXPECT_EQ(inElsewhere.Names(), std::vector<std::string>{});
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"xor summary 1.xlsx"});
+}
+
+// A disk that fills up while the summary is written, as a limit on the size
+// of every file this process writes. Either the file itself cannot be
+// written, or (the large pattern sheets packing small) only the library's
+// working files are cut short and the file it makes of them would look made.
+struct FullDiskCase {
+    const char* name;
+    int patterns;
+    rlim_t limit;
+    const char* description;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
+
+class SummaryOnAFullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(SummaryOnAFullDisk, SaysWhyInWordsAndLeavesNoFile)
+{
+    TemporaryFolder folder;
+    const NetworkState state = ManyZeroPatterns(GetParam().patterns);
+    SummaryOutcome outcome;
+    {
+        const FileSizeLimit limit(GetParam().limit);
+        outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    }
+    ASSERT_TRUE(outcome.fault.has_value()) << outcome.path;
+    EXPECT_EQ(outcome.fault->kind, WorkbookFaultKind::General);
+    EXPECT_EQ(outcome.fault->description, GetParam().description);
+    EXPECT_TRUE(outcome.path.empty());
+    EXPECT_TRUE(folder.Entries().empty());
+
+    // With room again the same summary is made, under the first name.
+    const SummaryOutcome again = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    ASSERT_EQ(again.fault, std::nullopt) << again.fault->description;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"xor summary 1.xlsx"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summary, SummaryOnAFullDisk,
+    testing::Values(FullDiskCase{"TheFileCannotBeWritten", 4, 4096,
+                                 "The summary file could not be written: the file would be larger than this "
+                                 "system allows."},
+                    // "Network Responses", the second tab and the first of the
+                    // large sheets, is the first part over the limit.
+                    FullDiskCase{"OnlyTheWorkingFilesAreCutShort", 2000, 64 * 1024,
+                                 "The summary came out incomplete (the part \"xl/worksheets/sheet2.xml\" is cut "
+                                 "short): part of it could not be written to the disk, as happens when the disk is "
+                                 "full."}),
+    [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
 
 TEST(SummaryFile, StemsComeFromThePatternFileName)
 {
