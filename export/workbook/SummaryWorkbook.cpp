@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <locale.h>
 #include <memory>
 #include <new>
 
@@ -80,6 +81,40 @@ WorkbookStatus FaultOf(lxw_error error, int systemError = 0)
     if (const char* operation = FileOperation(error)) return FailedBecause(operation, systemError);
     return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
 }
+
+// The library writes numbers with snprintf, which follows LC_NUMERIC, and a
+// desktop program runs in the desktop's locale: with a decimal comma the file
+// would hold "0,5", which no reader takes for a number. While the library
+// works, this thread formats numbers as the C locale does.
+class PointDecimals {
+public:
+    PointDecimals()
+    {
+        // The thread's locale with C's numbers, everything else as it was.
+        const locale_t current = duplocale(uselocale(locale_t{}));
+        if (current == locale_t{}) return;
+        classic_ = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (classic_ == locale_t{}) {
+            freelocale(current);
+            return;
+        }
+        previous_ = uselocale(classic_);
+    }
+    ~PointDecimals()
+    {
+        if (classic_ == locale_t{}) return;
+        uselocale(previous_);
+        freelocale(classic_);
+    }
+    PointDecimals(const PointDecimals&) = delete;
+    PointDecimals& operator=(const PointDecimals&) = delete;
+
+    bool InForce() const { return classic_ != locale_t{}; }
+
+private:
+    locale_t classic_{};
+    locale_t previous_{};
+};
 
 std::string FolderOf(const std::string& path)
 {
@@ -375,6 +410,9 @@ WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
     // the summary every part without a word; beside the summary they share
     // its disk, whose failures the check below catches.
     std::string workingFolder = FolderOf(path);
+    errno = 0;
+    const PointDecimals pointDecimals;
+    if (!pointDecimals.InForce()) return FailedBecause("The number format for the file could not be set up", errno);
     // Rows go out in order, so the library need not hold the sheets a second time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;

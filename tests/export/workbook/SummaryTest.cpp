@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,45 @@ private:
     rlimit previous_{};
 };
 
+// A locale whose numbers have a decimal comma and nothing else, compiled into
+// folder by glibc's localedef; its name, or none where it cannot be made.
+std::optional<std::string> CommaLocale(const fs::path& folder)
+{
+    std::ofstream(folder / "comma.def") << "LC_NUMERIC\n"
+                                           "decimal_point \"<U002C>\"\n"
+                                           "thousands_sep \"<U002E>\"\n"
+                                           "grouping 3\n"
+                                           "END LC_NUMERIC\n";
+    // -c: the other categories are left out on purpose.
+    const std::string command = "localedef -c -i '" + (folder / "comma.def").string() + "' '"
+                                + (folder / "comma").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1 || !fs::exists(folder / "comma" / "LC_NUMERIC")) return std::nullopt;
+    return "comma";
+}
+
+// Gives the process another LC_NUMERIC for a while, looked up in a folder.
+class NumericLocale {
+public:
+    NumericLocale(const fs::path& folder, const std::string& name) : before_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        setenv("LOCPATH", folder.c_str(), 1);
+        inForce_ = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+    }
+    ~NumericLocale()
+    {
+        std::setlocale(LC_NUMERIC, before_.c_str());
+        unsetenv("LOCPATH");
+    }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+
+    bool InForce() const { return inForce_; }
+
+private:
+    std::string before_;
+    bool inForce_ = false;
+};
+
 // The exclusive-or network with many more patterns, all zero: its pattern
 // sheets are large as written and small once packed.
 NetworkState ManyZeroPatterns(int patterns)
@@ -193,6 +233,27 @@ INSTANTIATE_TEST_SUITE_P(Xor, SummaryReadBack,
                                          SummaryFixture{"ThreeHiddenDirect", 3, true, 2},
                                          SummaryFixture{"LargestAndSmallestDoubles", 2, true, 3, true}),
                          [](const testing::TestParamInfo<SummaryFixture>& info) { return info.param.name; });
+
+// A desktop whose numbers have a decimal comma (the program runs in the
+// desktop's locale): the file still holds numbers a reader takes for numbers.
+TEST(Summary, NumbersAreWrittenWithAPointWhateverTheLocale)
+{
+    TemporaryFolder folder;
+    const auto name = CommaLocale(folder.path());
+    if (!name) GTEST_SKIP() << "glibc's localedef could not make a locale with a decimal comma here";
+    const NetworkState state = fixtures::XorSummaryState({"xor", 2, true});
+    SummaryOutcome outcome;
+    {
+        const NumericLocale comma(folder.path(), *name);
+        ASSERT_TRUE(comma.InForce());
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+        outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    }
+    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
+    std::ofstream(folder.path() / "network.json") << fixtures::FixtureJson(state, fixtures::FixedMoment);
+    const auto [same, report] = ReadBack(outcome.path, (folder.path() / "network.json").string());
+    EXPECT_TRUE(same) << report;
+}
 
 TEST(Summary, CountsFortyOneStepsInOrder)
 {
