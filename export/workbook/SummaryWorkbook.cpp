@@ -1,5 +1,6 @@
 #include "SummaryWorkbook.h"
 
+#include "SummaryText.h"
 #include "WorkbookZip.h"
 
 #include <xlsxwriter.h>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <locale.h>
 #include <memory>
@@ -18,28 +18,6 @@
 namespace tolvane {
 
 namespace {
-
-// The system's reason for a failed file operation, as the end of a sentence.
-std::string SystemReason(int error)
-{
-    switch (error) {
-    case ENOSPC:
-        return "the disk is full";
-    case EDQUOT:
-        return "the disk quota is used up";
-    case EFBIG:
-        return "the file would be larger than this system allows";
-    case EROFS:
-        return "the disk is read-only";
-    case EACCES:
-    case EPERM:
-        return "permission was denied";
-    case EIO:
-        return "the disk reported an input/output error";
-    default:
-        return std::strerror(error);
-    }
-}
 
 // What the library could not do with files, in words: its own texts name zip
 // error codes ("ZIP_ERRNO"). None for the errors its own text says plainly.
@@ -65,20 +43,11 @@ const char* FileOperation(lxw_error error)
     }
 }
 
-// A sentence: what failed, then the system's reason when the failure left one
-// (systemError is errno as the failing call left it, 0 for none).
-WorkbookFault FailedBecause(const std::string& what, int systemError)
-{
-    if (systemError == ENOMEM) return {WorkbookFaultKind::OutOfMemory, what + "."};
-    if (systemError == 0) return {WorkbookFaultKind::General, what + "."};
-    return {WorkbookFaultKind::General, what + ": " + SystemReason(systemError) + "."};
-}
-
 WorkbookStatus FaultOf(lxw_error error, int systemError = 0)
 {
     if (error == LXW_NO_ERROR) return std::nullopt;
     if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
-    if (const char* operation = FileOperation(error)) return FailedBecause(operation, systemError);
+    if (const char* operation = FileOperation(error)) return FileFailure(operation, systemError);
     return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
 }
 
@@ -349,7 +318,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
         errno = 0;
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->name.c_str());
         // In constant memory a sheet is a working file from the start.
-        if (worksheet == nullptr) return FailedBecause("The sheet \"" + sheet->name + "\" could not be added", errno);
+        if (worksheet == nullptr) return FileFailure("The sheet \"" + sheet->name + "\" could not be added", errno);
         if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
         for (const auto& [column, width] : sheet->widths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
@@ -384,7 +353,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     // A new workbook starts with one blank sheet; it stays behind the summary's.
     errno = 0;
     if (workbook_add_worksheet(workbook, "Sheet1") == nullptr)
-        return FailedBecause("The blank sheet could not be added", errno);
+        return FileFailure("The blank sheet could not be added", errno);
     for (const auto& [name, placed] : names_) {
         const std::string formula = RangeFormula(sheets_[placed.sheet].name, placed.range);
         if (auto fault = FaultOf(workbook_define_name(workbook, name.c_str(), formula.c_str()))) return fault;
@@ -412,7 +381,7 @@ WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
     std::string workingFolder = FolderOf(path);
     errno = 0;
     const PointDecimals pointDecimals;
-    if (!pointDecimals.InForce()) return FailedBecause("The number format for the file could not be set up", errno);
+    if (!pointDecimals.InForce()) return FileFailure("The number format for the file could not be set up", errno);
     // Rows go out in order, so the library need not hold the sheets a second time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -420,7 +389,7 @@ WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
     options.use_zip64 = CellCount() > 4'000'000 ? LXW_TRUE : LXW_FALSE;
     errno = 0;
     std::unique_ptr<lxw_workbook, CloseWorkbook> workbook(workbook_new_opt(path.c_str(), &options));
-    if (!workbook) return FailedBecause("The workbook could not be created", errno);
+    if (!workbook) return FileFailure("The workbook could not be created", errno);
     if (auto fault = WriteSheets(workbook.get())) return fault;
     errno = 0;
     const lxw_error closed = workbook_close(workbook.release());

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -475,6 +476,22 @@ TEST(SummaryFile, StemsComeFromThePatternFileName)
         {"xor.net", "xor summary"}, {"iris.data.net", "iris.data summary"}, {"", "Tolvane summary"},
         {"noextension", "noextension summary"}, {".net", ".net summary"}};
     for (const auto& [name, stem] : cases) EXPECT_EQ(SummaryFileStem(name), stem == ".net summary" ? "_net summary" : stem) << name;
+}
+
+TEST(SummaryText, FileFailuresAreSaidInWords)
+{
+    const struct {
+        int error;
+        WorkbookFault fault;
+    } cases[] = {
+        {ENOSPC, {WorkbookFaultKind::General, "The file could not be written: the disk is full."}},
+        {EFBIG, {WorkbookFaultKind::General, "The file could not be written: the file would be larger than this system allows."}},
+        {EROFS, {WorkbookFaultKind::General, "The file could not be written: the disk is read-only."}},
+        {EACCES, {WorkbookFaultKind::General, "The file could not be written: permission was denied."}},
+        {0, {WorkbookFaultKind::General, "The file could not be written."}},
+        {ENOMEM, {WorkbookFaultKind::OutOfMemory, "The file could not be written."}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileFailure("The file could not be written", c.error), c.fault) << c.error;
 }
 
 TEST(SummaryText, TheTwoFormsOfTheFailureMessage)
