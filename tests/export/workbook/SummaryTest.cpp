@@ -165,18 +165,17 @@ std::optional<std::string> CommaLocale(const fs::path& folder)
 }
 
 // Gives the process another LC_NUMERIC for a while, looked up in a folder.
+// LOCPATH is set only while the locale loads: glibc's newlocale() leaks its
+// copy of the path (which the sanitizer build would count against the code).
 class NumericLocale {
 public:
     NumericLocale(const fs::path& folder, const std::string& name) : before_(std::setlocale(LC_NUMERIC, nullptr))
     {
         setenv("LOCPATH", folder.c_str(), 1);
         inForce_ = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
-    }
-    ~NumericLocale()
-    {
-        std::setlocale(LC_NUMERIC, before_.c_str());
         unsetenv("LOCPATH");
     }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, before_.c_str()); }
     NumericLocale(const NumericLocale&) = delete;
     NumericLocale& operator=(const NumericLocale&) = delete;
 
