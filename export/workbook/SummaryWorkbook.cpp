@@ -399,7 +399,8 @@ WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
     if (const auto problem = IncompleteArchive(path, RequiredParts()))
         return WorkbookFault{WorkbookFaultKind::General,
                              "The summary came out incomplete (" + *problem
-                                 + "): part of it could not be written to the disk, as happens when the disk is full."};
+                                 + "): part of it could not be written to the disk, as happens when the disk "
+                                   "is full."};
     return std::nullopt;
 }
 

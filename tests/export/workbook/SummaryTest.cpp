@@ -415,7 +415,8 @@ TEST(SummaryFile, TheWorkingFilesAreMadeBesideTheSummary)
     ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
     const std::vector<std::string> made = inFolder.Names();
     // Besides the summary's own hidden temporary file, the library's.
-    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const std::string& name) { return !name.starts_with(".summary-"); }));
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                            [](const std::string& name) { return !name.starts_with(".summary-"); }));
     EXPECT_EQ(inElsewhere.Names(), std::vector<std::string>{});
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"xor summary 1.xlsx"});
 }
@@ -484,7 +485,9 @@ TEST(SummaryText, FileFailuresAreSaidInWords)
         WorkbookFault fault;
     } cases[] = {
         {ENOSPC, {WorkbookFaultKind::General, "The file could not be written: the disk is full."}},
-        {EFBIG, {WorkbookFaultKind::General, "The file could not be written: the file would be larger than this system allows."}},
+        {EFBIG,
+         {WorkbookFaultKind::General,
+          "The file could not be written: the file would be larger than this system allows."}},
         {EROFS, {WorkbookFaultKind::General, "The file could not be written: the disk is read-only."}},
         {EACCES, {WorkbookFaultKind::General, "The file could not be written: permission was denied."}},
         {0, {WorkbookFaultKind::General, "The file could not be written."}},
