@@ -2,10 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 
@@ -30,21 +35,90 @@ std::optional<QString> WhyNotWritable(const QString& path)
     return std::nullopt;
 }
 
+QString Reason(const char* what, int error)
+{
+    return QStringLiteral("%1: %2.").arg(QLatin1String(what), qt_error_string(error));
+}
+
+// A symbolic link stays a link: the report replaces the file it points to.
+QString ReplacedFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isSymLink() && file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+}
+
+// An earlier report keeps its permissions; a new one gets the usual rights.
+mode_t ModeFor(const QByteArray& path)
+{
+    struct stat earlier {};
+    if (stat(path.constData(), &earlier) == 0) return earlier.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+std::optional<QString> WriteAll(int descriptor, const QByteArray& bytes)
+{
+    const char* next = bytes.constData();
+    auto left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return Reason("Writing it stopped part-way", errno);
+        if (written == 0) return Reason("Writing it stopped part-way", ENOSPC);
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return std::nullopt;
+}
+
+// Writes the bytes into the open temporary file and closes it. Every step is
+// checked, the flush to disk and the closing too: a disk that fills up may
+// only say so there, and a file that did not reach the disk whole must never
+// take the report's name.
+std::optional<QString> WriteAndClose(int descriptor, const QByteArray& bytes, mode_t mode)
+{
+    auto reason = WriteAll(descriptor, bytes);
+    if (!reason && fchmod(descriptor, mode) != 0) reason = Reason("Its permissions could not be set", errno);
+    if (!reason && fsync(descriptor) != 0) reason = Reason("It could not be written to the disk", errno);
+    // The descriptor is gone after close() whatever it returns; never closed twice.
+    if (close(descriptor) != 0 && !reason) reason = Reason("It could not be written to the disk", errno);
+    return reason;
+}
+
+// Makes the new name last through a crash. The report is in place and whole
+// already, so a folder that cannot be flushed is no reason to call the save failed.
+void FlushFolder(const QByteArray& folder)
+{
+    const int descriptor = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
 }   // namespace
 
 std::optional<QString> SaveReportFile(const QString& path, const QByteArray& bytes)
 {
     if (auto reason = WhyNotWritable(path)) return reason;
-    // Never falls back to writing the file in place: a failure part-way must
-    // leave the earlier file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    // Never written in place: the bytes go to a temporary file beside the
+    // report, which takes its name only once all of them are on the disk, so a
+    // failure part-way leaves the earlier file whole.
+    const QString target = ReplacedFile(path);
+    const QByteArray finalName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray temporary = folder + "/.report-XXXXXX";
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) return Reason("No temporary file could be made beside it", errno);
+
+    auto reason = WriteAndClose(descriptor, bytes, ModeFor(finalName));
+    if (!reason && std::rename(temporary.constData(), finalName.constData()) != 0)
+        reason = Reason("It could not take the report's name", errno);
+    if (reason) {
+        unlink(temporary.constData());
         return reason;
     }
-    if (!file.commit()) return file.errorString();
+    FlushFolder(folder);
     return std::nullopt;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Putting a finished report on disk without ever losing an earlier file: the
 // bytes go to a temporary file in the same folder, which takes the report's
-// name only once everything is written. Any failure leaves the folder as it
-// was and says why. QtCore only.
+// name only once every byte is on the disk (written, flushed and closed
+// without an error). Any failure leaves the folder as it was and says why.
+// QtCore and POSIX only.
 
 #include <QByteArray>
 #include <QString>

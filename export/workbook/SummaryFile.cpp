@@ -1,10 +1,10 @@
 #include "SummaryFile.h"
 
 #include "CreateExcelSummary.h"
+#include "SummaryText.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,35 +17,35 @@ namespace {
 // A file's name must not name a folder or hide it.
 bool UnfitInFileName(char c) { return c == '/' || c == '\0'; }
 
-WorkbookFault SystemFault(const std::string& what, int error)
-{
-    return {error == ENOMEM ? WorkbookFaultKind::OutOfMemory : WorkbookFaultKind::General, what + ": " + std::strerror(error)};
-}
-
 // The temporary file: hidden, unique, in the folder, so the final rename stays
 // on one file system.
 WorkbookStatus MakeTemporaryFile(const std::string& folder, std::string& path)
 {
     std::string pattern = (std::filesystem::path(folder) / ".summary-XXXXXX.part").string();
     const int descriptor = mkstemps(pattern.data(), 5);
-    if (descriptor < 0) return SystemFault("The summary could not be written in " + folder, errno);
+    if (descriptor < 0) return FileFailure("The summary could not be written in " + folder, errno);
     // A temporary file is the owner's alone; the summary gets the usual rights.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    close(descriptor);
+    const int changed = fchmod(descriptor, 0666 & ~mask);
+    const int error = errno;
+    close(descriptor);   // nothing written through it yet
     path = pattern;
+    if (changed != 0) {
+        std::remove(pattern.c_str());
+        return FileFailure("The summary's permissions could not be set", error);
+    }
     return std::nullopt;
 }
 
 WorkbookStatus FlushToDisk(const std::string& path)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return SystemFault("The summary could not be reopened", errno);
+    if (descriptor < 0) return FileFailure("The summary could not be reopened", errno);
     const int result = fsync(descriptor);
     const int error = errno;
     close(descriptor);
-    if (result != 0) return SystemFault("The summary could not be written to disk", error);
+    if (result != 0) return FileFailure("The summary could not be written to disk", error);
     return std::nullopt;
 }
 
@@ -91,7 +91,7 @@ SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem,
     for (int n = 1; n < 1'000'000; ++n) {
         const std::string path = (std::filesystem::path(folder) / (stem + " " + std::to_string(n) + ".xlsx")).string();
         if (RenameWithoutReplacing(temporary, path)) return {path, std::nullopt};
-        if (errno != EEXIST) return discard(SystemFault("The summary could not be named " + path, errno));
+        if (errno != EEXIST) return discard(FileFailure("The summary could not be named " + path, errno));
     }
     return discard(WorkbookFault{WorkbookFaultKind::General, "Every summary name in " + folder + " is taken."});
 }

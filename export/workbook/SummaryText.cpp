@@ -1,6 +1,35 @@
 #include "SummaryText.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace tolvane {
+
+namespace {
+
+// The system's reason for a failed file operation, as the end of a sentence.
+std::string SystemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "the file would be larger than this system allows";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission was denied";
+    case EIO:
+        return "the disk reported an input/output error";
+    default:
+        return std::strerror(error);
+    }
+}
+
+}   // namespace
 
 std::string SummaryFailureText(const WorkbookFault& fault, std::string_view contact)
 {
@@ -14,6 +43,13 @@ std::string SummaryFailureText(const WorkbookFault& fault, std::string_view cont
     // The description, then the name of a help file; the library names none.
     text += fault.description;
     return text;
+}
+
+WorkbookFault FileFailure(const std::string& what, int error)
+{
+    if (error == ENOMEM) return {WorkbookFaultKind::OutOfMemory, what + "."};
+    if (error == 0) return {WorkbookFaultKind::General, what + "."};
+    return {WorkbookFaultKind::General, what + ": " + SystemReason(error) + "."};
 }
 
 }   // namespace tolvane

@@ -1,9 +1,17 @@
 #include "SummaryWorkbook.h"
 
+#include "SummaryText.h"
+#include "WorkbookZip.h"
+
 #include <xlsxwriter.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <locale.h>
 #include <memory>
 #include <new>
 
@@ -11,11 +19,91 @@ namespace tolvane {
 
 namespace {
 
-WorkbookStatus FaultOf(lxw_error error)
+// What the library could not do with files, in words: its own texts name zip
+// error codes ("ZIP_ERRNO"). None for the errors its own text says plainly.
+const char* FileOperation(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return "The summary file could not be created";
+    case LXW_ERROR_CREATING_TMPFILE:
+        return "A working file for the summary could not be made";
+    case LXW_ERROR_READING_TMPFILE:
+        return "A working file of the summary could not be read back";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return "The summary file could not be written";
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        return "The summary is too large for a zip file without its large-file extension";
+    default:
+        return nullptr;
+    }
+}
+
+WorkbookStatus FaultOf(lxw_error error, int systemError = 0)
 {
     if (error == LXW_NO_ERROR) return std::nullopt;
     if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
+    if (const char* operation = FileOperation(error)) return FileFailure(operation, systemError);
     return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
+}
+
+// The library writes numbers with snprintf, which follows LC_NUMERIC, and a
+// desktop program runs in the desktop's locale: with a decimal comma the file
+// would hold "0,5", which no reader takes for a number. While the library
+// works, this thread formats numbers as the C locale does.
+class PointDecimals {
+public:
+    PointDecimals()
+    {
+        // The thread's locale with C's numbers, everything else as it was.
+        const locale_t current = duplocale(uselocale(locale_t{}));
+        if (current == locale_t{}) return;
+        classic_ = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (classic_ == locale_t{}) {
+            freelocale(current);
+            return;
+        }
+        previous_ = uselocale(classic_);
+    }
+    ~PointDecimals()
+    {
+        if (classic_ == locale_t{}) return;
+        uselocale(previous_);
+        freelocale(classic_);
+    }
+    PointDecimals(const PointDecimals&) = delete;
+    PointDecimals& operator=(const PointDecimals&) = delete;
+
+    bool InForce() const { return classic_ != locale_t{}; }
+
+private:
+    locale_t classic_{};
+    locale_t previous_{};
+};
+
+std::string FolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+// The library writes a number as its 16 significant digits ("%.16G"). For the
+// largest doubles of either sign that text rounds past the largest double and
+// reads back as an infinity; they are written a step nearer zero instead, as
+// the largest double whose text reads back finite (1.797693134862315E+308).
+double ReadsBackFinite(double value)
+{
+    if (std::fabs(value) < 1e308) return value;
+    for (;;) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.16G", value);
+        if (std::isfinite(std::strtod(text, nullptr))) return value;
+        value = std::nextafter(value, 0.0);
+    }
 }
 
 std::string ColumnLetters(int column)
@@ -227,8 +315,10 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     Formats formats(workbook);
     // Tabs in the reverse order of creation: the last sheet made comes first.
     for (auto sheet = sheets_.rbegin(); sheet != sheets_.rend(); ++sheet) {
+        errno = 0;
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->name.c_str());
-        if (worksheet == nullptr) return WorkbookFault{WorkbookFaultKind::General, "The sheet \"" + sheet->name + "\" could not be added."};
+        // In constant memory a sheet is a working file from the start.
+        if (worksheet == nullptr) return FileFailure("The sheet \"" + sheet->name + "\" could not be added", errno);
         if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
         for (const auto& [column, width] : sheet->widths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
@@ -247,7 +337,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
                 lxw_error error = LXW_NO_ERROR;
                 switch (cell.kind) {
                 case CellKind::Number:
-                    error = worksheet_write_number(worksheet, row, column, cell.number, format);
+                    error = worksheet_write_number(worksheet, row, column, ReadsBackFinite(cell.number), format);
                     break;
                 case CellKind::Text:
                     error = worksheet_write_string(worksheet, row, column, texts_[cell.text].c_str(), format);
@@ -261,8 +351,9 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
         }
     }
     // A new workbook starts with one blank sheet; it stays behind the summary's.
+    errno = 0;
     if (workbook_add_worksheet(workbook, "Sheet1") == nullptr)
-        return WorkbookFault{WorkbookFaultKind::General, "The blank sheet could not be added."};
+        return FileFailure("The blank sheet could not be added", errno);
     for (const auto& [name, placed] : names_) {
         const std::string formula = RangeFormula(sheets_[placed.sheet].name, placed.range);
         if (auto fault = FaultOf(workbook_define_name(workbook, name.c_str(), formula.c_str()))) return fault;
@@ -270,16 +361,47 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     return std::nullopt;
 }
 
+// The parts every summary holds: the package's own and one per sheet, the
+// blank one included.
+std::vector<std::string> SummaryWorkbook::RequiredParts() const
+{
+    std::vector<std::string> parts{"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
+                                   "xl/_rels/workbook.xml.rels", "xl/styles.xml"};
+    for (std::size_t sheet = 1; sheet <= sheets_.size() + 1; ++sheet)
+        parts.push_back("xl/worksheets/sheet" + std::to_string(sheet) + ".xml");
+    return parts;
+}
+
 WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
 {
+    // The library assembles the file through working files. Left to itself it
+    // puts them in the system's temporary folder, and a full one there cost
+    // the summary every part without a word; beside the summary they share
+    // its disk, whose failures the check below catches.
+    std::string workingFolder = FolderOf(path);
+    errno = 0;
+    const PointDecimals pointDecimals;
+    if (!pointDecimals.InForce()) return FileFailure("The number format for the file could not be set up", errno);
     // Rows go out in order, so the library need not hold the sheets a second time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    options.tmpdir = workingFolder.data();
     options.use_zip64 = CellCount() > 4'000'000 ? LXW_TRUE : LXW_FALSE;
+    errno = 0;
     std::unique_ptr<lxw_workbook, CloseWorkbook> workbook(workbook_new_opt(path.c_str(), &options));
-    if (!workbook) return WorkbookFault{WorkbookFaultKind::General, "The workbook could not be created."};
+    if (!workbook) return FileFailure("The workbook could not be created", errno);
     if (auto fault = WriteSheets(workbook.get())) return fault;
-    return FaultOf(workbook_close(workbook.release()));
+    errno = 0;
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed != LXW_NO_ERROR) return FaultOf(closed, errno);
+    // The library does not see its working files' writes fail: a file it
+    // calls written may hold empty or cut-short parts.
+    if (const auto problem = IncompleteArchive(path, RequiredParts()))
+        return WorkbookFault{WorkbookFaultKind::General,
+                             "The summary came out incomplete (" + *problem
+                                 + "): part of it could not be written to the disk, as happens when the disk "
+                                   "is full."};
+    return std::nullopt;
 }
 
 }   // namespace tolvane

@@ -52,7 +52,8 @@ public:
     // In character units; applies to the whole column of the active sheet.
     [[nodiscard]] WorkbookStatus SetColumnWidth(int column, double width);
 
-    // Writes the workbook to path (which it creates or replaces).
+    // Writes the workbook to path (which it creates or replaces), its working
+    // files in the same folder, and reads the file back to see it whole.
     [[nodiscard]] WorkbookStatus Save(const std::string& path) const;
 
     // What the tests of the model look at.
@@ -97,6 +98,7 @@ private:
     Sheet& Active() { return sheets_.back(); }
 
     WorkbookStatus WriteSheets(lxw_workbook* workbook) const;
+    std::vector<std::string> RequiredParts() const;
 
     std::vector<Sheet> sheets_;   // in creation order; the last is the active one
     std::vector<std::string> texts_;

@@ -91,6 +91,7 @@ private slots:
     void overwriteAsksFirst();
     void failedSavesKeepTheEarlierFile_data();
     void failedSavesKeepTheEarlierFile();
+    void aFullDiskKeepsTheEarlierFile_data();
     void aFullDiskKeepsTheEarlierFile();
     void newDirectoryIsMadeAndEntered();
     void anExistingDirectoryIsNotMadeAgain();
@@ -255,6 +256,10 @@ void tst_SaveResults::refusedNamesCreateNothing_data()
         QTest::addRow("%s: the parent", button) << button << "..";
         QTest::addRow("%s: a NUL", button) << button << QString("a") + QChar(0) + "b";
         QTest::addRow("%s: a line end", button) << button << "two\nlines";
+        QTest::addRow("%s: a next-line character", button) << button << QString("two") + QChar(0x85) + "lines";
+        QTest::addRow("%s: a direction override", button) << button << QString("stluser") + QChar(0x202E) + "txt.exe";
+        QTest::addRow("%s: a zero-width space", button) << button << QString("zero") + QChar(0x200B) + "width";
+        QTest::addRow("%s: a byte order mark", button) << button << QChar(0xFEFF) + QString("results");
     }
 }
 
@@ -421,21 +426,45 @@ void tst_SaveResults::failedSavesKeepTheEarlierFile()
 
 // A disk that fills up while the report is written: the limit on file size
 // fails the writes the same way, without needing a file system of its own.
+// A report of a few KB fits in a file's write buffer and meets the full disk
+// only when the buffer goes out; that must fail just the same.
+void tst_SaveResults::aFullDiskKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<bool>("withHistory");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("a report of some 40 KB") << true << 4096;
+    QTest::newRow("a report of a few hundred bytes") << false << 64;
+}
+
 void tst_SaveResults::aFullDiskKeepsTheEarlierFile()
 {
+    QFETCH(bool, withHistory);
+    QFETCH(int, limit);
     world_->state->ResultsFileName = directory_->filePath("old.txt").toStdString();
-    world_->state->SSEHistoryCount = SSEHistoryRows;   // a report of some 40 KB
-    control<QCheckBox>("Check1(6)")->setChecked(true);
+    if (withHistory) {
+        world_->state->SSEHistoryCount = SSEHistoryRows;
+        control<QCheckBox>("Check1(6)")->setChecked(true);
+    }
     {
-        const FileSizeLimit limit(4096);
+        const FileSizeLimit lowered(static_cast<rlim_t>(limit));
         save(MessageAnswer::Yes);
     }
     const QList<Message>& asked = world_->messages.messages();
     QCOMPARE(asked.size(), 2);   // the overwrite question, then the failure
     QVERIFY(asked.last().text.contains(directory_->filePath("old.txt")));
+    QVERIFY(asked.last().text.contains("could not be saved"));
     QCOMPARE(contentsOf(directory_->filePath("old.txt")), EarlierReport);
     QCOMPARE(labelColour(), Red);
+    QVERIFY(fileNameLabel()->text().endsWith(" has not been saved."));
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // Once there is room again the same save goes through whole.
+    save(MessageAnswer::Yes);
+    QCOMPARE(labelColour(), Green);
+    const QByteArray saved = contentsOf(directory_->filePath("old.txt"));
+    QVERIFY(saved.startsWith("Multilayer Perceptron Training Program\r\r\n"));
+    QVERIFY(saved.size() > limit);
+    QCOMPARE(saved.size() > 16 * 1024, withHistory);
 }
 
 void tst_SaveResults::newDirectoryIsMadeAndEntered()

@@ -1,6 +1,8 @@
 #include "SummaryFixtures.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 namespace tolvane::fixtures {
@@ -64,6 +66,22 @@ std::string Units(const Layer& units, int count)
     return text + "]";
 }
 
+// Finite values at the ends of the double range. The largest two of either
+// sign are the ones whose 16-digit text rounds past the largest double.
+void PutExtremes(NetworkState& s)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    const double second = std::nextafter(largest, 0.0);
+    s.InputHiddenWeights(1, 1) = largest;
+    s.InputHiddenWeights(2, 1) = -largest;
+    s.HiddenOutputWeights(1, 1) = second;
+    s.OutputUnits[1].Threshold = -second;
+    s.HiddenResponses(1, 1) = std::nextafter(second, 0.0);
+    s.SSEHistory[1].SSE = largest;
+    s.LearningRate = std::numeric_limits<double>::denorm_min();
+    s.HitCriterion = std::numeric_limits<double>::min();
+}
+
 }   // namespace
 
 NetworkState XorSummaryState(const SummaryFixture& fixture)
@@ -116,6 +134,7 @@ NetworkState XorSummaryState(const SummaryFixture& fixture)
     s.SSEHistoryCount = static_cast<std::int16_t>(fixture.historyRows);
     for (int r = 1; r <= fixture.historyRows; ++r)
         s.SSEHistory[static_cast<std::size_t>(r)] = {100.0 * (r - 1), 1.0 / (r + 0.1)};
+    if (fixture.extremes) PutExtremes(s);
     return s;
 }
 

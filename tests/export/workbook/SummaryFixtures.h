@@ -1,7 +1,8 @@
 #pragma once
 // Networks whose summaries the tests read back: exclusive-or with chosen
 // weights (values that need all 17 digits among them), with and without
-// direct connections, with no hidden units, with one history row; and a
+// direct connections, with no hidden units, with one history row, with the
+// largest and smallest doubles; and a
 // digits-size network of seeded values for the speed comparison.
 
 #include "CreateExcelSummary.h"
@@ -16,6 +17,9 @@ struct SummaryFixture {
     int hidden = 2;
     bool direct = false;
     int historyRows = 3;
+    // The largest doubles of either sign and their neighbours among the
+    // weights, and the smallest one as the learning rate.
+    bool extremes = false;
 };
 
 // The exclusive-or problem with every field of the summary chosen by hand.

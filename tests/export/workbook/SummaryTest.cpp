@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -72,6 +78,128 @@ std::pair<bool, std::string> ReadBack(const std::string& workbook, const std::st
     return {pclose(pipe) == 0, report};
 }
 
+// The names made in a folder while this watches it.
+class CreatedNames {
+public:
+    explicit CreatedNames(const fs::path& folder) : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(descriptor_, folder.c_str(), IN_CREATE);
+    }
+    ~CreatedNames() { close(descriptor_); }
+    CreatedNames(const CreatedNames&) = delete;
+    CreatedNames& operator=(const CreatedNames&) = delete;
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t length; (length = read(descriptor_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) names.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return names;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Points TMPDIR elsewhere for a while.
+class TemporaryFolderSetting {
+public:
+    explicit TemporaryFolderSetting(const fs::path& folder)
+    {
+        if (const char* before = std::getenv("TMPDIR")) before_ = before;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderSetting()
+    {
+        if (before_)
+            setenv("TMPDIR", before_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// Lowers the largest file this process may write, so that writing more fails
+// as on a full disk (EFBIG instead of ENOSPC); the old limit comes back after.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+};
+
+// A locale whose numbers have a decimal comma and nothing else, compiled into
+// folder by glibc's localedef; its name, or none where it cannot be made.
+std::optional<std::string> CommaLocale(const fs::path& folder)
+{
+    std::ofstream(folder / "comma.def") << "LC_NUMERIC\n"
+                                           "decimal_point \"<U002C>\"\n"
+                                           "thousands_sep \"<U002E>\"\n"
+                                           "grouping 3\n"
+                                           "END LC_NUMERIC\n";
+    // -c: the other categories are left out on purpose.
+    const std::string command = "localedef -c -i '" + (folder / "comma.def").string() + "' '"
+                                + (folder / "comma").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1 || !fs::exists(folder / "comma" / "LC_NUMERIC")) return std::nullopt;
+    return "comma";
+}
+
+// Gives the process another LC_NUMERIC for a while, looked up in a folder.
+// LOCPATH is set only while the locale loads: glibc's newlocale() leaks its
+// copy of the path (which the sanitizer build would count against the code).
+class NumericLocale {
+public:
+    NumericLocale(const fs::path& folder, const std::string& name) : before_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        setenv("LOCPATH", folder.c_str(), 1);
+        inForce_ = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+        unsetenv("LOCPATH");
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, before_.c_str()); }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+
+    bool InForce() const { return inForce_; }
+
+private:
+    std::string before_;
+    bool inForce_ = false;
+};
+
+// The exclusive-or network with many more patterns, all zero: its pattern
+// sheets are large as written and small once packed.
+NetworkState ManyZeroPatterns(int patterns)
+{
+    NetworkState s = fixtures::XorSummaryState({"xor"});
+    s.NumPatterns = patterns;
+    s.NumTargets = patterns;
+    s.InputPatterns.Dimension(patterns, s.NumInputs);
+    s.DesiredOutputs.Dimension(patterns, s.NumOutputs);
+    s.OutputResponses.Dimension(patterns, s.NumOutputs);
+    s.HiddenResponses.Dimension(patterns, s.NumHidden);
+    return s;
+}
+
 }   // namespace
 
 namespace fixtures {
@@ -102,8 +230,30 @@ INSTANTIATE_TEST_SUITE_P(Xor, SummaryReadBack,
                                          SummaryFixture{"NoHiddenUnits", 0, false},
                                          SummaryFixture{"NoHiddenUnitsButDirect", 0, true},
                                          SummaryFixture{"OneHistoryRow", 2, false, 1},
-                                         SummaryFixture{"ThreeHiddenDirect", 3, true, 2}),
+                                         SummaryFixture{"ThreeHiddenDirect", 3, true, 2},
+                                         SummaryFixture{"LargestAndSmallestDoubles", 2, true, 3, true}),
                          [](const testing::TestParamInfo<SummaryFixture>& info) { return info.param.name; });
+
+// A desktop whose numbers have a decimal comma (the program runs in the
+// desktop's locale): the file still holds numbers a reader takes for numbers.
+TEST(Summary, NumbersAreWrittenWithAPointWhateverTheLocale)
+{
+    TemporaryFolder folder;
+    const auto name = CommaLocale(folder.path());
+    if (!name) GTEST_SKIP() << "glibc's localedef could not make a locale with a decimal comma here";
+    const NetworkState state = fixtures::XorSummaryState({"xor", 2, true});
+    SummaryOutcome outcome;
+    {
+        const NumericLocale comma(folder.path(), *name);
+        ASSERT_TRUE(comma.InForce());
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+        outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    }
+    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
+    std::ofstream(folder.path() / "network.json") << fixtures::FixtureJson(state, fixtures::FixedMoment);
+    const auto [same, report] = ReadBack(outcome.path, (folder.path() / "network.json").string());
+    EXPECT_TRUE(same) << report;
+}
 
 TEST(Summary, CountsFortyOneStepsInOrder)
 {
@@ -250,12 +400,100 @@ TEST(SummaryFile, MakesTheFolderAndRefusesOneThatCannotBe)
     EXPECT_EQ(refused.fault->kind, WorkbookFaultKind::General);
 }
 
+// Where the library assembles the file: beside the summary, on the disk the
+// summary needs anyway, never in the system's temporary folder (a full one
+// there once cost every part of the summary without a word).
+TEST(SummaryFile, TheWorkingFilesAreMadeBesideTheSummary)
+{
+    TemporaryFolder folder;
+    TemporaryFolder elsewhere;
+    const TemporaryFolderSetting setting(elsewhere.path());
+    const CreatedNames inFolder(folder.path());
+    const CreatedNames inElsewhere(elsewhere.path());
+    const SummaryOutcome outcome =
+        CreateExcelSummary(fixtures::XorSummaryState({"xor"}), fixtures::FixedMoment, folder.path().string(), {});
+    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
+    const std::vector<std::string> made = inFolder.Names();
+    // Besides the summary's own hidden temporary file, the library's.
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                            [](const std::string& name) { return !name.starts_with(".summary-"); }));
+    EXPECT_EQ(inElsewhere.Names(), std::vector<std::string>{});
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"xor summary 1.xlsx"});
+}
+
+// A disk that fills up while the summary is written, as a limit on the size
+// of every file this process writes. Either the file itself cannot be
+// written, or (the large pattern sheets packing small) only the library's
+// working files are cut short and the file it makes of them would look made.
+struct FullDiskCase {
+    const char* name;
+    int patterns;
+    rlim_t limit;
+    const char* description;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
+
+class SummaryOnAFullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(SummaryOnAFullDisk, SaysWhyInWordsAndLeavesNoFile)
+{
+    TemporaryFolder folder;
+    const NetworkState state = ManyZeroPatterns(GetParam().patterns);
+    SummaryOutcome outcome;
+    {
+        const FileSizeLimit limit(GetParam().limit);
+        outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    }
+    ASSERT_TRUE(outcome.fault.has_value()) << outcome.path;
+    EXPECT_EQ(outcome.fault->kind, WorkbookFaultKind::General);
+    EXPECT_EQ(outcome.fault->description, GetParam().description);
+    EXPECT_TRUE(outcome.path.empty());
+    EXPECT_TRUE(folder.Entries().empty());
+
+    // With room again the same summary is made, under the first name.
+    const SummaryOutcome again = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    ASSERT_EQ(again.fault, std::nullopt) << again.fault->description;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"xor summary 1.xlsx"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summary, SummaryOnAFullDisk,
+    testing::Values(FullDiskCase{"TheFileCannotBeWritten", 4, 4096,
+                                 "The summary file could not be written: the file would be larger than this "
+                                 "system allows."},
+                    // "Network Responses", the second tab and the first of the
+                    // large sheets, is the first part over the limit.
+                    FullDiskCase{"OnlyTheWorkingFilesAreCutShort", 2000, 64 * 1024,
+                                 "The summary came out incomplete (the part \"xl/worksheets/sheet2.xml\" is cut "
+                                 "short): part of it could not be written to the disk, as happens when the disk is "
+                                 "full."}),
+    [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
+
 TEST(SummaryFile, StemsComeFromThePatternFileName)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"xor.net", "xor summary"}, {"iris.data.net", "iris.data summary"}, {"", "Tolvane summary"},
         {"noextension", "noextension summary"}, {".net", ".net summary"}};
     for (const auto& [name, stem] : cases) EXPECT_EQ(SummaryFileStem(name), stem == ".net summary" ? "_net summary" : stem) << name;
+}
+
+TEST(SummaryText, FileFailuresAreSaidInWords)
+{
+    const struct {
+        int error;
+        WorkbookFault fault;
+    } cases[] = {
+        {ENOSPC, {WorkbookFaultKind::General, "The file could not be written: the disk is full."}},
+        {EFBIG,
+         {WorkbookFaultKind::General,
+          "The file could not be written: the file would be larger than this system allows."}},
+        {EROFS, {WorkbookFaultKind::General, "The file could not be written: the disk is read-only."}},
+        {EACCES, {WorkbookFaultKind::General, "The file could not be written: permission was denied."}},
+        {0, {WorkbookFaultKind::General, "The file could not be written."}},
+        {ENOMEM, {WorkbookFaultKind::OutOfMemory, "The file could not be written."}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileFailure("The file could not be written", c.error), c.fault) << c.error;
 }
 
 TEST(SummaryText, TheTwoFormsOfTheFailureMessage)

@@ -4,11 +4,15 @@ worked out here from the network the test wrote as JSON: sheet order and the
 active sheet, every cell (value, type, bold, alignment, number format), the
 column widths and the workbook-wide names. Prints each difference; exit 1 if any.
 
-Numbers are compared to 16 significant digits, as the writer stores them.
+Numbers are compared to 16 significant digits, as the writer stores them: the
+16-digit rounding, except where that passes the largest double and would read
+back as an infinity; such a value is stored rounded toward zero instead.
 Usage: check_summary.py WORKBOOK NETWORK.json
 """
 import datetime
+import decimal
 import json
+import math
 import sys
 
 import openpyxl
@@ -155,6 +159,14 @@ def expected_book(n):
     return book
 
 
+def stored_number(value):
+    """The number the file holds for value: its 16-digit text as read back."""
+    text = "%.15e" % value
+    if math.isinf(float(text)):
+        text = str(decimal.Context(prec=16, rounding=decimal.ROUND_DOWN).plus(decimal.Decimal(value)))
+    return float(text)
+
+
 def same_value(expected, actual):
     if isinstance(expected, bool) or expected is None or isinstance(expected, str):
         return expected == actual
@@ -162,7 +174,7 @@ def same_value(expected, actual):
         return expected == actual
     if isinstance(actual, bool) or not isinstance(actual, (int, float)):
         return False
-    return "%.16g" % expected == "%.16g" % actual
+    return math.isfinite(actual) and "%.16g" % stored_number(expected) == "%.16g" % actual
 
 
 def a1(cell, sheet=None):
