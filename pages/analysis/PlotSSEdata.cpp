@@ -1,11 +1,11 @@
 #include "PlotSSEdata.h"
 
 #include "NetworkState.h"
+#include "NumberText.h"
 #include "PageControls.h"
 #include "PageNumbers.h"
 #include "PrintService.h"
 #include "SSEChartData.h"
-#include "NumberText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -180,13 +180,13 @@ void PlotSSEdata::addValueAxis(const std::vector<double>& values)
 {
     QChart* chart = sseGraph_->chart();
     const ValueScale scale = ValueScaleOf(values);
-    const QString decimal = QString::fromStdString(systemSeparators().Decimal);
+    const std::string decimal = systemSeparators().Decimal;
     auto* sseAxis = new QCategoryAxis;
     sseAxis->setObjectName(QStringLiteral("SSELabels"));
     sseAxis->setTitleText(QStringLiteral("Network SSE"));
     sseAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (const double tick : scale.Ticks)
-        sseAxis->append(qText(FormatGeneral(tick, decimal.toStdString())), tick);
+        sseAxis->append(qText(FormatGeneral(tick, decimal)), tick);
     chart->addAxis(sseAxis, Qt::AlignLeft);
     chart->series().constFirst()->attachAxis(sseAxis);
     sseAxis->setRange(0, scale.Top);

@@ -17,7 +17,8 @@ namespace tolvane::test {
 
 class PipeReleaser {
 public:
-    // path may name anything; only a named pipe is ever opened for writing.
+    // path may name anything: an open for writing that neither creates nor
+    // truncates changes nothing, and fails on a missing file or a folder.
     explicit PipeReleaser(std::string path) : path_(std::move(path)), thread_([this] { Release(); }) {}
     ~PipeReleaser()
     {
