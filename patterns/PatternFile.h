@@ -9,6 +9,8 @@
 //
 // A read either succeeds completely or leaves the state exactly as it was: the
 // whole file is parsed and checked before anything in the state is replaced.
+// Only a regular file is read: a named pipe, a device or a folder is refused
+// at once (CannotOpen), never waited on.
 // Errors come back as values with a message for the user; nothing is thrown.
 
 #include "NetworkState.h"
@@ -92,7 +94,8 @@ struct PatternFileHeaderResult {
 };
 
 // Reads only the first four values of the pattern file at path; each must be a
-// whole number from 0 to MaxSize. The rest of the file is not examined.
+// whole number from 0 to MaxSize. The file is read only as far as the fourth
+// value, so a long file is checked as quickly as a short one.
 PatternFileHeaderResult ReadPatternFileHeader(const std::string& path);
 
 }   // namespace tolvane

@@ -1,5 +1,8 @@
 #include "TrainingRun.h"
 
+#include <cmath>
+#include <limits>
+
 namespace tolvane {
 
 namespace {
@@ -30,38 +33,52 @@ RunStatus StatusOfState(const NetworkState& state)
     return status;
 }
 
+bool IsMeasured(const NetworkState& state) { return !std::isnan(state.TotalSSE); }
+
 TrainingRun::TrainingRun(NetworkState& state) : state_(state) {}
 
-MaybeFault TrainingRun::Begin()
+MaybeRunFault TrainingRun::Begin()
 {
     if (state_.FreshStart) state_.EpochCount = 0;
     const LayerKeys keys = UnitTypesOfNetwork(state_.NetworkType);
     if (!keys.Output.empty()) SetLayerUnitType(state_, keys.Output, "Out");
     if (!keys.Hidden.empty()) SetLayerUnitType(state_, keys.Hidden, "Hidden");
     if (state_.EpochCount == 0) {
-        // The same measurement as after every epoch, so a total SSE that is
-        // not finite is a fault here too and never enters the history.
-        if (auto fault = MeasureNetwork(state_)) return fault;
+        // The history starts again: what it held belongs to another network
+        // or problem, and must not outlive a fault here. The measurement is
+        // the one made after every epoch, so a total SSE that is not finite
+        // is a fault here too and never enters the history.
+        state_.SSEHistoryCount = 0;
+        if (auto fault = MeasureNetwork(state_)) return Failed(*fault, false);
         state_.SSEHistoryCount = 1;
         state_.SSEHistory[1] = {0, state_.TotalSSE};
-        previousSSE_ = state_.TotalSSE;
-    } else {
-        previousSSE_ = state_.TotalSSE;
+    } else if (!IsMeasured(state_)) {
+        if (auto fault = MeasureNetwork(state_)) return Failed(*fault, false);
     }
+    previousSSE_ = state_.TotalSSE;
     return {};
 }
 
-MaybeFault TrainingRun::RunEpoch()
+MaybeRunFault TrainingRun::RunEpoch()
 {
     ++state_.EpochCount;
     ++sincePrintout_;
     ++epochsThisRun_;
-    if (auto fault = TrainEpoch(state_)) return fault;
-    if (auto fault = MeasureNetwork(state_)) return fault;
+    if (auto fault = TrainEpoch(state_)) return Failed(*fault, true);
+    if (auto fault = MeasureNetwork(state_)) return Failed(*fault, true);
     if (sincePrintout_ == state_.PrintInterval) Printout();
     if (state_.StopAtMaxEpochs && state_.EpochCount == state_.MaxEpochs) stopped_ = true;
     if (state_.StopOnAllHits && state_.HitCount == state_.NumTargets) stopped_ = true;
     return {};
+}
+
+// A fault leaves TotalSSE and HitCount as the last measurement set them: of a
+// network since changed by learning, or of another network or problem.
+RunFault TrainingRun::Failed(const ArithmeticFault& fault, bool whileLearning)
+{
+    state_.TotalSSE = std::numeric_limits<double>::quiet_NaN();
+    state_.HitCount = 0;
+    return {fault, state_.EpochCount, whileLearning && state_.LearningRate > 0};
 }
 
 void TrainingRun::Printout()

@@ -38,6 +38,24 @@ struct RunStatus {
 // otherwise bad) and misses from the state; the change box empty and unjudged.
 RunStatus StatusOfState(const NetworkState& state);
 
+// A fault that ended a run: the epoch count when it was met, and whether a
+// smaller learning rate might have avoided it. Only a fault met while learning
+// with a rate above 0 may be the rate's doing; one met before any learning
+// step of the run (measuring the network as it stands) or with a rate of 0
+// lies in the patterns or the weights themselves.
+struct RunFault {
+    ArithmeticFault Fault;
+    std::int32_t Epoch = 0;
+    bool SmallerRateMayHelp = false;
+};
+using MaybeRunFault = std::optional<RunFault>;
+
+// Whether TotalSSE and HitCount hold a measurement of the network as it
+// stands. A run that meets a fault leaves TotalSSE NaN and HitCount 0: the
+// network it leaves has no total SSE, and the numbers of an earlier network or
+// problem must not pass for its own.
+bool IsMeasured(const NetworkState& state);
+
 class TrainingRun {
 public:
     explicit TrainingRun(NetworkState& state);
@@ -45,12 +63,14 @@ public:
     // Starts the run: a fresh start counts epochs from 0; the units get their
     // types from the network type; at epoch 0 the network is measured
     // (MeasureNetwork: HitCount and TotalSSE) and the SSE history restarts with
-    // its total SSE. A fault here leaves nothing trained and no history row.
-    [[nodiscard]] MaybeFault Begin();
+    // its total SSE. A continued run over a network left unmeasured by a fault
+    // is measured too, so that its first change in SSE has a base. A fault
+    // here leaves nothing trained, and at epoch 0 an empty history.
+    [[nodiscard]] MaybeRunFault Begin();
 
     // One epoch: order, online learning, measurement in file order, the
     // printout and history row every print interval, and the stop tests.
-    [[nodiscard]] MaybeFault RunEpoch();
+    [[nodiscard]] MaybeRunFault RunEpoch();
 
     // True once a stop test fired or a stop was requested.
     bool Stopped() const { return stopped_; }
@@ -72,6 +92,7 @@ public:
     int EpochsThisRun() const { return epochsThisRun_; }
 
 private:
+    RunFault Failed(const ArithmeticFault& fault, bool whileLearning);
     void Printout();
     void AppendHistoryRow();
     RunStatus Counts() const;

@@ -1,5 +1,6 @@
 #include "WorkflowText.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -76,11 +77,20 @@ StatusLines StatusText(const RunStatus& status, const NumberSeparators& separato
     };
     StatusLines lines;
     lines[1] = "Epochs: " + std::to_string(status.Epochs);
-    lines[2] = "Total SSE: " + standard(status.TotalSSE);
+    lines[2] = "Total SSE: "
+        + (std::isnan(status.TotalSSE) ? std::string("not measured") : standard(status.TotalSSE));
     if (status.Change) lines[3] = "Change in SSE: " + FormatScientific(*status.Change, separators.Decimal);
     lines[4] = "  Hits: " + standard(status.Hits);
     lines[5] = "Misses: " + standard(status.Misses);
     return lines;
+}
+
+std::string RunFaultMessage(const RunFault& fault)
+{
+    return "Training stopped at epoch " + std::to_string(fault.Epoch) + ": " + fault.Fault.Describe() + "\r"
+        + (fault.SmallerRateMayHelp
+               ? "A smaller learning rate may help."
+               : "The values of the patterns or the weights may be too large to compute with.");
 }
 
 std::string_view MaintainersContact() { return TOLVANE_CONTACT; }

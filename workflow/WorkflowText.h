@@ -14,9 +14,15 @@
 namespace tolvane {
 
 // The status boxes' lines, index 1 epochs, 2 total SSE, 3 change in SSE, 4
-// hits, 5 misses (index 0 unused); an empty line leaves its box empty.
+// hits, 5 misses (index 0 unused); an empty line leaves its box empty. A
+// network left unmeasured by a fault shows "Total SSE: not measured".
 using StatusLines = std::array<std::string, 6>;
 StatusLines StatusText(const RunStatus& status, const NumberSeparators& separators);
+
+// What a run that met a fault says: the epoch it stopped at and the fault,
+// then the advice of a smaller learning rate where the rate may be to blame,
+// or else where the trouble lies.
+std::string RunFaultMessage(const RunFault& fault);
 
 // The maintainers' address the error report names, as the build set it.
 std::string_view MaintainersContact();

@@ -1,5 +1,6 @@
 #include "ReportText.h"
 
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -138,7 +139,10 @@ void ReportWriter::Responses()
 
 void ReportWriter::Errors()
 {
-    Line("After training, sum of squared error was: ", G(state_.TotalSSE), CRPiece);
+    // A run that met a fault leaves a network with no total SSE (NaN).
+    const bool measured = !std::isnan(state_.TotalSSE);
+    Line("After training, sum of squared error was: ", measured ? G(state_.TotalSSE) : "not measured",
+         CRPiece);
     Line("Network Response Errors To Each Input Pattern (t - a):", CRPiece);
     DashLine();
     PatternRows(state_.NumOutputs, [&](int p, int o) {

@@ -1,6 +1,7 @@
 #include "PlotSSEdata.h"
 
 #include "NetworkState.h"
+#include "NumberText.h"
 #include "PageControls.h"
 #include "PageNumbers.h"
 #include "PrintService.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -107,7 +107,11 @@ void PlotSSEdata::buildChart()
 
     auto* set = new QBarSet(QStringLiteral("Network SSE"));
     set->setBrush(BarFill);
-    set->setPen(BarsKeepOutlines(bars, PlotAreaWidth) ? QPen(BarOutline) : QPen(Qt::NoPen));
+    // Bars too narrow for a black outline get one in their own grey: it draws
+    // every bar at least a pixel wide, so none is lost between pixels.
+    QPen narrowBars(BarFill);
+    narrowBars.setCosmetic(true);
+    set->setPen(BarsKeepOutlines(bars, PlotAreaWidth) ? QPen(BarOutline) : narrowBars);
     QList<qreal> values;
     values.reserve(bars);
     for (double value : history.Values) values.append(value);
@@ -118,54 +122,74 @@ void PlotSSEdata::buildChart()
     series->setBarWidth(bars > 50 ? 1.0 : 0.8);
     chart->addSeries(series);
 
-    // Every bar has its epoch as its category; the category axis draws none of
-    // them (2,000 labels would be a black smear) and the readable axis below
-    // shows a subset at round steps.
+    // The view gives up the chart it was created with rather than deleting it.
+    const std::unique_ptr<QChart> placeholder(sseGraph_->chart());
+    sseGraph_->setChart(chart);
+    // Without rows there is nothing to scale: the note says so, and no axis
+    // stands alone on the page.
+    emptyNote_->setVisible(bars == 0);
+    sseGraph_->setVisible(bars > 0);
+    if (bars == 0) return;
+    addBarAxes(history.Labels);
+    addValueAxis(history.Values);
+}
+
+// Every bar has its epoch as its category; the category axis draws none of
+// them (2,000 labels would be a black smear). An axis of the program's own
+// over the same span shows every LabelStep-th of them and carries the title.
+// Both axes keep one category per text, so a repeated epoch is made distinct.
+void PlotSSEdata::addBarAxes(const std::vector<std::string>& labels)
+{
+    QChart* chart = sseGraph_->chart();
+    QAbstractSeries* series = chart->series().constFirst();
+    const std::vector<std::string> distinct = DistinctLabels(labels);
+    const int bars = static_cast<int>(labels.size());
+    const BarSpan span = BarSpanOf(bars, PlotAreaWidth);
+
     auto* categories = new QBarCategoryAxis;
-    QStringList labels;
-    labels.reserve(bars);
-    for (const std::string& label : history.Labels) labels.append(qText(label));
-    categories->append(labels);
+    QStringList all;
+    all.reserve(bars);
+    for (const std::string& label : distinct) all.append(qText(label));
+    categories->append(all);
     categories->setLabelsVisible(false);
     categories->setGridLineVisible(false);
     categories->setLineVisible(false);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
 
-    auto* sseAxis = new QValueAxis;
-    sseAxis->setTitleText(QStringLiteral("Network SSE"));
-    sseAxis->setMin(0);
-    chart->addAxis(sseAxis, Qt::AlignLeft);
-    series->attachAxis(sseAxis);
-    if (bars > 0) sseAxis->applyNiceNumbers();
-
-    // The view gives up the chart it was created with rather than deleting it.
-    const std::unique_ptr<QChart> placeholder(sseGraph_->chart());
-    sseGraph_->setChart(chart);
-    addReadableLabels(history.Labels);
-    emptyNote_->setVisible(bars == 0);
-    sseGraph_->show();
-}
-
-// An axis of the program's own over the bars' range, labelled at every
-// LabelStep-th bar, carries the category axis' title.
-void PlotSSEdata::addReadableLabels(const std::vector<std::string>& labels)
-{
-    QChart* chart = sseGraph_->chart();
     auto* readable = new QCategoryAxis;
     readable->setObjectName(QStringLiteral("SweepLabels"));
     readable->setTitleText(QStringLiteral("Sweeps Of Training"));
     readable->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     readable->setGridLineVisible(false);
-    const int bars = static_cast<int>(labels.size());
-    readable->setRange(-0.5, std::max(bars, 1) - 0.5);
     const QFontMetricsF metrics(readable->labelsFont());
     double widest = 0;
     for (const std::string& label : labels) widest = std::max(widest, metrics.horizontalAdvance(qText(label)));
     const int step = LabelStep(bars, PlotAreaWidth, widest);
-    for (int bar = 0; bar < bars; bar += step) readable->append(qText(labels[static_cast<std::size_t>(bar)]), bar);
+    for (int bar = 0; bar < bars; bar += step)
+        readable->append(qText(distinct[static_cast<std::size_t>(bar)]), bar);
     chart->addAxis(readable, Qt::AlignBottom);
-    chart->series().constFirst()->attachAxis(readable);
+    series->attachAxis(readable);
+    // The last axis attached sets the span both share.
+    readable->setRange(span.Min, span.Max);
+}
+
+// The value axis labels its round steps in the general form, as the values
+// themselves are written, however large they are.
+void PlotSSEdata::addValueAxis(const std::vector<double>& values)
+{
+    QChart* chart = sseGraph_->chart();
+    const ValueScale scale = ValueScaleOf(values);
+    const std::string decimal = systemSeparators().Decimal;
+    auto* sseAxis = new QCategoryAxis;
+    sseAxis->setObjectName(QStringLiteral("SSELabels"));
+    sseAxis->setTitleText(QStringLiteral("Network SSE"));
+    sseAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const double tick : scale.Ticks)
+        sseAxis->append(qText(FormatGeneral(tick, decimal)), tick);
+    chart->addAxis(sseAxis, Qt::AlignLeft);
+    chart->series().constFirst()->attachAxis(sseAxis);
+    sseAxis->setRange(0, scale.Top);
 }
 
 // The chart goes to the clipboard as a picture, where it stays, and from there

@@ -13,7 +13,6 @@ class QChart;
 class QChartView;
 class QLabel;
 class QPushButton;
-class QValueAxis;
 
 namespace tolvane {
 
@@ -37,7 +36,8 @@ private:
     void connectSignals();
 
     void buildChart();
-    void addReadableLabels(const std::vector<std::string>& labels);
+    void addBarAxes(const std::vector<std::string>& labels);
+    void addValueAxis(const std::vector<double>& values);
     void printGraph();
 
     NetworkState& state_;

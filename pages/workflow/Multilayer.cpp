@@ -581,7 +581,7 @@ void Multilayer::runTraining()
     }
     lockInputs();
     stopTraining_->show();
-    if (auto fault = runDriver_->start(state_)) reportFault(*fault, state_.EpochCount);
+    if (auto fault = runDriver_->start(state_)) reportFault(*fault);
 }
 
 void Multilayer::stopTraining() { runDriver_->requestStop(); }
@@ -600,15 +600,11 @@ void Multilayer::showFinalPrintout(const RunStatus& final)
 }
 
 // The displays keep the last printout; the state is left as far as the run got.
-void Multilayer::reportFault(const ArithmeticFault& fault, int epoch)
+void Multilayer::reportFault(const RunFault& fault)
 {
     epochProgress_->hide();
     endRun();
-    messages().messageBox(
-        QStringLiteral("Training stopped at epoch %1: %2\rA smaller learning rate may help.")
-            .arg(epoch)
-            .arg(QString::fromStdString(fault.Describe())),
-        MessageIcon::Exclamation);
+    messages().messageBox(QString::fromStdString(RunFaultMessage(fault)), MessageIcon::Exclamation);
 }
 
 void Multilayer::endRun()

@@ -79,7 +79,7 @@ private:
     void runTraining();
     void showProgress(int epochsThisRun, const RunStatus* newestPrintout);
     void showFinalPrintout(const RunStatus& final);
-    void reportFault(const ArithmeticFault& fault, int epoch);
+    void reportFault(const RunFault& fault);
     void endRun();
     void lockInputs();
     void unlockInputs();

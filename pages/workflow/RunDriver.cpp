@@ -16,7 +16,7 @@ constexpr qint64 YoungSliceNanoseconds = 1'000'000;
 
 RunDriver::RunDriver(QObject* parent) : QObject(parent) {}
 
-MaybeFault RunDriver::start(NetworkState& state)
+MaybeRunFault RunDriver::start(NetworkState& state)
 {
     state_ = &state;
     run_.emplace(state);
@@ -60,9 +60,8 @@ void RunDriver::runSlice()
     int sinceReading = 0;
     while (!run_->Stopped()) {
         if (auto fault = run_->RunEpoch()) {
-            const int epoch = state_->EpochCount;
             run_.reset();
-            emit failed(*fault, epoch);
+            emit failed(*fault);
             return;
         }
         if (++sinceReading < stride) continue;

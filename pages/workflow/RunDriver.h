@@ -20,7 +20,7 @@ public:
 
     // Begins a run over state and lets it go on in slices; a fault met while
     // beginning comes back at once and nothing runs.
-    [[nodiscard]] MaybeFault start(NetworkState& state);
+    [[nodiscard]] MaybeRunFault start(NetworkState& state);
 
     bool running() const { return run_.has_value(); }
 
@@ -36,8 +36,8 @@ signals:
     // when the slice made one.
     void progressed(int epochsThisRun, const tolvane::RunStatus* newestPrintout);
     void finished(const tolvane::RunStatus& final);
-    // The run stopped at epoch `epoch` on an arithmetic fault.
-    void failed(const tolvane::ArithmeticFault& fault, int epoch);
+    // The run stopped on an arithmetic fault.
+    void failed(const tolvane::RunFault& fault);
 
 private:
     void scheduleSlice();

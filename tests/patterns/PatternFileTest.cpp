@@ -2,8 +2,11 @@
 
 #include "MemoryBudget.h"
 #include "MemoryLimit.h"
+#include "PipeReleaser.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <filesystem>
@@ -616,12 +619,34 @@ TEST_F(PatternFileRead, ShorteningNeverSplitsACharacter)
         << error->Message;
 }
 
+enum class NotAFile { Missing, Folder, NamedPipe, Device };
+
 struct UnopenableCase {
     std::string_view Name;
-    bool MakeDirectory;
+    NotAFile Kind;
+    std::string MessagePart;   // what the message says the path is
 };
 
 void PrintTo(const UnopenableCase& c, std::ostream* out) { *out << c.Name; }
+
+// A path that names something other than a readable regular file.
+std::string UnopenablePath(const ScratchDirectory& files, NotAFile kind)
+{
+    const std::string path = files.PathOf("absent.net");
+    switch (kind) {
+    case NotAFile::Missing:
+        break;
+    case NotAFile::Folder:
+        fs::create_directory(path);
+        break;
+    case NotAFile::NamedPipe:
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    case NotAFile::Device:
+        return "/dev/null";
+    }
+    return path;
+}
 
 class UnopenableFile : public ::testing::TestWithParam<UnopenableCase> {
 protected:
@@ -630,22 +655,40 @@ protected:
 
 TEST_P(UnopenableFile, IsNamedAndChangesNothing)
 {
-    const std::string path = files_.PathOf("absent.net");
-    if (GetParam().MakeDirectory) fs::create_directory(path);
+    const std::string path = UnopenablePath(files_, GetParam().Kind);
+    const test::PipeReleaser releaser(path);
     const NetworkState before = PreFilledState();
     NetworkState state = before;
     const auto error = ReadPatternFile(state, path);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Problem, PatternFileProblem::CannotOpen);
-    EXPECT_NE(error->Message.find(path), std::string::npos) << error->Message;
+    EXPECT_NE(error->Message.find("\"" + path + "\" cannot be opened: " + GetParam().MessagePart),
+              std::string::npos)
+        << error->Message;
     ExpectSameProblem(state, before);
     ExpectSameNetwork(state, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(PatternFile, UnopenableFile,
-                         ::testing::Values(UnopenableCase{"Missing", false},
-                                           UnopenableCase{"Directory", true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+TEST_P(UnopenableFile, IsRefusedByTheHeaderCheck)
+{
+    const std::string path = UnopenablePath(files_, GetParam().Kind);
+    const test::PipeReleaser releaser(path);
+    const PatternFileHeaderResult result = ReadPatternFileHeader(path);
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(result.Error->Problem, PatternFileProblem::CannotOpen);
+    EXPECT_NE(result.Error->Message.find("\"" + path + "\" cannot be opened: " + GetParam().MessagePart),
+              std::string::npos)
+        << result.Error->Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PatternFile, UnopenableFile,
+    ::testing::Values(UnopenableCase{"Missing", NotAFile::Missing, "No such file or directory."},
+                      UnopenableCase{"Folder", NotAFile::Folder, "it is a folder, not a regular file."},
+                      UnopenableCase{"NamedPipe", NotAFile::NamedPipe,
+                                     "it is a named pipe, not a regular file."},
+                      UnopenableCase{"Device", NotAFile::Device, "it is a device, not a regular file."}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------
 // The header check
@@ -691,6 +734,16 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"RestNotExamined", "3 4 4 150 this is not a pattern", {}, {3, 4, 4, 150}, ""},
         HeaderCase{"LargestCounts", "32767 32767 32767 32767", {}, {32767, 32767, 32767, 32767}, ""},
         HeaderCase{"WholeNumbersWithPoint", "1.0 0 2E0 4.", {}, {1, 0, 2, 4}, ""},
+        // The reader reads in blocks of 64 KiB: a header past the first block,
+        // and a fourth value cut in two by its end, are read whole.
+        HeaderCase{"AfterManyBlankLines", std::string(100000, '\n') + "1 2 2 4 0", {}, {1, 2, 2, 4}, ""},
+        HeaderCase{"FourthValueAcrossABlock",
+                   std::string(65536 - 8, ' ') + "1 2 2 32767 0",
+                   {},
+                   {1, 2, 2, 32767},
+                   ""},
+        HeaderCase{
+            "FourthValueEndsTheFile", std::string(65536 - 8, ' ') + "1 2 2 32767", {}, {1, 2, 2, 32767}, ""},
         HeaderCase{"TooFewValues", "1 2 3\n", PatternFileProblem::EndsEarly, {}, "3 values"},
         HeaderCase{"NotANumber", "1 two 2 4", PatternFileProblem::NotANumber, {}, "\"two\""},
         HeaderCase{"NotWhole", "1 2.5 2 4", PatternFileProblem::NotWholeNumber, {}, "number of hidden units"},
@@ -704,14 +757,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "number of patterns"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(PatternFileHeaderCheck, MissingFileIsNamed)
+// Bytes this process has read through read(2) and its kin so far.
+std::optional<std::uint64_t> BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return std::nullopt;
+}
+
+TEST(PatternFileHeaderCheck, ReadsOnlyTheStartOfALongFile)
 {
     ScratchDirectory files;
-    const std::string path = files.PathOf("absent.net");
+    // A header, then 16 MB of values: the header check looks at none of them.
+    std::string contents = "1 2 2 32767\n";
+    contents.reserve(16 << 20);
+    while (contents.size() < (16u << 20)) contents += "0.25 0.75\n";
+    const std::string path = files.Write("long.net", contents);
+    const auto before = BytesReadSoFar();
+    if (!before) GTEST_SKIP() << "/proc/self/io cannot be read here";
     const PatternFileHeaderResult result = ReadPatternFileHeader(path);
-    ASSERT_TRUE(result.Error);
-    EXPECT_EQ(result.Error->Problem, PatternFileProblem::CannotOpen);
-    EXPECT_NE(result.Error->Message.find(path), std::string::npos) << result.Error->Message;
+    const auto after = BytesReadSoFar();
+    ASSERT_FALSE(result.Error) << result.Error->Message;
+    EXPECT_EQ(result.Header.NumPatterns, 32767);
+    ASSERT_TRUE(after);
+    EXPECT_LT(*after - *before, 1u << 20);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace tolvane {
@@ -67,7 +71,7 @@ RunStatus RunToEnd(TrainingRun& run)
 {
     EXPECT_FALSE(run.Begin());
     while (!run.Stopped()) {
-        const MaybeFault fault = run.RunEpoch();
+        const MaybeRunFault fault = run.RunEpoch();
         EXPECT_FALSE(fault);
         if (fault) break;
     }
@@ -243,17 +247,24 @@ TEST(TrainingRun, AllHitsRuleStopsAndShowsGreen)
     EXPECT_EQ(Lines(final)[5], "Misses: 0.00");
 }
 
-TEST(TrainingRun, FaultStopsTheRunAtItsEpoch)
+TEST(TrainingRun, FaultWhileLearningStopsTheRunAtItsEpoch)
 {
     NetworkState state = ExclusiveOr(1000, 100);
     state.LearningRate = 1e306;
     TrainingRun run(state);
     ASSERT_FALSE(run.Begin());
-    MaybeFault fault;
+    MaybeRunFault fault;
     while (!fault && !run.Stopped()) fault = run.RunEpoch();
     ASSERT_TRUE(fault);
     EXPECT_GE(state.EpochCount, 1);
     EXPECT_LT(state.EpochCount, 1000);
+    EXPECT_EQ(fault->Epoch, state.EpochCount);
+    EXPECT_TRUE(fault->SmallerRateMayHelp);
+    // The network the fault left has no total SSE of its own.
+    EXPECT_FALSE(IsMeasured(state));
+    EXPECT_EQ(state.HitCount, 0);
+    EXPECT_EQ(RunFaultMessage(*fault), "Training stopped at epoch " + std::to_string(fault->Epoch) + ": "
+                                           + fault->Fault.Describe() + "\rA smaller learning rate may help.");
 }
 
 // The first epoch at which every output of the plain loop is within the
@@ -342,19 +353,94 @@ TEST(TrainingRun, HistoryRestartsAtEpochZeroEvenWithoutFreshStart)
     EXPECT_EQ(state.SSEHistoryCount, 4);   // 0, the printouts at 5 and 10, the closing row 10
 }
 
-TEST(TrainingRun, UntrainedSSEThatIsNotFiniteIsAFaultAndWritesNoRow)
+// A start whose untrained network cannot be measured: whatever the history
+// and the measurement held came from the network or problem before, and
+// nothing of it stays. With the data at fault, no learning rate would help.
+struct StartFaultCase {
+    const char* Name;
+    double InputValue;     // every input of pattern 1
+    double DesiredValue;   // the desired output of pattern 1
+    double LearningRate;
+};
+
+void PrintTo(const StartFaultCase& c, std::ostream* os) { *os << c.Name; }
+
+class StartFault : public ::testing::TestWithParam<StartFaultCase> {};
+
+TEST_P(StartFault, LeavesNoHistoryNoTotalAndNoRateAdvice)
 {
+    const StartFaultCase& c = GetParam();
     NetworkState state = ExclusiveOr(10, 5);
-    state.DesiredOutputs(1, 1) = 1e200;   // its squared error is beyond the double range
-    state.TotalSSE = 0.5;
+    state.NetworkType = "Value";   // a Gaussian overflows for a huge net input of either sign
+    state.InputPatterns(1, 1) = state.InputPatterns(1, 2) = c.InputValue;
+    state.DesiredOutputs(1, 1) = c.DesiredValue;
+    state.LearningRate = c.LearningRate;
+    // As the last run on another problem left them.
+    state.SSEHistoryCount = 3;
+    state.SSEHistory[1] = {0, 2.5};
+    state.SSEHistory[2] = {100, 1.5};
+    state.SSEHistory[3] = {100, 1.5};
+    state.TotalSSE = 1.5;
     state.HitCount = 2;
     TrainingRun run(state);
-    const MaybeFault fault = run.Begin();
+    const MaybeRunFault fault = run.Begin();
     ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->Operation, "MeasureNetwork");
+    EXPECT_EQ(fault->Epoch, 0);
+    EXPECT_FALSE(fault->SmallerRateMayHelp);
     EXPECT_EQ(state.SSEHistoryCount, 0);
-    EXPECT_EQ(state.TotalSSE, 0.5);
-    EXPECT_EQ(state.HitCount, 2);
+    EXPECT_FALSE(IsMeasured(state));
+    EXPECT_TRUE(std::isnan(state.TotalSSE));
+    EXPECT_EQ(state.HitCount, 0);
+    EXPECT_EQ(RunFaultMessage(*fault),
+              "Training stopped at epoch 0: " + fault->Fault.Describe()
+                  + "\rThe values of the patterns or the weights may be too large to compute with.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartFault,
+    ::testing::Values(
+        // Inputs of 1e300 make the hidden units' net inputs overflow.
+        StartFaultCase{"HugeInputsRateZero", 1e300, 0, 0},
+        StartFaultCase{"HugeInputsRateHalf", 1e300, 0, 0.5},
+        // A desired output whose squared error is beyond the double range.
+        StartFaultCase{"HugeDesiredOutputRateHalf", 0, 1e200, 0.5}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// With a rate of 0 nothing is learned, so a fault met while "learning" is the
+// data's, and a smaller rate is no advice.
+TEST(TrainingRun, FaultWithRateZeroGivesNoRateAdvice)
+{
+    NetworkState state = ExclusiveOr(10, 5);
+    state.LearningRate = 0;
+    TrainingRun run(state);
+    ASSERT_FALSE(run.Begin());
+    // After the measurement at epoch 0, a desired output is made one that
+    // cannot be measured, as if the data had changed under the run.
+    state.DesiredOutputs(2, 1) = 1e200;
+    const MaybeRunFault fault = run.RunEpoch();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Epoch, 1);
+    EXPECT_FALSE(fault->SmallerRateMayHelp);
+}
+
+// A run continued over a network a fault left unmeasured measures it first,
+// so that its first change in SSE has a base; the history goes on.
+TEST(TrainingRun, ContinuedRunMeasuresANetworkAFaultLeftUnmeasured)
+{
+    NetworkState state = ExclusiveOr(20, 5);
+    const Reference reference = PlainLoop(state, 0);
+    state.FreshStart = false;
+    state.EpochCount = 10;
+    state.SSEHistoryCount = 2;
+    state.SSEHistory[1] = {0, 2.5};
+    state.SSEHistory[2] = {5, 1.5};
+    state.TotalSSE = std::numeric_limits<double>::quiet_NaN();
+    state.HitCount = 0;
+    TrainingRun run(state);
+    ASSERT_FALSE(run.Begin());
+    EXPECT_EQ(state.TotalSSE, reference.Untrained);
+    EXPECT_EQ(state.SSEHistoryCount, 2);
+    EXPECT_EQ(state.EpochCount, 10);
 }
 
 TEST(StatusText, SeparatorsReachTheLines)
@@ -370,6 +456,17 @@ TEST(StatusText, SeparatorsReachTheLines)
     EXPECT_EQ(lines[3], "Change in SSE: 1,25E-02");
     EXPECT_EQ(lines[4], "  Hits: 4,00");
     EXPECT_EQ(lines[5], "Misses: 0,00");
+}
+
+TEST(StatusText, NetworkLeftUnmeasuredShowsNoNumber)
+{
+    RunStatus status;
+    status.Epochs = 7;
+    status.TotalSSE = std::numeric_limits<double>::quiet_NaN();
+    status.Misses = 4;
+    const StatusLines lines = StatusText(status, {});
+    EXPECT_EQ(lines[2], "Total SSE: not measured");
+    EXPECT_EQ(lines[5], "Misses: 4.00");
 }
 
 TEST(StatusOfState, DrawsTheNetworkInPlace)

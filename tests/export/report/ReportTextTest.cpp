@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace tolvane;
@@ -278,6 +279,20 @@ TEST(ReportTextTest, UsesTheSystemsSeparators)
                              "After training, sum of squared error was: 0,0625\r\r\n", "Pattern 1\t-,13\t\r\r\n",
                              "1.500,00\t1,23E-02\r\n", "Date Of Analysis: 16.12.26\r\r\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
+}
+
+// A run that met a fault leaves the network without a total SSE (NaN): the
+// report says so rather than print a number that is not the network's.
+TEST(ReportTextTest, NetworkLeftUnmeasuredByAFaultHasNoTotalSSE)
+{
+    NetworkState state = ExclusiveOr(false);
+    state.TotalSSE = std::numeric_limits<double>::quiet_NaN();
+    ReportSections sections = None();
+    sections.Errors = true;
+    const std::string written = WriteReport(state, sections, Stamp);
+    const std::string measured = "After training, sum of squared error was: 0.0625\r\r\n";
+    ExpectSameBytes(written, Header + "After training, sum of squared error was: not measured\r\r\n"
+                                 + Errors.substr(measured.size()));
 }
 
 TEST(ReportTextTest, NoHiddenUnitsGiveEmptyRowsAndHeadings)

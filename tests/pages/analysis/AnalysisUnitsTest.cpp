@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,71 @@ TEST(SSEChartData, OutlinesOnlyOnBarsTwoPixelsWide)
     EXPECT_FALSE(BarsKeepOutlines(2000, 540));
     EXPECT_FALSE(BarsKeepOutlines(0, 540));
 }
+
+TEST(SSEChartData, RepeatedEpochsGetDistinctLabelsThatLookTheSame)
+{
+    const std::string zw = "\xE2\x80\x8B";   // ZERO WIDTH SPACE in UTF-8
+    EXPECT_EQ(DistinctLabels({"0", "100", "200", "200"}),
+              (std::vector<std::string>{"0", "100", "200", "200" + zw}));
+    EXPECT_EQ(DistinctLabels({"5", "5", "5"}), (std::vector<std::string>{"5", "5" + zw, "5" + zw + zw}));
+    EXPECT_TRUE(DistinctLabels({}).empty());
+}
+
+TEST(SSEChartData, BarSpanLeavesFourPixelsBeforeTheFirstBarAndAfterTheLast)
+{
+    // 2,000 bars on 540 pixels: 4 pixels are 4 x 2000 / 540 bars.
+    const BarSpan full = BarSpanOf(2000, 540);
+    EXPECT_DOUBLE_EQ(full.Min, -0.5 - 8000.0 / 540);
+    EXPECT_DOUBLE_EQ(full.Max, 1999.5 + 8000.0 / 540);
+    const BarSpan one = BarSpanOf(1, 400);
+    EXPECT_DOUBLE_EQ(one.Min, -0.51);
+    EXPECT_DOUBLE_EQ(one.Max, 0.51);
+}
+
+struct ScaleCase {
+    const char* name;
+    std::vector<double> values;
+    std::vector<double> ticks;
+    double top;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
+class ValueScaleTest : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ValueScaleTest, RoundStepsFromZeroPastTheLargestValue)
+{
+    const ScaleCase& c = GetParam();
+    const ValueScale scale = ValueScaleOf(c.values);
+    ASSERT_EQ(scale.Ticks.size(), c.ticks.size());
+    for (std::size_t k = 0; k < c.ticks.size(); ++k) EXPECT_DOUBLE_EQ(scale.Ticks[k], c.ticks[k]) << k;
+    EXPECT_DOUBLE_EQ(scale.Top, c.top);
+    EXPECT_TRUE(std::isfinite(scale.Top));
+}
+
+constexpr double Largest = std::numeric_limits<double>::max();
+constexpr double Smallest = std::numeric_limits<double>::denorm_min();
+
+// Steps worked out by hand: a fifth of the largest value, rounded up to 1, 2
+// or 5 times a power of ten; the axis ends a twentieth above the last tick.
+INSTANTIATE_TEST_SUITE_P(
+    SSEChartData, ValueScaleTest,
+    testing::Values(
+        // 2.5 / 5 = 0.5: ticks to 2.5, axis to 2.625.
+        ScaleCase{"Small", {2.5, 1.5, 0.75, 0.75}, {0, 0.5, 1, 1.5, 2, 2.5}, 2.625},
+        // 0.7 / 5 = 0.14 rounds up to 0.2; the first tick at or above 0.7 is 0.8.
+        ScaleCase{"BetweenSteps", {0.7, 0.1}, {0, 0.2, 0.4, 0.6, 0.8}, 0.84},
+        // 2E+21 / 5 = 4E+20 rounds up to 5E+20.
+        ScaleCase{"Huge", {4e20, 8e20, 1.2e21, 1.6e21, 2e21}, {0, 5e20, 1e21, 1.5e21, 2e21}, 2.1e21},
+        // A fifth of the largest double rounds up to 5E+307; 2E+308 is beyond
+        // the doubles, so the ticks stop below the largest value and the axis
+        // ends at it.
+        ScaleCase{"LargestDouble", {Largest, 1e308}, {0, 5e307, 1e308, 1.5e308}, Largest},
+        // Nothing above 0: the scale of 1 (a fifth is 0.2).
+        ScaleCase{"AllZero", {0, 0}, {0, 0.2, 0.4, 0.6, 0.8, 1}, 1.05},
+        // A fifth of the smallest double is no double: one tick at the value.
+        ScaleCase{"SmallestDouble", {Smallest}, {0, Smallest}, Smallest}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 TEST(Jitter, HeightsRoundHalvesToEven)
 {

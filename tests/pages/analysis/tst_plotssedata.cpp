@@ -18,6 +18,11 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
 using namespace tolvane;
 using namespace pagetest;
 using namespace analysistest;
@@ -32,6 +37,10 @@ private slots:
     void oneBarPerHistoryRow_data();
     void oneBarPerHistoryRow();
     void fullHistoryStaysReadable();
+    void closingRowOfAPrintoutEpochKeepsItsLabel();
+    void valueAxisIsLabelledInTheGeneralForm_data();
+    void valueAxisIsLabelledInTheGeneralForm();
+    void everyBarOfAFullHistoryIsDrawn();
     void emptyHistoryOpensWithANote();
     void builtOnceFromTheHistoryAtOpening();
     void printGoesThroughTheClipboard();
@@ -41,6 +50,7 @@ private:
     PlotSSEdata* openChart();
     QBarSet* bars(PlotSSEdata* page);
     void setHistory(int rows);
+    void setHistory(const std::vector<SSEHistoryRow>& rows);
 
     std::unique_ptr<PageWorld> world_;
     std::unique_ptr<KeptPrintService> printing_;
@@ -68,6 +78,14 @@ void tst_PlotSSEdata::setHistory(int rows)
     world_->state->SSEHistoryCount = static_cast<std::int16_t>(rows);
 }
 
+void tst_PlotSSEdata::setHistory(const std::vector<SSEHistoryRow>& rows)
+{
+    NetworkState& state = *world_->state;
+    state.SSEHistoryCount = 0;
+    for (const SSEHistoryRow& row : rows)
+        state.SSEHistory[static_cast<std::size_t>(++state.SSEHistoryCount)] = row;
+}
+
 PlotSSEdata* tst_PlotSSEdata::openChart()
 {
     world_->routes.openAnalysis(AnalysisItem::SSEPlot);
@@ -92,6 +110,19 @@ static QCategoryAxis* readableAxis(QChart* chart)
     for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
         if (auto* labels = qobject_cast<QCategoryAxis*>(axis)) return labels;
     return nullptr;
+}
+
+static QCategoryAxis* valueAxis(QChart* chart)
+{
+    return qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+}
+
+// A label as it shows: the marks that keep a repeated epoch's category
+// apart take no room.
+static QStringList shownTexts(QStringList labels)
+{
+    for (QString& label : labels) label.remove(QChar(0x200B));
+    return labels;
 }
 
 void tst_PlotSSEdata::chartLooksAsDescribed()
@@ -157,7 +188,9 @@ void tst_PlotSSEdata::fullHistoryStaysReadable()
     QCOMPARE(bars(page)->count(), 2000);
     QCOMPARE(categoryAxis(page->chartView()->chart())->categories().size(), 2000);
     QCOMPARE(categoryAxis(page->chartView()->chart())->categories().last(), QStringLiteral("199900"));
-    QCOMPARE(bars(page)->pen().style(), Qt::NoPen);
+    // Bars far narrower than a pixel get no black outline, which would blacken
+    // the chart, but one in their own grey.
+    QCOMPARE(bars(page)->pen().color(), QColor(200, 200, 200));
     const QStringList shown = readableAxis(page->chartView()->chart())->categoriesLabels();
     QVERIFY(shown.size() >= 2);
     QVERIFY(shown.size() <= 20);
@@ -171,6 +204,93 @@ void tst_PlotSSEdata::fullHistoryStaysReadable()
     QVERIFY2(grey > 100, qPrintable(QString::number(grey)));
 }
 
+// A run of 200 epochs printed every 100 ends on a printout epoch and records
+// it twice: four bars, each labelled.
+void tst_PlotSSEdata::closingRowOfAPrintoutEpochKeepsItsLabel()
+{
+    setHistory({{0, 2.5}, {100, 1.5}, {200, 0.75}, {200, 0.75}});
+    PlotSSEdata* page = openChart();
+    QChart* chart = page->chartView()->chart();
+    QCOMPARE(bars(page)->count(), 4);
+    QCOMPARE(categoryAxis(chart)->count(), 4);
+    const QStringList shown = shownTexts(readableAxis(chart)->categoriesLabels());
+    QCOMPARE(shown, (QStringList{"0", "100", "200", "200"}));
+    QCOMPARE(shownTexts(categoryAxis(chart)->categories()), shown);
+}
+
+void tst_PlotSSEdata::valueAxisIsLabelledInTheGeneralForm_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("labels");
+    // Round steps of about a fifth of the largest value, from 0 to the first
+    // step at or above it.
+    QTest::newRow("below one") << QList<double>{0.7, 0.1} << QStringList{"0", "0.2", "0.4", "0.6", "0.8"};
+    QTest::newRow("beyond 4E+20") << QList<double>{4e20, 8e20, 2e21}
+                                  << QStringList{"0", "5E+20", "1E+21", "1.5E+21", "2E+21"};
+    // The step past the largest double would be infinite: the axis stops at
+    // the value itself.
+    QTest::newRow("largest double") << QList<double>{std::numeric_limits<double>::max(), 1e308}
+                                    << QStringList{"0", "5E+307", "1E+308", "1.5E+308"};
+}
+
+void tst_PlotSSEdata::valueAxisIsLabelledInTheGeneralForm()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, labels);
+    std::vector<SSEHistoryRow> rows;
+    for (qsizetype r = 0; r < values.size(); ++r) rows.push_back({10.0 * double(r), values[r]});
+    setHistory(rows);
+    PlotSSEdata* page = openChart();
+    QCategoryAxis* axis = valueAxis(page->chartView()->chart());
+    QVERIFY(axis != nullptr);
+    QCOMPARE(axis->categoriesLabels(), labels);
+    QCOMPARE(axis->min(), 0.0);
+    QVERIFY(axis->max() >= *std::max_element(values.begin(), values.end()));
+    QVERIFY(std::isfinite(axis->max()));
+}
+
+// The bars among `bars` that the chart's picture shows reaching `height`: a
+// pixel of the bars' grey within a pixel of the bar's span, a little below
+// that height.
+static QList<int> barsDrawnUpTo(QChartView* view, const QList<int>& bars, double height)
+{
+    const QImage picture = view->grab().toImage();
+    QChart* chart = view->chart();
+    QAbstractSeries* series = chart->series().value(0);
+    const auto pixel = [&](double x, double y) {
+        const QPointF inChart = chart->mapToPosition(QPointF(x, y), series);
+        return view->mapFromScene(chart->mapToScene(inChart)) + view->viewport()->pos();
+    };
+    QList<int> drawn;
+    for (const int bar : bars) {
+        const QPoint left = pixel(bar - 0.5, 0.9 * height);
+        const QPoint right = pixel(bar + 0.5, 0.9 * height);
+        for (int x = left.x() - 1; x <= right.x() + 1; ++x)
+            if (picture.pixelColor(x, left.y()) == QColor(200, 200, 200)) {
+                drawn.append(bar);
+                break;
+            }
+    }
+    return drawn;
+}
+
+// 2,000 bars share about 540 pixels, a quarter of a pixel each: bars taller
+// than their neighbours, the first and the last among them, all show.
+void tst_PlotSSEdata::everyBarOfAFullHistoryIsDrawn()
+{
+    QList<int> tall;
+    for (int bar = 0; bar < SSEHistoryRows; bar += 20) tall.append(bar);
+    tall.append(SSEHistoryRows - 1);
+    std::vector<SSEHistoryRow> rows;
+    for (int r = 0; r < SSEHistoryRows; ++r) rows.push_back({100.0 * r, tall.contains(r) ? 1.0 : 0.01});
+    setHistory(rows);
+    PlotSSEdata* page = openChart();
+    QCoreApplication::processEvents();
+    QCOMPARE(barsDrawnUpTo(page->chartView(), tall, 1.0), tall);
+}
+
+// No rows, nothing to scale: the note alone shows, with no axis or title left
+// standing on the page.
 void tst_PlotSSEdata::emptyHistoryOpensWithANote()
 {
     PlotSSEdata* page = openChart();
@@ -178,6 +298,8 @@ void tst_PlotSSEdata::emptyHistoryOpensWithANote()
     QVERIFY(page->isVisible());
     QCOMPARE(bars(page)->count(), 0);
     QVERIFY(page->findChild<QLabel*>(QStringLiteral("EmptyNote"))->isVisible());
+    QVERIFY(!page->chartView()->isVisible());
+    QVERIFY(page->chartView()->chart()->axes().isEmpty());
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("PrintThisGraph")), Qt::LeftButton);
     QCOMPARE(printing_->files().size(), 1);
 }

@@ -8,6 +8,9 @@
 #include "MemoryLimit.h"
 #include "PageTestSupport.h"
 #include "PatternFile.h"
+#include "PipeReleaser.h"
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -52,6 +55,7 @@ private slots:
     void noFileSelected();
     void unreadableFilesKeepTheOldPatterns_data();
     void unreadableFilesKeepTheOldPatterns();
+    void aFileThatBecameANamedPipeIsRefusedWithoutWaiting();
     void aFileTooLargeForTheMemoryKeepsTheOldPatterns();
     void aFailedAllocationShowsTheOutOfMemoryForm();
     void exitChangesNothing();
@@ -315,6 +319,28 @@ void tst_Generalize::unreadableFilesKeepTheOldPatterns()
     QCOMPARE(message.icon, MessageIcon::Critical);
     QCOMPARE(message.buttons, MessageButtons::OkCancel);
     QVERIFY2(message.text.contains(file), qPrintable(message.text));
+    expectOldPatterns();
+}
+
+// A file that passed its check may become a named pipe before it is read:
+// reading would wait for a writer for ever. It is refused at once, and the
+// old patterns stay.
+void tst_Generalize::aFileThatBecameANamedPipeIsRefusedWithoutWaiting()
+{
+    QVERIFY(doubleClick("six.net"));
+    QVERIFY(!world_->state->NewFileMismatch);
+    const QString path = directory_->filePath("six.net");
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const test::PipeReleaser releaser(QFile::encodeName(path).toStdString());
+
+    readNewFile();
+
+    const QString refusal =
+        QStringLiteral("The pattern file \"%1\" cannot be opened: it is a named pipe, not a regular file.")
+            .arg(path);
+    QCOMPARE(world_->messages.messages(), QList<Message>{critical(refusal)});
+    QVERIFY(world_->state->NewFileMismatch);
     expectOldPatterns();
 }
 

@@ -9,6 +9,9 @@
 #include "Multilayer.h"
 #include "PageTestSupport.h"
 #include "PatternFile.h"
+#include "PipeReleaser.h"
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QLabel>
@@ -62,6 +65,7 @@ private slots:
     void aFileReadAfterAGeneralisationTestKeepsTheHiddenCount();
     void aRefusedFileLeavesThePreviousProblem_data();
     void aRefusedFileLeavesThePreviousProblem();
+    void aNamedPipeIsRefusedWithoutWaiting();
     void aFileTooLargeForTheMemoryIsRefused();
     void aFailedAllocationShowsTheOutOfMemoryForm();
     void nextPageOpensTheSetupPage();
@@ -274,6 +278,29 @@ void tst_LoadFile::aRefusedFileLeavesThePreviousProblem()
              (QList<int>{before.NumOutputs, before.NumHidden, before.NumInputs, before.NumPatterns}));
     QVERIFY(after.InputPatterns == before.InputPatterns);
     QVERIFY(after.DesiredOutputs == before.DesiredOutputs);
+}
+
+// A file may be swapped for a named pipe after it was listed: reading it
+// would wait for a writer for ever. It is refused at once, and the problem
+// read before stays.
+void tst_LoadFile::aNamedPipeIsRefusedWithoutWaiting()
+{
+    QVERIFY(chooseFile("xor.net"));
+    const NetworkState before = *world_->state;
+    const QStringList informationBefore = information();
+    const QString pipe = directory_->filePath("pipe.net");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const test::PipeReleaser releaser(QFile::encodeName(pipe).toStdString());
+
+    emit files()->fileDoubleClicked(QStringLiteral("pipe.net"));
+
+    const QList<Message>& asked = world_->messages.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QStringLiteral("The pattern file \"%1\" cannot be opened: it is a named pipe, "
+                                           "not a regular file.")
+                                .arg(pipe));
+    QCOMPARE(asked[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(unchangedSince(before, informationBefore), QString());
 }
 
 // What differs from the problem and the information shown before; empty when

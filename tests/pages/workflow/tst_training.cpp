@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using namespace tolvane;
 using namespace pagetest;
 
@@ -72,7 +74,8 @@ private slots:
     void testRecallAgainBringsTheOnePageOnTop();
     void windowActivationMeasuresAfreshOncePerActivation();
     void stopEndsAtTheEpochWhereTheClickIsSeen();
-    void untrainedMeasurementFaultWritesNoHistory();
+    void startFaultKeepsNothingOfTheLastRun_data();
+    void startFaultKeepsNothingOfTheLastRun();
     void continuedRunsProgressBarCountsTheFurtherEpochs();
     void enterActsOnTheFocusedItem();
     void enterWithNoItemAsksForOne();
@@ -708,20 +711,37 @@ void tst_Training::stopEndsAtTheEpochWhereTheClickIsSeen()
     QCOMPARE(box(1), QStringLiteral("Epochs: %1").arg(epochAtClick));
 }
 
-void tst_Training::untrainedMeasurementFaultWritesNoHistory()
+void tst_Training::startFaultKeepsNothingOfTheLastRun_data()
 {
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("rate 0") << "0";
+    QTest::newRow("rate 0.5") << "0.5";
+}
+
+// A start whose untrained network cannot be measured trains nothing: the
+// history and the total SSE of the run before are not this network's, and no
+// learning rate, however small, would have helped.
+void tst_Training::startFaultKeepsNothingOfTheLastRun()
+{
+    QFETCH(QString, rate);
+    setBoxes("40", "10");
+    clickAndWait("StartTraining");
     NetworkState& state = *world_->state;
+    QVERIFY(state.SSEHistoryCount > 1);
     state.DesiredOutputs(1, 1) = 1e200;   // as a pattern file may hold it
-    state.TotalSSE = 0;
+    control<QLineEdit>(setup_, "LRateBox")->setText(rate);
     world_->messages.clear();
     clickOn(control<QPushButton>(setup_, "StartTraining"));
     QVERIFY(!setup_->trainingRunning());
-    QCOMPARE(world_->messages.messages().size(), 1);
-    QVERIFY2(world_->messages.messages().first().text.contains("MeasureNetwork"),
-             qPrintable(world_->messages.messages().first().text));
     QCOMPARE(state.SSEHistoryCount, 0);
-    QCOMPARE(state.TotalSSE, 0.0);
+    QVERIFY(std::isnan(state.TotalSSE));
+    QCOMPARE(state.HitCount, 0);
     QCOMPARE(state.EpochCount, 0);
+    QCOMPARE(world_->messages.messages().size(), 1);
+    const QString shown = world_->messages.messages().first().text;
+    QVERIFY2(shown.startsWith("Training stopped at epoch 0: Overflow in MeasureNetwork"), qPrintable(shown));
+    QVERIFY2(shown.endsWith("\rThe values of the patterns or the weights may be too large to compute with."),
+             qPrintable(shown));
 }
 
 void tst_Training::continuedRunsProgressBarCountsTheFurtherEpochs()
