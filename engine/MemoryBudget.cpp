@@ -199,6 +199,7 @@ DimensionOutcome TryDimensionLayers(NetworkState& state, std::uint64_t bytesAvai
         state.OutputUnits = std::move(outputs);
         state.InputHiddenWeights = std::move(inputHidden);
         state.HiddenOutputWeights = std::move(hiddenOutput);
+        MarkNetworkChanged(state);
     });
 }
 
@@ -215,6 +216,7 @@ DimensionOutcome TryDimensionHiddenLayer(NetworkState& state, std::int32_t numHi
         state.InputHiddenWeights = std::move(inputHidden);
         state.HiddenOutputWeights = std::move(hiddenOutput);
         state.HiddenResponses = std::move(responses);
+        MarkNetworkChanged(state);
     });
 }
 
@@ -223,6 +225,7 @@ DimensionOutcome TryDimensionDirectConnections(NetworkState& state, std::uint64_
     const std::uint64_t needed = Array2DBytes(state.NumInputs, state.NumOutputs);
     return DimensionWithin(needed, bytesAvailable, [&state] {
         state.InputOutputWeights = NewArray(state.NumInputs, state.NumOutputs);
+        MarkNetworkChanged(state);
     });
 }
 
