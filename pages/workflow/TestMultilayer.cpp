@@ -149,6 +149,7 @@ void TestMultilayer::onActivate()
 void TestMultilayer::computeResponses()
 {
     excelProgressBar_->hide();
+    measuredFor_ = GenerationOf(state_);
     if (auto fault = MeasureResponses(state_))
         messages().messageBox(QStringLiteral("The network could not be measured:\r%1")
                                   .arg(QString::fromStdString(fault->Describe())),
@@ -195,16 +196,32 @@ int TestMultilayer::selectedItem(const QListWidget* list)
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
+// What is examined is the network as it stands: when the setup page beneath
+// trained or rebuilt it since the last measurement (the window system need not
+// have activated this page in between), it is measured first.
 void TestMultilayer::examine(int item)
 {
     if (item < 0) {
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         return;
     }
-    if (item == SummaryItem)
-        createExcelSummary();
-    else
+    if (measuredFor_ != GenerationOf(state_)) computeResponses();
+    if (item != SummaryItem)
         routes().openAnalysis(ExamineRoutes.at(static_cast<std::size_t>(item)));
+    else if (summaryMayBeBuilt())
+        createExcelSummary();
+}
+
+// The workbook reads every array of the state: arrays that do not fit their
+// sizes are refused before anything is written.
+bool TestMultilayer::summaryMayBeBuilt()
+{
+    const MaybeFault fault = CheckShapes(state_);
+    if (fault)
+        messages().messageBox(QStringLiteral("The summary cannot be built:\r%1")
+                                  .arg(QString::fromStdString(fault->Describe())),
+                              MessageIcon::Exclamation);
+    return !fault;
 }
 
 namespace {

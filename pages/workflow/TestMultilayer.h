@@ -5,7 +5,10 @@
 // the reports read them. Two lists offer ways to examine the network and ways
 // to go on; a list answers a double-click or Enter on an item.
 
+#include "NetworkState.h"
 #include "Page.h"
+
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -13,8 +16,6 @@ class QProgressBar;
 class QPushButton;
 
 namespace tolvane {
-
-struct NetworkState;
 
 class TestMultilayer : public Page {
     Q_OBJECT
@@ -34,6 +35,7 @@ private:
 
     void computeResponses();
     void examine(int item);
+    bool summaryMayBeBuilt();
     void createExcelSummary();
     void showSummaryProgress(int step);
     void setChoicesEnabled(bool enabled);
@@ -43,6 +45,8 @@ private:
 
     NetworkState& state_;
     bool buildingSummary_ = false;   // responses stay as they are while a summary reads them
+    // The problem and network the responses were last measured for.
+    std::optional<StateGeneration> measuredFor_;
 
     QLabel* examineLabel_ = nullptr;
     QListWidget* testList_ = nullptr;
