@@ -3,7 +3,8 @@
 // time it is shown it presents every pattern to the trained network and keeps
 // the responses, hits and total SSE in the state, where the analysis pages and
 // the reports read them. Two lists offer ways to examine the network and ways
-// to go on; a list answers a double-click or Enter on an item.
+// to go on; a list answers a double-click or Enter on the item selected, and
+// nothing is selected when the page opens.
 
 #include "NetworkState.h"
 #include "Page.h"

@@ -77,8 +77,9 @@ private slots:
     void startFaultKeepsNothingOfTheLastRun_data();
     void startFaultKeepsNothingOfTheLastRun();
     void continuedRunsProgressBarCountsTheFurtherEpochs();
-    void enterActsOnTheFocusedItem();
+    void enterActsOnTheSelectedItem();
     void enterWithNoItemAsksForOne();
+    void postTrainingPageOpensWithNothingChosen();
     void postTrainingFaultIsShownOnceAndStoresNoInfinity();
 
 private:
@@ -768,14 +769,25 @@ void tst_Training::continuedRunsProgressBarCountsTheFurtherEpochs()
     QCOMPARE(world_->state->EpochCount, 80);
 }
 
-void tst_Training::enterActsOnTheFocusedItem()
+// The arrow keys select as they move; an item with only the focus outline has
+// not been chosen.
+void tst_Training::enterActsOnTheSelectedItem()
 {
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
     auto* list = control<QListWidget>(page, "ContinueList");
-    list->clearSelection();
-    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);   // outlined, not yet selected
-    QVERIFY(list->item(1)->isSelected());                    // focus and selection agree
+    list->setFocus();
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);   // outlined, not selected
+    QVERIFY(list->selectedItems().isEmpty());
+    world_->messages.clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QCOMPARE(world_->messages.messages().first().text,
+             QStringLiteral("No method for continuing has been selected!"));
+    QVERIFY(world_->navigator.isLoaded(page));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(list->item(1)->isSelected());
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!world_->navigator.isLoaded(page));   // "Keep Current Weights And Continue Training"
     QVERIFY(!world_->state->FreshStart);
@@ -796,6 +808,31 @@ void tst_Training::enterWithNoItemAsksForOne()
                  QStringLiteral("No method for continuing has been selected!"));
     }
     QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+}
+
+// Nothing is chosen on a page just opened, not even once a list has the focus:
+// a double-click on a list's empty strip and Enter ask for a choice.
+void tst_Training::postTrainingPageOpensWithNothingChosen()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    QTRY_VERIFY(page->isActiveWindow());
+    for (const char* name : {"TestList", "ContinueList"}) {
+        auto* list = control<QListWidget>(page, name);
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QVERIFY2(list->selectedItems().isEmpty(), name);
+        QCOMPARE(list->currentRow(), -1);
+
+        world_->messages.clear();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(world_->messages.messages().size(), 2);
+        for (const Message& shown : world_->messages.messages())
+            QCOMPARE(shown.text, QStringLiteral("No method for continuing has been selected!"));
+    }
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+    QCOMPARE(world_->navigator.loadedCount(), 2);   // the setup page and this one, nothing opened
 }
 
 // The first showing measures once: one message for a network that cannot be
