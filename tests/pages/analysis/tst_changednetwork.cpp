@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -61,6 +62,7 @@ enum class Examiner { Probe, JitterPlot, Report };
 
 // Items of the post-training page's lists.
 constexpr int ProbeItem = 0;
+constexpr int SummaryItem = 1;
 constexpr int ReportItem = 2;
 constexpr int JitterItem = 4;
 constexpr int ResetItem = 0;
@@ -95,6 +97,8 @@ private slots:
     void choosingThePageAgainOpensItAfresh();
     void pagesActWhileTheNetworkStays();
     void networkTrainedBeneathIsMeasuredBeforeItIsExamined();
+    void arraysThatDoNotFitTheSizesAreNotRead_data();
+    void arraysThatDoNotFitTheSizesAreNotRead();
 
 private:
     template <typename T = QWidget>
@@ -363,6 +367,50 @@ void tst_ChangedNetwork::networkTrainedBeneathIsMeasuredBeforeItIsExamined()
 
     QVERIFY(examine(Examiner::Report));
     QVERIFY(HoldsFreshResponses(*world_->state));
+}
+
+void tst_ChangedNetwork::arraysThatDoNotFitTheSizesAreNotRead_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("probe") << ProbeItem << "1"
+                           << "The pattern could not be presented:\rMismatched sizes in PresentPattern at the hidden layer.";
+    QTest::newRow("plot") << JitterItem << "30"
+                          << "The plot cannot be drawn:\rMismatched sizes in CheckShapes at the hidden layer.";
+    QTest::newRow("report") << ReportItem << "report"
+                            << "The report cannot be written:\rMismatched sizes in CheckShapes at the hidden layer.";
+    QTest::newRow("summary") << SummaryItem << ""
+                             << "The summary cannot be built:\rMismatched sizes in CheckShapes at the hidden layer.";
+}
+
+// A state whose sizes say more hidden units than its arrays hold, left so
+// without a new generation: what the pages read through the engine or
+// themselves is refused with the engine's account of it, nothing is read past
+// the arrays, and no file is written.
+void tst_ChangedNetwork::arraysThatDoNotFitTheSizesAreNotRead()
+{
+    QFETCH(int, item);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QVERIFY(post_);
+    const QHash<int, Examiner> examiners{
+        {ProbeItem, Examiner::Probe}, {JitterItem, Examiner::JitterPlot}, {ReportItem, Examiner::Report}};
+    Page* page = item == SummaryItem ? nullptr : examine(examiners.value(item));
+    QVERIFY(item == SummaryItem || page);
+    world_->state->NumHidden = 40;
+    world_->messages.clear();
+
+    if (page)
+        act(examiners.value(item), page, typed);
+    else
+        doubleClickItem("TestList", SummaryItem);
+
+    const Message shown{refusal, QStringLiteral("Tolvane"), MessageIcon::Exclamation, MessageButtons::Ok};
+    QCOMPARE(world_->messages.messages(), QList<Message>{shown});
+    QVERIFY(!QFileInfo::exists(directory_->filePath("report.txt")));
+    QVERIFY(world_->files.opened().isEmpty());
+    QVERIFY(QDir(world_->files.summaryFolder()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(tst_ChangedNetwork)
