@@ -81,7 +81,9 @@ MaybeFault LocateShapeFault(const NetworkState& state, const char* operation);
     const auto layerDiffers = [](const Layer& layer, int units) {
         return layer.size() != static_cast<std::size_t>(static_cast<unsigned>(units)) + 1;
     };
-    const auto outside = [](int size) { return static_cast<unsigned>(size) > static_cast<unsigned>(MaxSize); };
+    const auto outside = [](int size) {
+        return static_cast<unsigned>(size) > static_cast<unsigned>(MaxSize);
+    };
     const int inputs = state.NumInputs;
     const int hidden = state.NumHidden;
     const int outputs = state.NumOutputs;

@@ -76,7 +76,8 @@ std::string ArithmeticFault::Describe() const
                                           : std::string(" at the ") + LayerName(Layer) + " layer";
     else if (Layer != FaultLayer::None)
         text += std::string(" at ") + LayerName(Layer) + " unit " + std::to_string(Unit);
-    const bool patternNamed = Pattern > 0 || (Kind == FaultKind::IndexOutOfRange && Layer == FaultLayer::None);
+    const bool patternNamed =
+        Pattern > 0 || (Kind == FaultKind::IndexOutOfRange && Layer == FaultLayer::None);
     if (patternNamed) text += " (pattern " + std::to_string(Pattern) + ")";
     return text + ".";
 }

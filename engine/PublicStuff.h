@@ -47,7 +47,10 @@ struct ArithmeticFault {
     // One sentence a page can show, e.g. "Overflow in Logistic at hidden unit 3 (pattern 2)."
     std::string Describe() const;
     // A fault of the arithmetic rather than a state that does not fit together.
-    bool Arithmetic() const { return Kind != FaultKind::MismatchedSizes && Kind != FaultKind::IndexOutOfRange; }
+    bool Arithmetic() const
+    {
+        return Kind != FaultKind::MismatchedSizes && Kind != FaultKind::IndexOutOfRange;
+    }
     bool operator==(const ArithmeticFault&) const = default;
 };
 

@@ -155,7 +155,8 @@ TEST_P(MisfitRefused, WithAFaultAndNothingChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedure, MisfitRefused,
-                         ::testing::Combine(::testing::ValuesIn(Misfits()), ::testing::ValuesIn(Procedures())),
+                         ::testing::Combine(::testing::ValuesIn(Misfits()),
+                                            ::testing::ValuesIn(Procedures())),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).Name) + "_"
                                  + std::get<1>(info.param).Name;
@@ -228,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutOfRange{"PatternZero", [](NetworkState& s) { return PresentPattern(s, 0); }, "PresentPattern",
                    FaultLayer::None, 0, 0},
-        OutOfRange{"PatternAfterTheLast", [](NetworkState& s) { return PresentPattern(s, 5); }, "PresentPattern",
-                   FaultLayer::None, 0, 5},
+        OutOfRange{"PatternAfterTheLast", [](NetworkState& s) { return PresentPattern(s, 5); },
+                   "PresentPattern", FaultLayer::None, 0, 5},
         OutOfRange{"NegativePattern", [](NetworkState& s) { return PresentPattern(s, -3); }, "PresentPattern",
                    FaultLayer::None, 0, -3},
         OutOfRange{"OutputAfterTheLast", [](NetworkState& s) { return ActivateUnit(s, "Out", 2); },
@@ -340,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"DimensionHiddenLayer", [](NetworkState& s) { DimensionHiddenLayer(s); }, true},
         Change{"DimensionDirectConnections", [](NetworkState& s) { DimensionDirectConnections(s); }, true},
         Change{"TryDimensionLayers", [](NetworkState& s) { (void)TryDimensionLayers(s, Plenty); }, true},
-        Change{"TryDimensionHiddenLayer", [](NetworkState& s) { (void)TryDimensionHiddenLayer(s, 3, Plenty); },
-               true},
+        Change{"TryDimensionHiddenLayer",
+               [](NetworkState& s) { (void)TryDimensionHiddenLayer(s, 3, Plenty); }, true},
         Change{"TryDimensionDirectConnections",
                [](NetworkState& s) { (void)TryDimensionDirectConnections(s, Plenty); }, true},
         Change{"RandomizeWeights", [](NetworkState& s) { RandomizeWeights(s); }, true},

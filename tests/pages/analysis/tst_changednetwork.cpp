@@ -53,8 +53,9 @@ QByteArray LargerProblem()
 const QByteArray SixPatterns = "1 5 2 6\n0 0 0 1 1 0 1 1 .5 .5 .25 .75\n0 1 1 0 1 1\n";
 
 const Message ChangedNetwork{
-    QStringLiteral("The network or its patterns have changed since this page was opened.\r"
-                   "Close this page, then open it again from the \"Testing The Multilayer Perceptron\" page."),
+    QStringLiteral(
+        "The network or its patterns have changed since this page was opened.\r"
+        "Close this page, then open it again from the \"Testing The Multilayer Perceptron\" page."),
     QStringLiteral("Tolvane"), MessageIcon::Exclamation, MessageButtons::Ok};
 
 enum class Change { NewProblem, GeneralisationFile, FreshStartMoreHidden, ContinueTraining };
@@ -75,8 +76,9 @@ bool HoldsFreshResponses(const NetworkState& state)
 {
     NetworkState measured = state;
     if (MeasureResponses(measured)) return false;
-    return measured.OutputResponses == state.OutputResponses && measured.HiddenResponses == state.HiddenResponses
-        && measured.HitCount == state.HitCount && measured.TotalSSE == state.TotalSSE;
+    return measured.OutputResponses == state.OutputResponses
+        && measured.HiddenResponses == state.HiddenResponses && measured.HitCount == state.HitCount
+        && measured.TotalSSE == state.TotalSSE;
 }
 
 }   // namespace
@@ -125,10 +127,10 @@ void tst_ChangedNetwork::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void tst_ChangedNetwork::init()
 {
-    directory_ = std::make_unique<PatternFileDirectory>(PatternFileDirectory::Files{
-        {QStringLiteral("xor.net"), XorPatternFile},
-        {QStringLiteral("larger.net"), LargerProblem()},
-        {QStringLiteral("six.net"), SixPatterns}});
+    directory_ = std::make_unique<PatternFileDirectory>(
+        PatternFileDirectory::Files{{QStringLiteral("xor.net"), XorPatternFile},
+                                    {QStringLiteral("larger.net"), LargerProblem()},
+                                    {QStringLiteral("six.net"), SixPatterns}});
     world_ = std::make_unique<PageWorld>();
     NetworkState& state = *world_->state;
     const auto error = ReadPatternFile(state, directory_->filePath("xor.net").toStdString());
@@ -271,10 +273,12 @@ void tst_ChangedNetwork::examiningPageRefusesOnceTheNetworkChanged_data()
     QTest::newRow("report, new problem") << Examiner::Report << Change::NewProblem << "report";
     QTest::newRow("probe, generalisation file") << Examiner::Probe << Change::GeneralisationFile << "6";
     QTest::newRow("plot, generalisation file") << Examiner::JitterPlot << Change::GeneralisationFile << "2";
-    QTest::newRow("report, generalisation file") << Examiner::Report << Change::GeneralisationFile << "report";
+    QTest::newRow("report, generalisation file")
+        << Examiner::Report << Change::GeneralisationFile << "report";
     QTest::newRow("probe, more hidden units") << Examiner::Probe << Change::FreshStartMoreHidden << "1";
     QTest::newRow("plot, more hidden units") << Examiner::JitterPlot << Change::FreshStartMoreHidden << "5";
-    QTest::newRow("report, more hidden units") << Examiner::Report << Change::FreshStartMoreHidden << "report";
+    QTest::newRow("report, more hidden units")
+        << Examiner::Report << Change::FreshStartMoreHidden << "report";
     QTest::newRow("probe, trained on") << Examiner::Probe << Change::ContinueTraining << "1";
     QTest::newRow("plot, trained on") << Examiner::JitterPlot << Change::ContinueTraining << "1";
     QTest::newRow("report, trained on") << Examiner::Report << Change::ContinueTraining << "report";
@@ -349,7 +353,8 @@ void tst_ChangedNetwork::pagesActWhileTheNetworkStays()
     act(Examiner::JitterPlot, plot, QStringLiteral("2"));
     act(Examiner::Report, report, QStringLiteral("report"));
     QVERIFY(world_->messages.messages().isEmpty());
-    QVERIFY(qobject_cast<ProbeNetwork*>(probe.data())->resultsText().startsWith(QStringLiteral("Pattern: 3\t")));
+    QVERIFY(
+        qobject_cast<ProbeNetwork*>(probe.data())->resultsText().startsWith(QStringLiteral("Pattern: 3\t")));
     QVERIFY(!plot->findChild<JitterCanvas*>(QStringLiteral("MyJitter"))->ops().empty());
     QVERIFY(QFileInfo::exists(directory_->filePath("report.txt")));
 }
@@ -374,14 +379,18 @@ void tst_ChangedNetwork::arraysThatDoNotFitTheSizesAreNotRead_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("probe") << ProbeItem << "1"
-                           << "The pattern could not be presented:\rMismatched sizes in PresentPattern at the hidden layer.";
-    QTest::newRow("plot") << JitterItem << "30"
-                          << "The plot cannot be drawn:\rMismatched sizes in CheckShapes at the hidden layer.";
-    QTest::newRow("report") << ReportItem << "report"
-                            << "The report cannot be written:\rMismatched sizes in CheckShapes at the hidden layer.";
-    QTest::newRow("summary") << SummaryItem << ""
-                             << "The summary cannot be built:\rMismatched sizes in CheckShapes at the hidden layer.";
+    QTest::newRow("probe")
+        << ProbeItem << "1"
+        << "The pattern could not be presented:\rMismatched sizes in PresentPattern at the hidden layer.";
+    QTest::newRow("plot")
+        << JitterItem << "30"
+        << "The plot cannot be drawn:\rMismatched sizes in CheckShapes at the hidden layer.";
+    QTest::newRow("report")
+        << ReportItem << "report"
+        << "The report cannot be written:\rMismatched sizes in CheckShapes at the hidden layer.";
+    QTest::newRow("summary")
+        << SummaryItem << ""
+        << "The summary cannot be built:\rMismatched sizes in CheckShapes at the hidden layer.";
 }
 
 // A state whose sizes say more hidden units than its arrays hold, left so
