@@ -35,12 +35,6 @@
 using namespace tolvane;
 using namespace pagetest;
 
-namespace {
-
-constexpr int RunTimeout = 60000;   // a generous bound; runs here take milliseconds
-
-}   // namespace
-
 class tst_Training : public QObject {
     Q_OBJECT
 
@@ -144,7 +138,7 @@ void tst_Training::setBoxes(const QString& sweeps, const QString& printSweeps)
 void tst_Training::clickAndWait(const QString& button)
 {
     clickOn(control<QPushButton>(setup_, button));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
 }
 
 void tst_Training::settingsCheckMessages_data()
@@ -368,10 +362,10 @@ void tst_Training::stopEndsARunThatWouldNotEnd()
     QSignalSpy progressed(driver, &RunDriver::progressed);
     clickOn(control<QPushButton>(setup_, "StartTraining"));
     QVERIFY(setup_->trainingRunning());
-    QVERIFY(progressed.wait(RunTimeout));
+    QVERIFY(progressed.wait(WaitBound));
     QVERIFY(control<QPushButton>(setup_, "StopTraining")->isVisible());
     clickOn(control<QPushButton>(setup_, "StopTraining"));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
 
     const NetworkState& state = *world_->state;
     QVERIFY(state.EpochCount > 0);
@@ -397,7 +391,7 @@ void tst_Training::inputsAreLockedDuringARun()
     QVERIFY(!other->isEnabled());
 
     clickOn(control<QPushButton>(setup_, "StopTraining"));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
     for (const char* name : {"StartTraining", "Command2", "SweepsBox", "LRateBox"})
         QVERIFY2(control<QWidget>(setup_, name)->isEnabled(), name);
     QVERIFY(other->isEnabled());
@@ -412,7 +406,7 @@ void tst_Training::closingTheWindowStopsTheRunFirst()
     QVERIFY(setup_->trainingRunning());
     setup_->close();
     QVERIFY(!world_->navigator.isLoaded(setup_));
-    QTRY_COMPARE(ended.count(), 1);
+    PAGETEST_WAIT_COMPARE(ended.count(), 1);
     const NetworkState& state = *world_->state;
     QCOMPARE(state.SSEHistory[state.SSEHistoryCount].Epoch, double(state.EpochCount));
 }
@@ -539,7 +533,7 @@ void tst_Training::exitProgramClosesBothPages()
     clickOn(control<QPushButton>(page, "Command2"));
     QVERIFY(!world_->navigator.isLoaded(page));
     QVERIFY(!world_->navigator.isLoaded(setup_));
-    QTRY_COMPARE(ended.count(), 1);
+    PAGETEST_WAIT_COMPARE(ended.count(), 1);
 }
 
 void tst_Training::saveSummaryOpensTheReportPage()
@@ -567,7 +561,7 @@ void tst_Training::testOnANewProblemThenTrainOn()
     QVERIFY(generalize);
     QVERIFY(!state.FreshStart);
     auto* files = control<FileList>(generalize, "File2");
-    QTRY_VERIFY(files->selectFile("six.net"));
+    PAGETEST_WAIT_VERIFY(files->selectFile("six.net"));
     clickOn(control<QPushButton>(generalize, "ReadNewFile"));
     destroyUnloadedPages();
 
@@ -672,20 +666,20 @@ void tst_Training::windowActivationMeasuresAfreshOncePerActivation()
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
     QSignalSpy activations(page, &Page::activated);
-    QTRY_VERIFY(page->isActiveWindow());   // the first showing measured before this
+    PAGETEST_WAIT_VERIFY(page->isActiveWindow());   // the first showing measured before this
     QTest::qWait(20);
     QCOMPARE(activations.count(), 0);         // the window system's answer measures nothing more
     QVERIFY(HoldsFreshResponses(*world_->state));
 
     setup_->activateWindow();
-    QTRY_VERIFY(setup_->isActiveWindow());
+    PAGETEST_WAIT_VERIFY(setup_->isActiveWindow());
     setBoxes("25", "5");
     clickAndWait("Continue");
     QCOMPARE(world_->state->EpochCount, 65);
     QVERIFY(!HoldsFreshResponses(*world_->state));
 
     page->activateWindow();
-    QTRY_VERIFY(page->isActiveWindow());
+    PAGETEST_WAIT_VERIFY(page->isActiveWindow());
     QTest::qWait(20);
     QCOMPARE(activations.count(), 1);
     QVERIFY(HoldsFreshResponses(*world_->state));
@@ -706,7 +700,7 @@ void tst_Training::stopEndsAtTheEpochWhereTheClickIsSeen()
         clickOn(control<QPushButton>(setup_, "StopTraining"));
     });
     clickOn(control<QPushButton>(setup_, "StartTraining"));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
     QVERIFY(epochAtClick > 0);
     QCOMPARE(world_->state->EpochCount, epochAtClick);
     QCOMPARE(box(1), QStringLiteral("Epochs: %1").arg(epochAtClick));
@@ -763,7 +757,7 @@ void tst_Training::continuedRunsProgressBarCountsTheFurtherEpochs()
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 30);
     QCOMPARE(bar->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
     QCOMPARE(maximumSeen, 30);
     QCOMPARE(lastValue, 30);
     QCOMPARE(world_->state->EpochCount, 80);
