@@ -34,8 +34,6 @@ using namespace pagetest;
 
 namespace {
 
-constexpr int RunTimeout = 60000;   // a generous bound; runs here take milliseconds
-
 // One output, 50 hidden units, 200 inputs and 10 patterns: larger than
 // exclusive or in every array.
 QByteArray LargerProblem()
@@ -153,7 +151,7 @@ void tst_ChangedNetwork::cleanup()
 void tst_ChangedNetwork::clickAndWait(const QString& button)
 {
     clickOn(control<QPushButton>(setup_, button));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
 }
 
 void tst_ChangedNetwork::trainAndTestRecall()
@@ -240,7 +238,7 @@ void tst_ChangedNetwork::change(Change how)
         auto* generalize = qobject_cast<Generalize*>(world_->navigator.activePage());
         QVERIFY(generalize);
         auto* files = control<FileList>(generalize, "File2");
-        QTRY_VERIFY(files->selectFile("six.net"));
+        PAGETEST_WAIT_VERIFY(files->selectFile("six.net"));
         clickOn(control<QPushButton>(generalize, "ReadNewFile"));
         destroyUnloadedPages();
         QCOMPARE(state.NumPatterns, 6);

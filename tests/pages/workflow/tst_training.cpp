@@ -810,11 +810,11 @@ void tst_Training::postTrainingPageOpensWithNothingChosen()
 {
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
-    QTRY_VERIFY(page->isActiveWindow());
+    PAGETEST_WAIT_VERIFY(page->isActiveWindow());
     for (const char* name : {"TestList", "ContinueList"}) {
         auto* list = control<QListWidget>(page, name);
         list->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(list->hasFocus());
+        PAGETEST_WAIT_VERIFY(list->hasFocus());
         QVERIFY2(list->selectedItems().isEmpty(), name);
         QCOMPARE(list->currentRow(), -1);
 
