@@ -3,6 +3,7 @@
 // positions are worked out by hand from the rules (single-precision products
 // with Python's struct module).
 
+#include "ActivityBands.h"
 #include "JitterDrawing.h"
 #include "NetworkState.h"
 #include "ProbeText.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -319,6 +321,93 @@ TEST(Jitter, DarkenAddsTwentyFiveDotsPerPatternWithoutClearing)
     const std::vector<DrawingOp> second(added.end() - 100, added.end());
     for (std::size_t i = 0; i < second.size(); ++i)
         EXPECT_EQ(second[i].x1, (std::vector<double>{0, 1000, 250, 750})[i % 4]);
+}
+
+// Bands worked out by hand: sort, split where neighbours lie more than the
+// gap apart. Values are exact in binary, so a gap "at the width" is exactly it.
+struct BandCase {
+    const char* name;
+    std::vector<double> activities;
+    double gap;
+    std::vector<ActivityBand> bands;
+};
+
+void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
+
+class BandRuleTest : public testing::TestWithParam<BandCase> {};
+
+TEST_P(BandRuleTest, SplitsWhereNeighboursLieMoreThanTheGapApart)
+{
+    const BandCase& c = GetParam();
+    EXPECT_EQ(FindBands(c.activities, c.gap), c.bands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, BandRuleTest,
+    testing::Values(
+        BandCase{"NoPatterns", {}, 0.1, {}},
+        BandCase{"TiesWithNoGapAreOneBand", {0.5, 0.5, 0.5}, 0, {{0.5, 0.5, {1, 2, 3}}}},
+        BandCase{"CloseActivitiesAreOneBand", {0.25, 0.125, 0.375}, 0.125, {{0.125, 0.375, {1, 2, 3}}}},
+        BandCase{"EveryPatternItsOwnBand", {0.875, 0.125, 0.5}, 0.25,
+                 {{0.125, 0.125, {2}}, {0.5, 0.5, {3}}, {0.875, 0.875, {1}}}},
+        // 0.25 - 0 is the width itself: no split; 0.75 - 0.25 is more.
+        BandCase{"GapOfExactlyTheWidthDoesNotSplit", {0, 0.25, 0.75}, 0.25,
+                 {{0, 0.25, {1, 2}}, {0.75, 0.75, {3}}}},
+        BandCase{"GapJustOverTheWidthSplits", {0, std::nextafter(0.25, 1.0)}, 0.25,
+                 {{0, 0, {1}}, {std::nextafter(0.25, 1.0), std::nextafter(0.25, 1.0), {2}}}},
+        // Patterns inside a band by number, whatever their order of activity.
+        BandCase{"TiesSplitTogetherAndListByNumber", {0.5, 0, 0.5, 0, 0.0625}, 0.125,
+                 {{0, 0.0625, {2, 4, 5}}, {0.5, 0.5, {1, 3}}}},
+        BandCase{"NegativeWidthSplitsEvenTies", {0.5, 0.5}, -1, {{0.5, 0.5, {1}}, {0.5, 0.5, {2}}}}));
+
+TEST(Bands, DefaultGapIsATenthOfTheSpread)
+{
+    EXPECT_EQ(DefaultBandGap({}), 0);
+    EXPECT_EQ(DefaultBandGap({0.5, 0.5}), 0);
+    EXPECT_EQ(DefaultBandGap({0.75, 0.25, 0.5}), 0.05);
+    // Two clusters near 0 and 1 with a little spread inside each: two bands.
+    const std::vector<double> clusters{0.02, 0.97, 0.0, 1.0, 0.04, 0.95};
+    const std::vector<ActivityBand> bands = FindBands(clusters, DefaultBandGap(clusters));
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].patterns, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(bands[1].patterns, (std::vector<int>{2, 4, 6}));
+}
+
+TEST(Bands, TableListsEachPatternsInputsAndDesiredOutputs)
+{
+    NetworkState state;
+    state.NumInputs = 2;
+    state.NumOutputs = 1;
+    state.NumPatterns = 3;
+    state.InputPatterns.Dimension(3, 2);
+    state.DesiredOutputs.Dimension(3, 1);
+    const double inputs[3][2] = {{0, 1}, {1, 0.5}, {-2, 1e-7}};
+    for (int p = 1; p <= 3; ++p) {
+        state.InputPatterns(p, 1) = inputs[p - 1][0];
+        state.InputPatterns(p, 2) = inputs[p - 1][1];
+        state.DesiredOutputs(p, 1) = p == 2 ? 1 : 0;
+    }
+    const std::vector<ActivityBand> bands{{0.1, 0.2, {1, 3}}, {0.9, 0.9, {2}}};
+    const TextTable table = BandTable(bands, state);
+    const TextTable expected{{"Band", "From", "To", "Pattern", "Input 1", "Input 2", "Desired Output 1"},
+                             {"1", "0.1", "0.2", "1", "0", "1", "0"},
+                             {"1", "0.1", "0.2", "3", "-2", "1e-07", "0"},
+                             {"2", "0.9", "0.9", "2", "1", "0.5", "1"}};
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(JoinTable({{"a", "b"}, {"1", "2"}}, ','), "a,b\r\n1,2\r\n");
+    EXPECT_EQ(JoinTable({{"a", "b"}}, '\t'), "a\tb\r\n");
+}
+
+TEST(Bands, ExactTextReadsBackAsTheSameValue)
+{
+    for (const double value : {0.1, 1.0 / 3, 0.73105857863000490, 1e-300, -0.0, 1e300}) {
+        const std::string text = ExactText(value);
+        double back = 1;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(read.ptr, text.data() + text.size()) << text;
+        EXPECT_EQ(back, value) << text;
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+    }
 }
 
 }   // namespace
