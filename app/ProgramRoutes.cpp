@@ -11,6 +11,7 @@
 #include "ProbeNetwork.h"
 #include "SaveResults.h"
 #include "TestMultilayer.h"
+#include "WeightPicture.h"
 #include "WeightStart.h"
 
 namespace tolvane {
@@ -71,6 +72,15 @@ void ProgramRoutes::openAnalysis(AnalysisItem item)
         break;
     default:
         notAvailableYet();
+        break;
+    }
+}
+
+void ProgramRoutes::openPicture(PictureItem item)
+{
+    switch (item) {
+    case PictureItem::Weights:
+        openOnce<WeightPicture>();
         break;
     }
 }

@@ -92,6 +92,8 @@ void TestMultilayer::createControls()
     continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
     orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
+    // Pictures of the network, beside the lists rather than in them.
+    weightPicture_ = makeButton(page, QStringLiteral("WeightPictureButton"), QStringLiteral("Weight Picture..."));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
     excelProgressBar_->hide();
@@ -108,6 +110,7 @@ void TestMultilayer::createControls()
         });
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
+    connect(weightPicture_, &QPushButton::clicked, this, [this] { routes().openPicture(PictureItem::Weights); });
 }
 
 void TestMultilayer::createLayout()
@@ -126,6 +129,7 @@ void TestMultilayer::createLayout()
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);
+    bottom->addWidget(weightPicture_);
     page->addLayout(bottom);
     page->addSpacing(12);
     page->addWidget(excelProgressBar_);

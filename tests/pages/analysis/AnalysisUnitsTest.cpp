@@ -8,6 +8,7 @@
 #include "NetworkState.h"
 #include "ProbeText.h"
 #include "SSEChartData.h"
+#include "WeightSquares.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,80 @@ TEST(Bands, ExactTextReadsBackAsTheSameValue)
         EXPECT_EQ(back, value) << text;
         EXPECT_EQ(text.find(','), std::string::npos) << text;
     }
+}
+
+// One output, two hidden units, two inputs, direct connections; values set
+// by hand, the largest size 4, so a square's side is sqrt(|v| / 4).
+NetworkState HandSetWeights()
+{
+    NetworkState state;
+    state.NumOutputs = 1;
+    state.NumHidden = 2;
+    state.NumInputs = 2;
+    state.DirectConnections = true;
+    DimensionLayer(state.OutputUnits, 1);
+    DimensionLayer(state.HiddenUnits, 2);
+    state.HiddenOutputWeights.Dimension(2, 1);
+    state.InputOutputWeights.Dimension(2, 1);
+    state.InputHiddenWeights.Dimension(2, 2);
+    state.OutputUnits[1].Threshold = -1;
+    state.HiddenOutputWeights(1, 1) = 4;
+    state.HiddenOutputWeights(2, 1) = -0.25;
+    state.InputOutputWeights(1, 1) = 0;
+    state.InputOutputWeights(2, 1) = 1;
+    state.HiddenUnits[1].Threshold = 0.5;
+    state.HiddenUnits[2].Threshold = -2;
+    state.InputHiddenWeights(1, 1) = 0.04;
+    state.InputHiddenWeights(1, 2) = -4;
+    state.InputHiddenWeights(2, 1) = 2.25;
+    state.InputHiddenWeights(2, 2) = 0.01;
+    return state;
+}
+
+TEST(WeightSquares, HandSetWeightsGiveTheirSquaresUnderTheReportsLabels)
+{
+    const std::vector<WeightTable> tables = WeightTables(HandSetWeights());
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[0].rowLabels, (std::vector<std::string>{"Bias", "HID 1", "HID 2"}));
+    EXPECT_EQ(tables[0].columnLabels, (std::vector<std::string>{"Out 1"}));
+    EXPECT_EQ(tables[1].rowLabels, (std::vector<std::string>{"Bias", "IN 1", "IN 2"}));
+    EXPECT_EQ(tables[2].rowLabels, (std::vector<std::string>{"Bias", "INP 1", "INP 2"}));
+    EXPECT_EQ(tables[2].columnLabels, (std::vector<std::string>{"Hid 1", "Hid 2"}));
+    // sqrt(1/4) = 0.5, sqrt(4/4) = 1, sqrt(0.25/4) = 0.25.
+    EXPECT_EQ(tables[0].squares, (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 4, 1}, {2, 0, -0.25, 0.25}}));
+    EXPECT_EQ(tables[1].squares, (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 0, 0}, {2, 0, 1, 0.5}}));
+    // sqrt(0.5/4), sqrt(2/4); sqrt(0.04/4) = 0.1, 1; sqrt(2.25/4) = 0.75, sqrt(0.01/4) = 0.05.
+    const std::vector<WeightSquare>& hidden = tables[2].squares;
+    ASSERT_EQ(hidden.size(), 6u);
+    const double sides[] = {std::sqrt(0.125), std::sqrt(0.5), 0.1, 1, 0.75, 0.05};
+    const double values[] = {0.5, -2, 0.04, -4, 2.25, 0.01};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(hidden[k].row, static_cast<int>(k / 2));
+        EXPECT_EQ(hidden[k].column, static_cast<int>(k % 2));
+        EXPECT_EQ(hidden[k].value, values[k]);
+        EXPECT_DOUBLE_EQ(hidden[k].side, sides[k]) << k;
+    }
+}
+
+TEST(WeightSquares, NoDirectTableWithoutDirectConnectionsNoHiddenTableWithoutHiddenUnits)
+{
+    NetworkState state = HandSetWeights();
+    state.DirectConnections = false;
+    EXPECT_EQ(WeightTables(state).size(), 2u);
+    state.NumHidden = 0;
+    const std::vector<WeightTable> tables = WeightTables(state);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rowLabels, (std::vector<std::string>{"Bias"}));
+    // The output threshold alone is the largest size: it fills its cell.
+    EXPECT_EQ(tables[0].squares, (std::vector<WeightSquare>{{0, 0, -1, 1}}));
+}
+
+TEST(WeightSquares, SideOfZeroNetworksAndValuesThatAreNoNumbers)
+{
+    EXPECT_EQ(SquareSide(0, 0), 0);
+    EXPECT_EQ(SquareSide(-9, 9), 1);
+    EXPECT_EQ(SquareSide(std::numeric_limits<double>::quiet_NaN(), 1), 1);
+    EXPECT_EQ(SquareSide(-std::numeric_limits<double>::infinity(), 1), 1);
 }
 
 }   // namespace

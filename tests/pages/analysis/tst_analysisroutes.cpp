@@ -6,6 +6,11 @@
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
 #include "TestMultilayer.h"
+#include "WeightCanvas.h"
+#include "WeightPicture.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QListWidget>
 #include <QTest>
@@ -22,6 +27,7 @@ private slots:
     void cleanup();
     void listItemsOpenTheirPages_data();
     void listItemsOpenTheirPages();
+    void weightPictureOpensBesideTheListAndShowsExactValues();
 
 private:
     std::unique_ptr<PageWorld> world_;
@@ -77,6 +83,34 @@ void tst_AnalysisRoutes::listItemsOpenTheirPages()
     opened->unload();
     destroyUnloadedPages();
     QCOMPARE(world_->state->TotalSSE, measured);
+}
+
+// The button beside the lists opens the weight picture; clicking a square
+// shows that weight's exact value; coming back to the page draws the weights
+// as they are then.
+void tst_AnalysisRoutes::weightPictureOpensBesideTheListAndShowsExactValues()
+{
+    world_->state->HiddenOutputWeights(2, 1) = -0.1;
+    world_->state->InputHiddenWeights(1, 2) = 0.3;
+    auto* post = world_->loadAndShow<TestMultilayer>();
+    clickOn(post->findChild<QPushButton*>(QStringLiteral("WeightPictureButton")));
+    auto* picture = world_->navigator.loadedPage<WeightPicture>();
+    QVERIFY(picture != nullptr);
+    QVERIFY(picture->isVisible());
+    auto* canvas = picture->findChild<WeightCanvas*>(QStringLiteral("WeightCanvas"));
+    QCOMPARE(canvas->tables().size(), 2u);
+    const auto valueShownFor = [&](std::size_t table, int row, int column) {
+        for (const WeightSquare& square : canvas->tables()[table].squares)
+            if (square.row == row && square.column == column)
+                QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellRect(table, square).center().toPoint());
+        return picture->findChild<QLabel*>(QStringLiteral("WeightValueLabel"))->text();
+    };
+    QCOMPARE(valueShownFor(0, 2, 0), QStringLiteral("HID 2 to Out 1: -0.1"));
+    QCOMPARE(valueShownFor(1, 1, 1), QStringLiteral("INP 1 to Hid 2: 0.3"));
+
+    world_->state->InputHiddenWeights(1, 2) = -0.7;
+    activateAgain(*world_);
+    QCOMPARE(valueShownFor(1, 1, 1), QStringLiteral("INP 1 to Hid 2: -0.7"));
 }
 
 QTEST_MAIN(tst_AnalysisRoutes)
