@@ -177,6 +177,21 @@ void JitterCanvas::paintEvent(QPaintEvent* event)
     paintBandMarks(painter);
 }
 
+void JitterCanvas::paintPicture(QPainter& painter)
+{
+    if (!retained_) {
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), image_);
+    } else {
+        for (const DrawingOp& op : ops_.Ops()) {
+            if (op.kind == DrawingOp::Kind::Point)
+                painter.fillRect(QRectF(toWidget(op.x1, op.y1), QSizeF(1, 1)), Qt::black);
+            else
+                renderOp(painter, op);
+        }
+    }
+    paintBandMarks(painter);
+}
+
 void JitterCanvas::setBandMarks(std::vector<BandMark> marks)
 {
     bandMarks_ = std::move(marks);

@@ -48,6 +48,11 @@ public:
     void setBandMarks(std::vector<BandMark> marks);
     const std::vector<BandMark>& bandMarks() const { return bandMarks_; }
 
+    // Paints the plot as drawn at the widget's size, text and lines as such
+    // and every dot a one-pixel square, for saving as a file; once the list
+    // of steps has been given up, the image is painted instead.
+    void paintPicture(QPainter& painter);
+
     QSize sizeHint() const override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PictureFile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -79,6 +80,8 @@ void JitterPlot::createControls()
                          QStringLiteral("Artificially Darken The Bands Using Repeated Plotting"));
     close_ = makeButton(page, QStringLiteral("CloseThisForm"), QStringLiteral("Exit This Page"));
     createBandControls();
+    savePicture_ = makeButton(page, QStringLiteral("SavePicture"), QStringLiteral("Save Picture..."));
+    savePicture_->setEnabled(services().files != nullptr);
 }
 
 void JitterPlot::createBandControls()
@@ -104,7 +107,6 @@ void JitterPlot::createBandControls()
     saveBands_ = makeButton(bandPanel_, QStringLiteral("SaveBands"), QStringLiteral("Save Bands As CSV..."));
     saveBands_->setEnabled(services().files != nullptr);
     bandPanel_->hide();
-    bandSummary_->setWordWrap(false);
 }
 
 void JitterPlot::createLayout()
@@ -143,6 +145,7 @@ QHBoxLayout* JitterPlot::makeBandLayout()
     tools->addWidget(bandGapBox_);
     tools->addSpacing(16);
     tools->addWidget(bandSummary_, 1);
+    tools->addWidget(savePicture_);
 
     auto* panel = new QHBoxLayout(bandPanel_);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +165,7 @@ void JitterPlot::connectSignals()
     connect(unitBox_, &QLineEdit::returnPressed, this, &JitterPlot::newPlot);
     connect(darken_, &QPushButton::clicked, this, &JitterPlot::darken);
     connect(close_, &QPushButton::clicked, this, &JitterPlot::unload);
+    connect(savePicture_, &QPushButton::clicked, this, &JitterPlot::savePicture);
     connect(findBands_, &QPushButton::clicked, this, &JitterPlot::findBands);
     connect(bandGapBox_, &QLineEdit::returnPressed, this, &JitterPlot::findBands);
     connect(copyBands_, &QPushButton::clicked, this, &JitterPlot::copyBands);
@@ -309,6 +313,20 @@ void JitterPlot::saveBands()
         messages().messageBox(QStringLiteral("The bands were not saved.\rThe file %1 could not be written: %2")
                                   .arg(QDir::toNativeSeparators(path), file.errorString()),
                               MessageIcon::Exclamation);
+}
+
+// The plot as it is drawn, marks included, at the size it has on the page.
+void JitterPlot::savePicture()
+{
+    if (!plotted_) {
+        messages().messageBox(QStringLiteral("There is no plot to save yet.\rPress Ok to draw one first."));
+        return;
+    }
+    if (services().files == nullptr) return;
+    const Picture picture{myJitter_->size(), [this](QPainter& painter) { myJitter_->paintPicture(painter); },
+                          windowTitle()};
+    savePictureAs(this, *services().files, messages(), picture,
+                  QStringLiteral("density-plot-of-hidden-unit-%1").arg(plottedUnit_));
 }
 
 }   // namespace tolvane

@@ -48,6 +48,7 @@ private:
     bool plottedActivitiesUnchanged(const std::vector<double>& activities);
     void showBands(const std::vector<ActivityBand>& bands, double gap);
     void copyBands();
+    void savePicture();
     void saveBands();
 
     NetworkState& state_;
@@ -74,6 +75,7 @@ private:
     QTableWidget* bandList_ = nullptr;
     QPushButton* copyBands_ = nullptr;
     QPushButton* saveBands_ = nullptr;
+    QPushButton* savePicture_ = nullptr;
 };
 
 }   // namespace tolvane

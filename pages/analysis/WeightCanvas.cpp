@@ -112,6 +112,11 @@ void WeightCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
+    paintTables(painter);
+}
+
+void WeightCanvas::paintTables(QPainter& painter) const
+{
     QFont small = font();
     small.setPointSizeF(std::min(small.pointSizeF(), 8.5));
     painter.setFont(small);

@@ -27,6 +27,9 @@ public:
     // "HID 2 to Out 1: 0.25": the weight under the point, if any.
     std::optional<QString> describeAt(QPointF point) const;
 
+    // The tables on whatever the painter paints, for the screen or a file.
+    void paintTables(QPainter& painter) const;
+
     QSize sizeHint() const override;
 
 signals:

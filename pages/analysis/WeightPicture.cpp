@@ -2,6 +2,7 @@
 
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PictureFile.h"
 #include "WeightCanvas.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ WeightPicture::WeightPicture(const PageServices& services, NetworkState& state)
     createLayout();
     connect(canvas_, &WeightCanvas::pointedAt, valueLabel_, &QLabel::setText);
     connect(close_, &QPushButton::clicked, this, &WeightPicture::unload);
+    connect(savePicture_, &QPushButton::clicked, this, &WeightPicture::savePicture);
 }
 
 void WeightPicture::createControls()
@@ -40,6 +42,8 @@ void WeightPicture::createControls()
     canvas_->setObjectName(QStringLiteral("WeightCanvas"));
     valueLabel_ = makeLabel(page, QStringLiteral("WeightValueLabel"), PointHint);
     close_ = makeButton(page, QStringLiteral("CloseThisForm"), QStringLiteral("Exit This Page"));
+    savePicture_ = makeButton(page, QStringLiteral("SavePicture"), QStringLiteral("Save Picture..."));
+    savePicture_->setEnabled(services().files != nullptr);
 }
 
 void WeightPicture::createLayout()
@@ -51,6 +55,7 @@ void WeightPicture::createLayout()
     page->addWidget(canvas_, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(valueLabel_, 1);
+    bottom->addWidget(savePicture_);
     bottom->addWidget(close_);
     page->addLayout(bottom);
 }
@@ -63,6 +68,14 @@ void WeightPicture::redraw()
 {
     canvas_->setTables(WeightTables(state_));
     valueLabel_->setText(PointHint);
+}
+
+void WeightPicture::savePicture()
+{
+    if (services().files == nullptr) return;
+    const Picture picture{canvas_->size(), [this](QPainter& painter) { canvas_->paintTables(painter); },
+                          windowTitle()};
+    savePictureAs(this, *services().files, messages(), picture, QStringLiteral("weight-picture"));
 }
 
 }   // namespace tolvane

@@ -28,12 +28,14 @@ private:
     void createControls();
     void createLayout();
     void redraw();
+    void savePicture();
 
     NetworkState& state_;
     QLabel* legend_ = nullptr;
     WeightCanvas* canvas_ = nullptr;
     QLabel* valueLabel_ = nullptr;
     QPushButton* close_ = nullptr;
+    QPushButton* savePicture_ = nullptr;
 };
 
 }   // namespace tolvane

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <QListWidget>
 #include <QTest>
@@ -111,6 +112,16 @@ void tst_AnalysisRoutes::weightPictureOpensBesideTheListAndShowsExactValues()
     world_->state->InputHiddenWeights(1, 2) = -0.7;
     activateAgain(*world_);
     QCOMPARE(valueShownFor(1, 1, 1), QStringLiteral("INP 1 to Hid 2: -0.7"));
+
+    // Saved as SVG and PDF with its labels as text.
+    QTemporaryDir folder;
+    for (const QString& name : {QStringLiteral("weights.svg"), QStringLiteral("weights.pdf")}) {
+        world_->files.setSaveAnswer(folder.filePath(name));
+        clickOn(picture->findChild<QPushButton*>(QStringLiteral("SavePicture")));
+        const QString problem = savedPictureProblem(folder.filePath(name), canvas->size(), QStringLiteral("INP 2"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QVERIFY(world_->messages.messages().isEmpty());
 }
 
 QTEST_MAIN(tst_AnalysisRoutes)

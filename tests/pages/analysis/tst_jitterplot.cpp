@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -44,6 +45,9 @@ private slots:
     void refusedBandsLoseNothing_data();
     void refusedBandsLoseNothing();
     void newPlotTakesTheBandsAway();
+    void plotIsSavedAsPicture_data();
+    void plotIsSavedAsPicture();
+    void pictureNameWithAnotherExtensionIsRefused();
 
 private:
     JitterPlot* page() { return world_->navigator.loadedPage<JitterPlot>(); }
@@ -358,6 +362,49 @@ void tst_JitterPlot::newPlotTakesTheBandsAway()
     press(QStringLiteral("PatternOK"));
     QVERIFY(canvas()->bandMarks().empty());
     QVERIFY(!page()->findChild<QWidget*>(QStringLiteral("BandPanel"))->isVisible());
+}
+
+void tst_JitterPlot::plotIsSavedAsPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QStringLiteral("plot.png");
+    QTest::newRow("SVG") << QStringLiteral("plot.svg");
+    QTest::newRow("PDF") << QStringLiteral("plot.PDF");
+    QTest::newRow("no extension: PNG") << QStringLiteral("plot");
+}
+
+void tst_JitterPlot::plotIsSavedAsPicture()
+{
+    QFETCH(QString, name);
+    press(QStringLiteral("SavePicture"));
+    QVERIFY(world_->messages.messages().first().text.contains(QStringLiteral("no plot to save")));
+    world_->messages.clear();
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    QTemporaryDir folder;
+    world_->files.setSaveAnswer(folder.filePath(name));
+    press(QStringLiteral("SavePicture"));
+    QVERIFY(world_->messages.messages().isEmpty());
+    const QString path = folder.filePath(name.contains(QLatin1Char('.')) ? name.toLower() : name + QStringLiteral(".png"));
+    if (name.endsWith(QStringLiteral(".PDF"))) QVERIFY(QFile::rename(folder.filePath(name), path));
+    const QString problem =
+        savedPictureProblem(path, canvas()->size(), QStringLiteral("Jittered Density Plot Of Hidden Unit 2 Activities"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_JitterPlot::pictureNameWithAnotherExtensionIsRefused()
+{
+    press(QStringLiteral("PatternOK"));
+    QTemporaryDir folder;
+    world_->files.setSaveAnswer(folder.filePath(QStringLiteral("plot.jpg")));
+    press(QStringLiteral("SavePicture"));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY(world_->messages.messages().first().text.contains(QStringLiteral(".png, .svg or .pdf")));
+    QVERIFY(QDir(folder.path()).isEmpty());
+    // A folder that does not exist: said, and nothing is left behind.
+    world_->files.setSaveAnswer(folder.filePath(QStringLiteral("missing/plot.png")));
+    press(QStringLiteral("SavePicture"));
+    QCOMPARE(world_->messages.messages().size(), 2);
+    QVERIFY(world_->messages.messages().last().text.startsWith(QStringLiteral("The picture was not saved.")));
 }
 
 QTEST_MAIN(tst_JitterPlot)
