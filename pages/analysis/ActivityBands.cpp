@@ -27,8 +27,7 @@ std::vector<ActivityBand> FindBands(const std::vector<double>& activities, doubl
     std::vector<ActivityBand> bands;
     for (const int pattern : order) {
         const double activity = activities[pattern - 1];
-        if (bands.empty() || activity - bands.back().high > gap)
-            bands.push_back({activity, activity, {}});
+        if (bands.empty() || activity - bands.back().high > gap) bands.push_back({activity, activity, {}});
         bands.back().high = activity;
         bands.back().patterns.push_back(pattern);
     }
@@ -60,9 +59,10 @@ TextTable BandTable(const std::vector<ActivityBand>& bands, const NetworkState& 
     TextTable table{heading};
     for (std::size_t b = 0; b < bands.size(); ++b) {
         for (const int pattern : bands[b].patterns) {
-            std::vector<std::string> row{std::to_string(b + 1), ExactText(bands[b].low), ExactText(bands[b].high),
-                                         std::to_string(pattern)};
-            for (int i = 1; i <= state.NumInputs; ++i) row.push_back(ExactText(state.InputPatterns(pattern, i)));
+            std::vector<std::string> row{std::to_string(b + 1), ExactText(bands[b].low),
+                                         ExactText(bands[b].high), std::to_string(pattern)};
+            for (int i = 1; i <= state.NumInputs; ++i)
+                row.push_back(ExactText(state.InputPatterns(pattern, i)));
             for (int k = 1; k <= state.NumOutputs; ++k)
                 row.push_back(ExactText(state.DesiredOutputs(pattern, k)));
             table.push_back(std::move(row));

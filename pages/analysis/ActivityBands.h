@@ -13,9 +13,9 @@ namespace tolvane {
 struct NetworkState;
 
 struct ActivityBand {
-    double low = 0;                  // the smallest activity in the band
-    double high = 0;                 // the largest
-    std::vector<int> patterns;       // pattern numbers, ascending
+    double low = 0;              // the smallest activity in the band
+    double high = 0;             // the largest
+    std::vector<int> patterns;   // pattern numbers, ascending
     bool operator==(const ActivityBand&) const = default;
 };
 

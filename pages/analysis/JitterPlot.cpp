@@ -14,11 +14,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSaveFile>
-#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -227,7 +227,8 @@ void JitterPlot::darken()
 void JitterPlot::findBands()
 {
     if (!plotted_) {
-        messages().messageBox(QStringLiteral("There is no plot to find bands in yet.\rPress Ok to draw one first."));
+        messages().messageBox(
+            QStringLiteral("There is no plot to find bands in yet.\rPress Ok to draw one first."));
         return;
     }
     const std::vector<double> activities =
@@ -261,10 +262,11 @@ std::optional<double> JitterPlot::chosenGap(const std::vector<double>& activitie
     if (text.isEmpty()) return DefaultBandGap(activities);
     const std::optional<double> gap = numberInBox(text);
     if (gap && std::isfinite(*gap) && *gap >= 0) return gap;
-    messages().messageBox(QStringLiteral("\"%1\" is not a gap width.\rType a number of zero or more, or leave "
-                                         "the box empty for a tenth of the activities' spread.")
-                              .arg(bandGapBox_->text()),
-                          MessageIcon::Exclamation);
+    messages().messageBox(
+        QStringLiteral("\"%1\" is not a gap width.\rType a number of zero or more, or leave "
+                       "the box empty for a tenth of the activities' spread.")
+            .arg(bandGapBox_->text()),
+        MessageIcon::Exclamation);
     return std::nullopt;
 }
 
@@ -293,10 +295,7 @@ void JitterPlot::showBands(const std::vector<ActivityBand>& bands, double gap)
 }
 
 // Tab-separated, so that it pastes into a spreadsheet's cells.
-void JitterPlot::copyBands()
-{
-    QGuiApplication::clipboard()->setText(qText(JoinTable(bandTable_, '\t')));
-}
+void JitterPlot::copyBands() { QGuiApplication::clipboard()->setText(qText(JoinTable(bandTable_, '\t'))); }
 
 void JitterPlot::saveBands()
 {
@@ -304,15 +303,16 @@ void JitterPlot::saveBands()
     if (files == nullptr || bandTable_.empty()) return;
     const QString suggested =
         QDir::current().filePath(QStringLiteral("bands-of-hidden-unit-%1.csv").arg(plottedUnit_));
-    const QString path = files->chooseFileToSave(this, QStringLiteral("Save The Bands As A CSV File"), suggested,
-                                                 QStringLiteral("CSV files (*.csv)"));
+    const QString path = files->chooseFileToSave(this, QStringLiteral("Save The Bands As A CSV File"),
+                                                 suggested, QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     QSaveFile file(path);
     const QByteArray content = QByteArray::fromStdString(JoinTable(bandTable_, ','));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        messages().messageBox(QStringLiteral("The bands were not saved.\rThe file %1 could not be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
-                              MessageIcon::Exclamation);
+        messages().messageBox(
+            QStringLiteral("The bands were not saved.\rThe file %1 could not be written: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()),
+            MessageIcon::Exclamation);
 }
 
 // The plot as it is drawn, marks included, at the size it has on the page.

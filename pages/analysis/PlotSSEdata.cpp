@@ -221,7 +221,8 @@ void PlotSSEdata::savePicture()
 {
     if (services().files == nullptr) return;
     if (sseGraph_->isHidden()) {
-        messages().messageBox(QStringLiteral("There is no chart to save: no training sweeps have been recorded."));
+        messages().messageBox(
+            QStringLiteral("There is no chart to save: no training sweeps have been recorded."));
         return;
     }
     const QSize size = sseGraph_->viewport()->size();

@@ -63,8 +63,8 @@ double WeightCanvas::tableLeft(std::size_t table) const
 QRectF WeightCanvas::cellRect(std::size_t table, const WeightSquare& square) const
 {
     const double side = cellSide();
-    return {tableLeft(table) + LabelWidth + side * square.column, TitleHeight + HeadingHeight + side * square.row,
-            side, side};
+    return {tableLeft(table) + LabelWidth + side * square.column,
+            TitleHeight + HeadingHeight + side * square.row, side, side};
 }
 
 std::optional<QString> WeightCanvas::describeAt(QPointF point) const
@@ -74,7 +74,8 @@ std::optional<QString> WeightCanvas::describeAt(QPointF point) const
             if (cellRect(t, square).contains(point))
                 return QStringLiteral("%1 to %2: %3")
                     .arg(QString::fromStdString(tables_[t].rowLabels[static_cast<std::size_t>(square.row)]),
-                         QString::fromStdString(tables_[t].columnLabels[static_cast<std::size_t>(square.column)]),
+                         QString::fromStdString(
+                             tables_[t].columnLabels[static_cast<std::size_t>(square.column)]),
                          QString::fromStdString(ExactText(square.value)));
     return std::nullopt;
 }
@@ -87,18 +88,20 @@ void WeightCanvas::paintTable(QPainter& painter, std::size_t t) const
     const double side = cellSide();
     const double left = tableLeft(t);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(left + LabelWidth, 0, side * static_cast<double>(table.columnLabels.size()) + TableGap,
-                            TitleHeight),
+    painter.drawText(QRectF(left + LabelWidth, 0,
+                            side * static_cast<double>(table.columnLabels.size()) + TableGap, TitleHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(table.title));
     for (std::size_t c = 0; c < table.columnLabels.size(); ++c) {
         QString label = QString::fromStdString(table.columnLabels[c]);
         if (painter.fontMetrics().horizontalAdvance(label) > side - 2) label = QString::number(c + 1);
-        painter.drawText(QRectF(left + LabelWidth + side * static_cast<double>(c), TitleHeight, side, HeadingHeight),
-                         Qt::AlignCenter, label);
+        painter.drawText(
+            QRectF(left + LabelWidth + side * static_cast<double>(c), TitleHeight, side, HeadingHeight),
+            Qt::AlignCenter, label);
     }
     for (std::size_t r = 0; r < table.rowLabels.size(); ++r)
-        painter.drawText(QRectF(left, TitleHeight + HeadingHeight + side * static_cast<double>(r), LabelWidth - 6, side),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(table.rowLabels[r]));
+        painter.drawText(
+            QRectF(left, TitleHeight + HeadingHeight + side * static_cast<double>(r), LabelWidth - 6, side),
+            Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(table.rowLabels[r]));
     for (const WeightSquare& square : table.squares) {
         const QRectF cell = cellRect(t, square);
         painter.fillRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), CellColour);

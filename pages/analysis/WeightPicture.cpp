@@ -34,10 +34,11 @@ WeightPicture::WeightPicture(const PageServices& services, NetworkState& state)
 void WeightPicture::createControls()
 {
     QWidget* page = content();
-    legend_ = makeLabel(page, QStringLiteral("WeightLegend"),
-                        QStringLiteral("Each weight and threshold (Bias) is a square in a grey cell: white for a "
-                                       "positive value, black for a negative one, its area growing with the "
-                                       "value's size; the largest value of the network fills its cell."));
+    legend_ =
+        makeLabel(page, QStringLiteral("WeightLegend"),
+                  QStringLiteral("Each weight and threshold (Bias) is a square in a grey cell: white for a "
+                                 "positive value, black for a negative one, its area growing with the "
+                                 "value's size; the largest value of the network fills its cell."));
     canvas_ = new WeightCanvas(page);
     canvas_->setObjectName(QStringLiteral("WeightCanvas"));
     valueLabel_ = makeLabel(page, QStringLiteral("WeightValueLabel"), PointHint);

@@ -14,8 +14,8 @@ using ValueAt = std::function<double(int row, int column)>;
 
 // Row 0 holds the receiving units' thresholds, rows 1.. the weights from
 // senders 1...
-WeightTable MakeTable(std::string title, const std::string& rowPrefix, int senders, const std::string& columnPrefix,
-                      int receivers, const ValueAt& valueAt)
+WeightTable MakeTable(std::string title, const std::string& rowPrefix, int senders,
+                      const std::string& columnPrefix, int receivers, const ValueAt& valueAt)
 {
     WeightTable table{std::move(title), {"Bias"}, {}, {}};
     for (int s = 1; s <= senders; ++s) table.rowLabels.push_back(rowPrefix + std::to_string(s));
@@ -39,19 +39,20 @@ std::vector<WeightTable> WeightTables(const NetworkState& state)
 {
     const auto outputThreshold = [&](int o) { return state.OutputUnits[o].Threshold; };
     std::vector<WeightTable> tables;
-    tables.push_back(MakeTable("Hidden to output", "HID ",
-                               state.NumHidden, "Out ", state.NumOutputs, [&](int row, int o) {
-                                   return row == 0 ? outputThreshold(o) : state.HiddenOutputWeights(row, o);
-                               }));
+    tables.push_back(
+        MakeTable("Hidden to output", "HID ", state.NumHidden, "Out ", state.NumOutputs, [&](int row, int o) {
+            return row == 0 ? outputThreshold(o) : state.HiddenOutputWeights(row, o);
+        }));
     if (state.DirectConnections)
-        tables.push_back(MakeTable("Input to output (direct)", "IN ",
-                                   state.NumInputs, "Out ", state.NumOutputs, [&](int row, int o) {
-                                       return row == 0 ? outputThreshold(o) : state.InputOutputWeights(row, o);
+        tables.push_back(MakeTable("Input to output (direct)", "IN ", state.NumInputs, "Out ",
+                                   state.NumOutputs, [&](int row, int o) {
+                                       return row == 0 ? outputThreshold(o)
+                                                       : state.InputOutputWeights(row, o);
                                    }));
-    tables.push_back(MakeTable("Input to hidden", "INP ",
-                               state.NumInputs, "Hid ", state.NumHidden, [&](int row, int h) {
-                                   return row == 0 ? state.HiddenUnits[h].Threshold : state.InputHiddenWeights(row, h);
-                               }));
+    tables.push_back(
+        MakeTable("Input to hidden", "INP ", state.NumInputs, "Hid ", state.NumHidden, [&](int row, int h) {
+            return row == 0 ? state.HiddenUnits[h].Threshold : state.InputHiddenWeights(row, h);
+        }));
 
     // A table with no receiving unit (no hidden units) has nothing to draw.
     std::erase_if(tables, [](const WeightTable& table) { return table.columnLabels.empty(); });

@@ -15,10 +15,10 @@ namespace tolvane {
 struct NetworkState;
 
 struct WeightSquare {
-    int row = 0;          // 0: "Bias", then one row per sending unit
-    int column = 0;       // 0-based receiving unit
+    int row = 0;      // 0: "Bias", then one row per sending unit
+    int column = 0;   // 0-based receiving unit
     double value = 0;
-    double side = 0;      // of the cell's side, 0..1
+    double side = 0;   // of the cell's side, 0..1
     bool operator==(const WeightSquare&) const = default;
 };
 

@@ -76,9 +76,15 @@ QString writePicture(const Picture& picture, const QString& path, PictureFormat 
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     bool drawn = false;
     switch (format) {
-    case PictureFormat::Png: drawn = writePng(picture, file); break;
-    case PictureFormat::Svg: drawn = writeSvg(picture, file); break;
-    case PictureFormat::Pdf: drawn = writePdf(picture, file); break;
+    case PictureFormat::Png:
+        drawn = writePng(picture, file);
+        break;
+    case PictureFormat::Svg:
+        drawn = writeSvg(picture, file);
+        break;
+    case PictureFormat::Pdf:
+        drawn = writePdf(picture, file);
+        break;
     }
     if (!drawn) {
         file.cancelWriting();
@@ -92,15 +98,17 @@ void savePictureAs(QWidget* parent, DesktopFiles& files, MessageService& message
                    const QString& suggestedName)
 {
     QString path = files.chooseFileToSave(
-        parent, QStringLiteral("Save The Picture"), QDir::current().filePath(suggestedName + QStringLiteral(".png")),
+        parent, QStringLiteral("Save The Picture"),
+        QDir::current().filePath(suggestedName + QStringLiteral(".png")),
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
     const std::optional<PictureFormat> format = pictureFormatOf(path);
     if (!format) {
-        messages.messageBox(QStringLiteral("The picture was not saved.\rName the file with .png, .svg or .pdf at "
-                                           "the end to say which kind of file to make."),
-                            MessageIcon::Exclamation);
+        messages.messageBox(
+            QStringLiteral("The picture was not saved.\rName the file with .png, .svg or .pdf at "
+                           "the end to say which kind of file to make."),
+            MessageIcon::Exclamation);
         return;
     }
     const QString problem = writePicture(picture, path, *format);

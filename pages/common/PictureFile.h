@@ -18,9 +18,9 @@ class DesktopFiles;
 class MessageService;
 
 struct Picture {
-    QSize size;                               // in pixels at 96 dpi
-    std::function<void(QPainter&)> paint;     // paints within size, on white
-    QString title;                            // the SVG's title
+    QSize size;                             // in pixels at 96 dpi
+    std::function<void(QPainter&)> paint;   // paints within size, on white
+    QString title;                          // the SVG's title
 };
 
 enum class PictureFormat { Png, Svg, Pdf };

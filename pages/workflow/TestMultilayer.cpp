@@ -93,7 +93,8 @@ void TestMultilayer::createControls()
     orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
     // Pictures of the network, beside the lists rather than in them.
-    weightPicture_ = makeButton(page, QStringLiteral("WeightPictureButton"), QStringLiteral("Weight Picture..."));
+    weightPicture_ =
+        makeButton(page, QStringLiteral("WeightPictureButton"), QStringLiteral("Weight Picture..."));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
     excelProgressBar_->hide();
@@ -110,7 +111,8 @@ void TestMultilayer::createControls()
         });
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
-    connect(weightPicture_, &QPushButton::clicked, this, [this] { routes().openPicture(PictureItem::Weights); });
+    connect(weightPicture_, &QPushButton::clicked, this,
+            [this] { routes().openPicture(PictureItem::Weights); });
 }
 
 void TestMultilayer::createLayout()

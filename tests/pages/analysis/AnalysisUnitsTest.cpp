@@ -349,15 +349,23 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"NoPatterns", {}, 0.1, {}},
         BandCase{"TiesWithNoGapAreOneBand", {0.5, 0.5, 0.5}, 0, {{0.5, 0.5, {1, 2, 3}}}},
         BandCase{"CloseActivitiesAreOneBand", {0.25, 0.125, 0.375}, 0.125, {{0.125, 0.375, {1, 2, 3}}}},
-        BandCase{"EveryPatternItsOwnBand", {0.875, 0.125, 0.5}, 0.25,
+        BandCase{"EveryPatternItsOwnBand",
+                 {0.875, 0.125, 0.5},
+                 0.25,
                  {{0.125, 0.125, {2}}, {0.5, 0.5, {3}}, {0.875, 0.875, {1}}}},
         // 0.25 - 0 is the width itself: no split; 0.75 - 0.25 is more.
-        BandCase{"GapOfExactlyTheWidthDoesNotSplit", {0, 0.25, 0.75}, 0.25,
+        BandCase{"GapOfExactlyTheWidthDoesNotSplit",
+                 {0, 0.25, 0.75},
+                 0.25,
                  {{0, 0.25, {1, 2}}, {0.75, 0.75, {3}}}},
-        BandCase{"GapJustOverTheWidthSplits", {0, std::nextafter(0.25, 1.0)}, 0.25,
+        BandCase{"GapJustOverTheWidthSplits",
+                 {0, std::nextafter(0.25, 1.0)},
+                 0.25,
                  {{0, 0, {1}}, {std::nextafter(0.25, 1.0), std::nextafter(0.25, 1.0), {2}}}},
         // Patterns inside a band by number, whatever their order of activity.
-        BandCase{"TiesSplitTogetherAndListByNumber", {0.5, 0, 0.5, 0, 0.0625}, 0.125,
+        BandCase{"TiesSplitTogetherAndListByNumber",
+                 {0.5, 0, 0.5, 0, 0.0625},
+                 0.125,
                  {{0, 0.0625, {2, 4, 5}}, {0.5, 0.5, {1, 3}}}},
         BandCase{"NegativeWidthSplitsEvenTies", {0.5, 0.5}, -1, {{0.5, 0.5, {1}}, {0.5, 0.5, {2}}}}));
 
@@ -449,7 +457,8 @@ TEST(WeightSquares, HandSetWeightsGiveTheirSquaresUnderTheReportsLabels)
     EXPECT_EQ(tables[2].rowLabels, (std::vector<std::string>{"Bias", "INP 1", "INP 2"}));
     EXPECT_EQ(tables[2].columnLabels, (std::vector<std::string>{"Hid 1", "Hid 2"}));
     // sqrt(1/4) = 0.5, sqrt(4/4) = 1, sqrt(0.25/4) = 0.25.
-    EXPECT_EQ(tables[0].squares, (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 4, 1}, {2, 0, -0.25, 0.25}}));
+    EXPECT_EQ(tables[0].squares,
+              (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 4, 1}, {2, 0, -0.25, 0.25}}));
     EXPECT_EQ(tables[1].squares, (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 0, 0}, {2, 0, 1, 0.5}}));
     // sqrt(0.5/4), sqrt(2/4); sqrt(0.04/4) = 0.1, 1; sqrt(2.25/4) = 0.75, sqrt(0.01/4) = 0.05.
     const std::vector<WeightSquare>& hidden = tables[2].squares;

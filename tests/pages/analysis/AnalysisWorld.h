@@ -128,7 +128,8 @@ inline QString savedPictureProblem(const QString& path, QSize size, const QStrin
         return QStringLiteral("nothing dark in the PNG");
     }
     if (path.endsWith(QStringLiteral(".svg"))) {
-        const QByteArray viewBox = QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(size.width()).arg(size.height()).toUtf8();
+        const QByteArray viewBox =
+            QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(size.width()).arg(size.height()).toUtf8();
         if (!content.contains(viewBox)) return QStringLiteral("SVG without ") + QString::fromUtf8(viewBox);
         if (!content.contains(text.toUtf8())) return QStringLiteral("SVG without the text");
         return {};
@@ -140,7 +141,8 @@ inline QString savedPictureProblem(const QString& path, QSize size, const QStrin
     const QRegularExpressionMatch found = pageSize.match(info);
     if (!found.hasMatch() || std::abs(found.captured(1).toDouble() - size.width() * 0.75) > 1
         || std::abs(found.captured(2).toDouble() - size.height() * 0.75) > 1)
-        return QStringLiteral("PDF page not %1 x %2 pts: ").arg(size.width() * 0.75).arg(size.height() * 0.75) + info;
+        return QStringLiteral("PDF page not %1 x %2 pts: ").arg(size.width() * 0.75).arg(size.height() * 0.75)
+            + info;
     if (!pdfText(path).simplified().contains(text)) return QStringLiteral("PDF without the text");
     return {};
 }

@@ -65,7 +65,10 @@ bool TrainEncoder(NetworkState& state, const char* file)
 class OnePathFiles : public DesktopServicesFiles {
 public:
     explicit OnePathFiles(QString path) : path_(std::move(path)) {}
-    QString chooseFileToSave(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+    QString chooseFileToSave(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path_;
+    }
 
 private:
     QString path_;
@@ -79,7 +82,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: tolvane_analysis_screens chart|jitter|bands|weights|probe|report|generalize ENCODER838.net [PICTURE]\n");
+                     "usage: tolvane_analysis_screens chart|jitter|bands|weights|probe|report|generalize "
+                     "ENCODER838.net [PICTURE]\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -118,12 +122,14 @@ int main(int argc, char* argv[])
         auto* page = navigator.loadedPage<JitterPlot>();
         page->findChild<QPushButton*>(QStringLiteral("PatternOK"))->click();
         page->findChild<QPushButton*>(QStringLiteral("Darken"))->click();
-        if (which == QStringLiteral("bands")) page->findChild<QPushButton*>(QStringLiteral("FindBands"))->click();
+        if (which == QStringLiteral("bands"))
+            page->findChild<QPushButton*>(QStringLiteral("FindBands"))->click();
     }
     if (argc > 3)
         QTimer::singleShot(500, [] {
             for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* save = window->findChild<QPushButton*>(QStringLiteral("SavePicture")); save && window->isVisible())
+                if (auto* save = window->findChild<QPushButton*>(QStringLiteral("SavePicture"));
+                    save && window->isVisible())
                     save->click();
         });
     return QApplication::exec();

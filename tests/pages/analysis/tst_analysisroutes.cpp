@@ -103,7 +103,8 @@ void tst_AnalysisRoutes::weightPictureOpensBesideTheListAndShowsExactValues()
     const auto valueShownFor = [&](std::size_t table, int row, int column) {
         for (const WeightSquare& square : canvas->tables()[table].squares)
             if (square.row == row && square.column == column)
-                QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellRect(table, square).center().toPoint());
+                QTest::mouseClick(canvas, Qt::LeftButton, {},
+                                  canvas->cellRect(table, square).center().toPoint());
         return picture->findChild<QLabel*>(QStringLiteral("WeightValueLabel"))->text();
     };
     QCOMPARE(valueShownFor(0, 2, 0), QStringLiteral("HID 2 to Out 1: -0.1"));
@@ -118,7 +119,8 @@ void tst_AnalysisRoutes::weightPictureOpensBesideTheListAndShowsExactValues()
     for (const QString& name : {QStringLiteral("weights.svg"), QStringLiteral("weights.pdf")}) {
         world_->files.setSaveAnswer(folder.filePath(name));
         clickOn(picture->findChild<QPushButton*>(QStringLiteral("SavePicture")));
-        const QString problem = savedPictureProblem(folder.filePath(name), canvas->size(), QStringLiteral("INP 2"));
+        const QString problem =
+            savedPictureProblem(folder.filePath(name), canvas->size(), QStringLiteral("INP 2"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     QVERIFY(world_->messages.messages().isEmpty());

@@ -6,12 +6,12 @@
 #include "JitterPlot.h"
 #include "SpinButtons.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -54,7 +54,10 @@ private:
     JitterCanvas* canvas() { return page()->findChild<JitterCanvas*>(QStringLiteral("MyJitter")); }
     void press(const QString& name) { QTest::mouseClick(page()->findChild<QPushButton*>(name), Qt::LeftButton); }
     void chooseUnit(const QString& text) { page()->findChild<QLineEdit*>(QStringLiteral("UnitBox"))->setText(text); }
-    void chooseGap(const QString& text) { page()->findChild<QLineEdit*>(QStringLiteral("BandGapBox"))->setText(text); }
+    void chooseGap(const QString& text)
+    {
+        page()->findChild<QLineEdit*>(QStringLiteral("BandGapBox"))->setText(text);
+    }
     QTableWidget* bandList() { return page()->findChild<QTableWidget*>(QStringLiteral("BandList")); }
     // The list's cells, row by row, as "band pattern" pairs.
     QStringList bandsAndPatterns();
@@ -238,7 +241,6 @@ void tst_JitterPlot::pictureSurvivesResizing()
     QVERIFY(darkPixelsNearMiddle(redrawn) > 0);
 }
 
-
 QStringList tst_JitterPlot::bandsAndPatterns()
 {
     QStringList pairs;
@@ -259,7 +261,8 @@ void tst_JitterPlot::findBandsOfUnit2(const QString& gap)
 // 0.25 only 0.25..0.75 splits: bands 0..0.25 {1, 3} and 0.75..1 {2, 4}.
 void tst_JitterPlot::findBandsMarksAndListsTheBandsOfThePlottedUnit()
 {
-    QCOMPARE(page()->findChild<QPushButton*>(QStringLiteral("FindBands"))->text(), QStringLiteral("Find Bands"));
+    QCOMPARE(page()->findChild<QPushButton*>(QStringLiteral("FindBands"))->text(),
+             QStringLiteral("Find Bands"));
     QVERIFY(!page()->findChild<QWidget*>(QStringLiteral("BandPanel"))->isVisible());
     findBandsOfUnit2(QStringLiteral("0.25"));
     QVERIFY(world_->messages.messages().isEmpty());
@@ -303,7 +306,8 @@ void tst_JitterPlot::bandsAreCopiedAndSavedAsCsv()
     const QString rows = QStringLiteral("1,0,0.25,1,0,0,0\r\n1,0,0.25,3,1,0,1\r\n"
                                         "2,0.75,1,2,0,1,1\r\n2,0.75,1,4,1,1,0\r\n");
     press(QStringLiteral("CopyBands"));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString(heading + rows).replace(QLatin1Char(','), QLatin1Char('\t')));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString(heading + rows).replace(QLatin1Char(','), QLatin1Char('\t')));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bands.csv"));
@@ -330,7 +334,8 @@ void tst_JitterPlot::refusedBandsLoseNothing_data()
     QTest::addColumn<QString>("gap");
     QTest::addColumn<bool>("changeActivities");
     QTest::addColumn<QString>("message");
-    QTest::newRow("negative width") << QStringLiteral("-0.1") << false << QStringLiteral("is not a gap width");
+    QTest::newRow("negative width") << QStringLiteral("-0.1") << false
+                                    << QStringLiteral("is not a gap width");
     QTest::newRow("letters") << QStringLiteral("wide") << false << QStringLiteral("is not a gap width");
     QTest::newRow("activities changed since the plot")
         << QStringLiteral("0.25") << true << QStringLiteral("have changed since this plot was drawn");
@@ -384,10 +389,11 @@ void tst_JitterPlot::plotIsSavedAsPicture()
     world_->files.setSaveAnswer(folder.filePath(name));
     press(QStringLiteral("SavePicture"));
     QVERIFY(world_->messages.messages().isEmpty());
-    const QString path = folder.filePath(name.contains(QLatin1Char('.')) ? name.toLower() : name + QStringLiteral(".png"));
+    const QString path =
+        folder.filePath(name.contains(QLatin1Char('.')) ? name.toLower() : name + QStringLiteral(".png"));
     if (name.endsWith(QStringLiteral(".PDF"))) QVERIFY(QFile::rename(folder.filePath(name), path));
-    const QString problem =
-        savedPictureProblem(path, canvas()->size(), QStringLiteral("Jittered Density Plot Of Hidden Unit 2 Activities"));
+    const QString problem = savedPictureProblem(
+        path, canvas()->size(), QStringLiteral("Jittered Density Plot Of Hidden Unit 2 Activities"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

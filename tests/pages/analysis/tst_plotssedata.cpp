@@ -376,8 +376,9 @@ void tst_PlotSSEdata::chartIsSavedAsPicture()
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("SavePicture")), Qt::LeftButton);
     QVERIFY(world_->messages.messages().isEmpty());
     const QSize shown = page->findChild<QChartView*>(QStringLiteral("SSEgraph"))->viewport()->size();
-    const QString problem = savedPictureProblem(folder.filePath(name), shown,
-                                                QStringLiteral("Total Sum Of Squared Error As A Function Of Training Sweeps"));
+    const QString problem =
+        savedPictureProblem(folder.filePath(name), shown,
+                            QStringLiteral("Total Sum Of Squared Error As A Function Of Training Sweeps"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
