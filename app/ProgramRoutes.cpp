@@ -10,6 +10,7 @@
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
 #include "SaveResults.h"
+#include "SurfacePage.h"
 #include "TestMultilayer.h"
 #include "WeightPicture.h"
 #include "WeightStart.h"
@@ -81,6 +82,9 @@ void ProgramRoutes::openPicture(PictureItem item)
     switch (item) {
     case PictureItem::Weights:
         openOnce<WeightPicture>();
+        break;
+    case PictureItem::DecisionSurface:
+        openOnce<SurfacePage>();
         break;
     }
 }

@@ -13,7 +13,7 @@ enum class StartRange { Weights, Thresholds };
 enum class AnalysisItem { Probe, Workbook, TextSummary, SSEPlot, JitterPlots };
 
 // The pictures of a trained network opened beside the analysis list.
-enum class PictureItem { Weights };
+enum class PictureItem { Weights, DecisionSurface };
 
 class PageRoutes {
 public:

@@ -93,6 +93,8 @@ void TestMultilayer::createControls()
     orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
     // Pictures of the network, beside the lists rather than in them.
+    decisionSurface_ =
+        makeButton(page, QStringLiteral("DecisionSurfaceButton"), QStringLiteral("Decision Surface..."));
     weightPicture_ =
         makeButton(page, QStringLiteral("WeightPictureButton"), QStringLiteral("Weight Picture..."));
     excelProgressBar_ = new QProgressBar(page);
@@ -111,6 +113,8 @@ void TestMultilayer::createControls()
         });
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
+    connect(decisionSurface_, &QPushButton::clicked, this,
+            [this] { routes().openPicture(PictureItem::DecisionSurface); });
     connect(weightPicture_, &QPushButton::clicked, this,
             [this] { routes().openPicture(PictureItem::Weights); });
 }
@@ -131,6 +135,7 @@ void TestMultilayer::createLayout()
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);
+    bottom->addWidget(decisionSurface_);
     bottom->addWidget(weightPicture_);
     page->addLayout(bottom);
     page->addSpacing(12);

@@ -4,9 +4,11 @@
 // with Python's struct module).
 
 #include "ActivityBands.h"
+#include "DecisionSurface.h"
 #include "JitterDrawing.h"
 #include "NetworkState.h"
 #include "ProbeText.h"
+#include "PublicStuff.h"
 #include "SSEChartData.h"
 #include "WeightSquares.h"
 
@@ -492,6 +494,85 @@ TEST(WeightSquares, SideOfZeroNetworksAndValuesThatAreNoNumbers)
     EXPECT_EQ(SquareSide(-9, 9), 1);
     EXPECT_EQ(SquareSide(std::numeric_limits<double>::quiet_NaN(), 1), 1);
     EXPECT_EQ(SquareSide(-std::numeric_limits<double>::infinity(), 1), 1);
+}
+
+// The exclusive-or network of HandSetWeights' sizes less direct connections,
+// with four patterns on the corners of the unit square.
+NetworkState XorWithHandSetWeights()
+{
+    NetworkState state = HandSetWeights();
+    state.DirectConnections = false;
+    state.NumPatterns = 4;
+    state.NumTargets = 4;
+    state.InputPatterns.Dimension(4, 2);
+    state.DesiredOutputs.Dimension(4, 1);
+    const double inputs[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (int p = 1; p <= 4; ++p) {
+        state.InputPatterns(p, 1) = inputs[p - 1][0];
+        state.InputPatterns(p, 2) = inputs[p - 1][1];
+        state.DesiredOutputs(p, 1) = (p == 2 || p == 3) ? 1 : 0;
+    }
+    state.HiddenResponses.Dimension(4, 2);
+    state.OutputResponses.Dimension(4, 1);
+    DimensionLayer(state.InputUnits, 2);
+    SetLayerUnitType(state, "IntDev", "Out");
+    SetLayerUnitType(state, "IntDev", "Hidden");
+    return state;
+}
+
+// Every grid point against PresentPattern on pattern 1 set to that point, and
+// the corners against the responses the post-training page measures.
+TEST(DecisionSurface, GridPointsArePresentPatternsResponses)
+{
+    NetworkState state = XorWithHandSetWeights();
+    const SurfaceChoice choice{1, 1, 2, 3, 5};
+    const Surface surface = EvaluateSurface(state, choice);
+    ASSERT_FALSE(surface.fault);
+    ASSERT_EQ(surface.columns, 5);
+    ASSERT_EQ(surface.rows, 5);
+    const double grid[5] = {0, 0.25, 0.5, 0.75, 1};
+    NetworkState probe = state;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column) {
+            probe.InputPatterns(1, 1) = grid[column];
+            probe.InputPatterns(1, 2) = grid[row];
+            ASSERT_FALSE(PresentPattern(probe, 1));
+            EXPECT_EQ(surface.At(column, row), probe.OutputUnits[1].Activity) << column << ", " << row;
+        }
+    ASSERT_FALSE(MeasureResponses(state));
+    EXPECT_EQ(surface.At(0, 0), state.OutputResponses(1, 1));
+    EXPECT_EQ(surface.At(0, 4), state.OutputResponses(2, 1));
+    EXPECT_EQ(surface.At(4, 0), state.OutputResponses(3, 1));
+    EXPECT_EQ(surface.At(4, 4), state.OutputResponses(4, 1));
+    // The state's own patterns are untouched.
+    EXPECT_EQ(state.InputPatterns(3, 1), 1);
+    EXPECT_EQ(state.InputPatterns(3, 2), 0);
+}
+
+// A curve over input 2 with input 1 held at pattern 3's value, 1.
+TEST(DecisionSurface, CurveHoldsTheOtherInputsAtThePatternsValues)
+{
+    NetworkState state = XorWithHandSetWeights();
+    const Surface curve = EvaluateSurface(state, SurfaceChoice{1, 2, 0, 3, 3});
+    ASSERT_EQ(curve.rows, 1);
+    ASSERT_EQ(curve.columns, 3);
+    ASSERT_FALSE(MeasureResponses(state));
+    EXPECT_EQ(curve.At(0, 0), state.OutputResponses(3, 1));   // (1, 0)
+    EXPECT_EQ(curve.At(2, 0), state.OutputResponses(4, 1));   // (1, 1)
+}
+
+TEST(DecisionSurface, RangesAndHitLevels)
+{
+    NetworkState state = XorWithHandSetWeights();
+    EXPECT_EQ(InputRange(state, 1).low, 0);
+    EXPECT_EQ(InputRange(state, 1).high, 1);
+    for (int p = 1; p <= 4; ++p) state.InputPatterns(p, 2) = 3;
+    EXPECT_EQ(InputRange(state, 2).low, 2.5);
+    EXPECT_EQ(InputRange(state, 2).high, 3.5);
+    state.HitCriterion = 0.0625;
+    EXPECT_EQ(HitLevels(state), (std::vector<double>{0.25, 0.75}));
+    state.HitCriterion = 0;
+    EXPECT_TRUE(HitLevels(state).empty());
 }
 
 }   // namespace

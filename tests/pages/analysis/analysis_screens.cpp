@@ -1,6 +1,6 @@
 // Shows one page opened from the post-training page after training the 8-3-8
 // encoder, for the README's pictures and for looking at a page alone (shared
-// screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... bands`, `... weights`, `... probe`,
+// screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... bands`, `... weights`, `... surface`, `... probe`,
 // `... report` or `... generalize`, with the examples folder's encoder838.net
 // as the second argument. The run is repeatable: the generator's seed is pinned.
 // A third argument names a file the page's "Save Picture..." writes (its
@@ -81,9 +81,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: tolvane_analysis_screens chart|jitter|bands|weights|probe|report|generalize "
-                     "ENCODER838.net [PICTURE]\n");
+        std::fprintf(
+            stderr,
+            "usage: tolvane_analysis_screens chart|jitter|bands|weights|surface|probe|report|generalize "
+            "ENCODER838.net [PICTURE]\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -105,6 +106,8 @@ int main(int argc, char* argv[])
             page->findChild<QLineEdit*>(QStringLiteral("PatternBox"))->setText(QString::fromLatin1(pattern));
             page->findChild<QPushButton*>(QStringLiteral("PatternOK"))->click();
         }
+    } else if (which == QStringLiteral("surface")) {
+        routes.openPicture(PictureItem::DecisionSurface);
     } else if (which == QStringLiteral("weights")) {
         routes.openPicture(PictureItem::Weights);
     } else if (which == QStringLiteral("report")) {

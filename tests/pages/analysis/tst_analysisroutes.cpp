@@ -5,11 +5,13 @@
 #include "JitterPlot.h"
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
+#include "SurfacePage.h"
 #include "TestMultilayer.h"
 #include "WeightCanvas.h"
 #include "WeightPicture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -29,6 +31,7 @@ private slots:
     void listItemsOpenTheirPages_data();
     void listItemsOpenTheirPages();
     void weightPictureOpensBesideTheListAndShowsExactValues();
+    void decisionSurfaceOpensBesideTheListAndFollowsTraining();
 
 private:
     std::unique_ptr<PageWorld> world_;
@@ -124,6 +127,43 @@ void tst_AnalysisRoutes::weightPictureOpensBesideTheListAndShowsExactValues()
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     QVERIFY(world_->messages.messages().isEmpty());
+}
+
+// The surface of the last choice is drawn again on activation, over the
+// weights as they are then; a choice the network has not is refused and
+// the drawn surface stays.
+void tst_AnalysisRoutes::decisionSurfaceOpensBesideTheListAndFollowsTraining()
+{
+    auto* post = world_->loadAndShow<TestMultilayer>();
+    clickOn(post->findChild<QPushButton*>(QStringLiteral("DecisionSurfaceButton")));
+    auto* page = world_->navigator.loadedPage<SurfacePage>();
+    QVERIFY(page != nullptr);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->surface().rows, page->choice().steps);   // two inputs: a map
+    const double before = page->surface().At(0, 0);
+    QCOMPARE(before, world_->state->OutputResponses(1, 1));   // pattern 1 at (0, 0)
+
+    world_->state->OutputUnits[1].Threshold += 1;
+    activateAgain(*world_);
+    QVERIFY(page->surface().At(0, 0) != before);
+    QCOMPARE(world_->state->InputPatterns(1, 1), 0.0);   // the patterns stay as they were
+
+    page->findChild<QLineEdit*>(QStringLiteral("YInputBox"))->setText(QStringLiteral("1"));
+    clickOn(page->findChild<QPushButton*>(QStringLiteral("DrawSurface")));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QCOMPARE(page->surface().rows, page->choice().steps);
+
+    page->findChild<QLineEdit*>(QStringLiteral("YInputBox"))->setText(QStringLiteral("0"));
+    clickOn(page->findChild<QPushButton*>(QStringLiteral("DrawSurface")));
+    QCOMPARE(page->surface().rows, 1);   // a curve over input 1
+
+    QTemporaryDir folder;
+    world_->files.setSaveAnswer(folder.filePath(QStringLiteral("surface.pdf")));
+    clickOn(page->findChild<QPushButton*>(QStringLiteral("SavePicture")));
+    const QString problem = savedPictureProblem(
+        folder.filePath(QStringLiteral("surface.pdf")),
+        page->findChild<QWidget*>(QStringLiteral("SurfaceCanvas"))->size(), QStringLiteral("Input 1"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(tst_AnalysisRoutes)
