@@ -11,7 +11,9 @@
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
 #include "SaveResults.h"
+#include "SurfacePage.h"
 #include "TestMultilayer.h"
+#include "WeightPicture.h"
 #include "WeightStart.h"
 
 namespace tolvane {
@@ -86,6 +88,18 @@ void ProgramRoutes::openAnalysis(AnalysisItem item)
         break;
     default:
         notAvailableYet();
+        break;
+    }
+}
+
+void ProgramRoutes::openPicture(PictureItem item)
+{
+    switch (item) {
+    case PictureItem::Weights:
+        openOnce<WeightPicture>();
+        break;
+    case PictureItem::DecisionSurface:
+        openOnce<SurfacePage>();
         break;
     }
 }

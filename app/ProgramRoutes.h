@@ -40,6 +40,7 @@ public:
     void openPostTraining() override;
     void openStartRange(StartRange which) override;
     void openAnalysis(AnalysisItem item) override;
+    void openPicture(PictureItem item) override;
     void openGeneralisation() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +45,12 @@ bool DesktopServicesFiles::openFile(const QString& path)
 {
     if (!DesktopHasApplicationFor(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString DesktopServicesFiles::chooseFileToSave(QWidget* parent, const QString& caption,
+                                               const QString& suggestedPath, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
 }   // namespace tolvane

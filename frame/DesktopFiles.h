@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace tolvane {
 
 class DesktopFiles {
@@ -20,6 +22,10 @@ public:
     // Opens the file in the desktop's default application for its kind; false
     // when there is none or it could not be started.
     virtual bool openFile(const QString& path) = 0;
+    // Asks where to save a file the user asked to save: a path, or empty when
+    // the user cancels. filter: the kinds offered, as a file dialog takes them.
+    virtual QString chooseFileToSave(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                                     const QString& filter) = 0;
 };
 
 // "Tolvane summaries" in the user's documents folder (or home folder), opened
@@ -28,6 +34,8 @@ class DesktopServicesFiles : public DesktopFiles {
 public:
     QString summaryFolder() const override;
     bool openFile(const QString& path) override;
+    QString chooseFileToSave(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                             const QString& filter) override;
 };
 
 }   // namespace tolvane

@@ -129,6 +129,7 @@ void JitterCanvas::Clear()
     retained_ = true;
     ops_.SetTopLeft(left_, top_);
     ops_.Clear();
+    bandMarks_.clear();
     if (!imageFitsWidget()) renderAll();
     image_.fill(Qt::white);
     update();
@@ -173,6 +174,57 @@ void JitterCanvas::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
                                                       QSizeF(event->rect().size()) * image_.devicePixelRatio()));
+    paintBandMarks(painter);
+}
+
+void JitterCanvas::paintPicture(QPainter& painter)
+{
+    if (!retained_) {
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), image_);
+    } else {
+        for (const DrawingOp& op : ops_.Ops()) {
+            if (op.kind == DrawingOp::Kind::Point)
+                painter.fillRect(QRectF(toWidget(op.x1, op.y1), QSizeF(1, 1)), Qt::black);
+            else
+                renderOp(painter, op);
+        }
+    }
+    paintBandMarks(painter);
+}
+
+void JitterCanvas::setBandMarks(std::vector<BandMark> marks)
+{
+    bandMarks_ = std::move(marks);
+    update();
+}
+
+// Just below the lowest dots (y 1000): a span per band, in two alternating
+// colours so that neighbours stay apart, at least three pixels wide so that
+// a band of one activity shows, numbered where the number fits above the
+// bottom edge (1060).
+void JitterCanvas::paintBandMarks(QPainter& painter) const
+{
+    if (bandMarks_.empty()) return;
+    const QColor colours[] = {QColor(0, 102, 204), QColor(230, 115, 0)};
+    QFont numberFont = font();
+    numberFont.setPointSizeF(7.5);
+    numberFont.setBold(false);
+    painter.setFont(numberFont);
+    const double top = toWidget(0, 1004).y() + 1;
+    const double bottom = top + 4;
+    const double edge = toWidget(0, 1060).y();
+    const bool numbersFit = edge - bottom >= painter.fontMetrics().height();
+    for (std::size_t b = 0; b < bandMarks_.size(); ++b) {
+        const double left = toWidget(1000 * bandMarks_[b].low, 0).x();
+        const double right = toWidget(1000 * bandMarks_[b].high, 0).x();
+        const double middle = (left + right) / 2;
+        const double half = std::max((right - left) / 2, 1.5);
+        painter.fillRect(QRectF(QPointF(middle - half, top), QPointF(middle + half, bottom)), colours[b % 2]);
+        if (!numbersFit) continue;
+        painter.setPen(colours[b % 2]);
+        painter.drawText(QRectF(QPointF(middle - 20, bottom), QPointF(middle + 20, edge)),
+                         Qt::AlignHCenter | Qt::AlignTop, QString::number(b + 1));
+    }
 }
 
 void JitterCanvas::resizeEvent(QResizeEvent* event)

@@ -38,6 +38,21 @@ public:
     // The image as drawn, at the widget's size times its pixel ratio.
     QImage image() const { return image_; }
 
+    // Band marks under the dots, one span per band from its lowest to its
+    // highest activity; drawn over the picture, so they come and go without
+    // touching the dots. A clear takes them away with the plot.
+    struct BandMark {
+        double low = 0;
+        double high = 0;
+    };
+    void setBandMarks(std::vector<BandMark> marks);
+    const std::vector<BandMark>& bandMarks() const { return bandMarks_; }
+
+    // Paints the plot as drawn at the widget's size, text and lines as such
+    // and every dot a one-pixel square, for saving as a file; once the list
+    // of steps has been given up, the image is painted instead.
+    void paintPicture(QPainter& painter);
+
     QSize sizeHint() const override;
 
 protected:
@@ -51,6 +66,7 @@ private:
     void drawOnImage(const DrawingOp& op);
     bool imageFitsWidget() const;
     QPointF toWidget(double x, double y) const;
+    void paintBandMarks(QPainter& painter) const;
 
     RecordingSurface ops_;
     bool retained_ = true;
@@ -59,6 +75,7 @@ private:
     double top_ = PlotTop;
     double textX_ = 0;
     double textY_ = 0;
+    std::vector<BandMark> bandMarks_;
 };
 
 }   // namespace tolvane

@@ -1,9 +1,11 @@
 #include "PlotSSEdata.h"
 
+#include "MessageService.h"
 #include "NetworkState.h"
 #include "NumberText.h"
 #include "PageControls.h"
 #include "PageNumbers.h"
+#include "PictureFile.h"
 #include "PrintService.h"
 #include "SSEChartData.h"
 
@@ -60,6 +62,8 @@ void PlotSSEdata::createControls()
     emptyNote_->hide();
     printThisGraph_ = makeButton(page, QStringLiteral("PrintThisGraph"), QStringLiteral("Print The Graph"));
     close_ = makeButton(page, QStringLiteral("CloseThisForm"), QStringLiteral("Exit This Page"));
+    savePicture_ = makeButton(page, QStringLiteral("SavePicture"), QStringLiteral("Save Picture..."));
+    savePicture_->setEnabled(services().files != nullptr);
     hint_ = makeLabel(page, QStringLiteral("Label1"),
                       QStringLiteral("To work with this graph electronically, return to the previous page and "
                                      "create an Excel spreadsheet.  The data used to create this graph is saved "
@@ -79,6 +83,7 @@ void PlotSSEdata::createLayout()
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(printThisGraph_);
     buttons->addStretch(1);
+    buttons->addWidget(savePicture_);
     buttons->addWidget(close_);
     page->addLayout(buttons);
     page->addWidget(hint_);
@@ -88,6 +93,7 @@ void PlotSSEdata::connectSignals()
 {
     connect(printThisGraph_, &QPushButton::clicked, this, &PlotSSEdata::printGraph);
     connect(close_, &QPushButton::clicked, this, &PlotSSEdata::unload);
+    connect(savePicture_, &QPushButton::clicked, this, &PlotSSEdata::savePicture);
 }
 
 void PlotSSEdata::onLoad() { buildChart(); }
@@ -207,6 +213,26 @@ void PlotSSEdata::printGraph()
     printout.printLine(QStringLiteral(" "));
     printout.paintPicture(fromClipboard, QPoint(0, 0));
     reportPrintOutcome(messages(), printing_.print(printout, this));
+}
+
+// The chart as shown, drawn through the scene so that its texts and bars
+// stay text and shapes in SVG and PDF.
+void PlotSSEdata::savePicture()
+{
+    if (services().files == nullptr) return;
+    if (sseGraph_->isHidden()) {
+        messages().messageBox(
+            QStringLiteral("There is no chart to save: no training sweeps have been recorded."));
+        return;
+    }
+    const QSize size = sseGraph_->viewport()->size();
+    const Picture picture{size,
+                          [this, size](QPainter& painter) {
+                              sseGraph_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                                                sseGraph_->viewport()->rect());
+                          },
+                          windowTitle()};
+    savePictureAs(this, *services().files, messages(), picture, QStringLiteral("sse-chart"));
 }
 
 }   // namespace tolvane

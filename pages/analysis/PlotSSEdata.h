@@ -41,6 +41,7 @@ private:
     void addBarAxes(const std::vector<std::string>& labels);
     void addValueAxis(const std::vector<double>& values);
     void printGraph();
+    void savePicture();
 
     NetworkState& state_;
     PrintService& printing_;
@@ -50,6 +51,7 @@ private:
     QLabel* emptyNote_ = nullptr;
     QPushButton* printThisGraph_ = nullptr;
     QPushButton* close_ = nullptr;
+    QPushButton* savePicture_ = nullptr;
     QLabel* hint_ = nullptr;
 };
 

@@ -12,6 +12,9 @@ enum class StartRange { Weights, Thresholds };
 // The ways of examining a trained network, in the post-training page's order.
 enum class AnalysisItem { Probe, Workbook, TextSummary, SSEPlot, JitterPlots };
 
+// The pictures of a trained network opened beside the analysis list.
+enum class PictureItem { Weights, DecisionSurface };
+
 class PageRoutes {
 public:
     virtual ~PageRoutes() = default;
@@ -27,6 +30,7 @@ public:
     // A start-range page already open is brought on top rather than opened twice.
     virtual void openStartRange(StartRange which) = 0;
     virtual void openAnalysis(AnalysisItem item) = 0;
+    virtual void openPicture(PictureItem item) = 0;
     // Testing the trained network on a new problem.
     virtual void openGeneralisation() = 0;
 

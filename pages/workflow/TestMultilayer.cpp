@@ -96,6 +96,11 @@ void TestMultilayer::createControls()
     continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
     orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
+    // Pictures of the network, beside the lists rather than in them.
+    decisionSurface_ =
+        makeButton(page, QStringLiteral("DecisionSurfaceButton"), QStringLiteral("Decision Surface..."));
+    weightPicture_ =
+        makeButton(page, QStringLiteral("WeightPictureButton"), QStringLiteral("Weight Picture..."));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
     excelProgressBar_->hide();
@@ -110,6 +115,10 @@ void TestMultilayer::createControls()
         list->installEventFilter(this);
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
+    connect(decisionSurface_, &QPushButton::clicked, this,
+            [this] { routes().openPicture(PictureItem::DecisionSurface); });
+    connect(weightPicture_, &QPushButton::clicked, this,
+            [this] { routes().openPicture(PictureItem::Weights); });
 }
 
 void TestMultilayer::createLayout()
@@ -128,6 +137,8 @@ void TestMultilayer::createLayout()
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);
+    bottom->addWidget(decisionSurface_);
+    bottom->addWidget(weightPicture_);
     page->addLayout(bottom);
     page->addSpacing(12);
     page->addWidget(excelProgressBar_);

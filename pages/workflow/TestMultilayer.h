@@ -55,6 +55,8 @@ private:
     QListWidget* continueList_ = nullptr;
     QLabel* orLabel_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QPushButton* decisionSurface_ = nullptr;
+    QPushButton* weightPicture_ = nullptr;
     QProgressBar* excelProgressBar_ = nullptr;
     QLabel* feedBackLabel_ = nullptr;
 };

@@ -3,14 +3,19 @@
 // positions are worked out by hand from the rules (single-precision products
 // with Python's struct module).
 
+#include "ActivityBands.h"
+#include "DecisionSurface.h"
 #include "JitterDrawing.h"
 #include "NetworkState.h"
 #include "ProbeText.h"
+#include "PublicStuff.h"
 #include "SSEChartData.h"
+#include "WeightSquares.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -317,6 +322,255 @@ TEST(Jitter, DarkenAddsTwentyFiveDotsPerPatternWithoutClearing)
     const std::vector<DrawingOp> second(added.end() - 100, added.end());
     for (std::size_t i = 0; i < second.size(); ++i)
         EXPECT_EQ(second[i].x1, (std::vector<double>{0, 1000, 250, 750})[i % 4]);
+}
+
+// Bands worked out by hand: sort, split where neighbours lie more than the
+// gap apart. Values are exact in binary, so a gap "at the width" is exactly it.
+struct BandCase {
+    const char* name;
+    std::vector<double> activities;
+    double gap;
+    std::vector<ActivityBand> bands;
+};
+
+void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
+
+class BandRuleTest : public testing::TestWithParam<BandCase> {};
+
+TEST_P(BandRuleTest, SplitsWhereNeighboursLieMoreThanTheGapApart)
+{
+    const BandCase& c = GetParam();
+    EXPECT_EQ(FindBands(c.activities, c.gap), c.bands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, BandRuleTest,
+    testing::Values(
+        BandCase{"NoPatterns", {}, 0.1, {}},
+        BandCase{"TiesWithNoGapAreOneBand", {0.5, 0.5, 0.5}, 0, {{0.5, 0.5, {1, 2, 3}}}},
+        BandCase{"CloseActivitiesAreOneBand", {0.25, 0.125, 0.375}, 0.125, {{0.125, 0.375, {1, 2, 3}}}},
+        BandCase{"EveryPatternItsOwnBand",
+                 {0.875, 0.125, 0.5},
+                 0.25,
+                 {{0.125, 0.125, {2}}, {0.5, 0.5, {3}}, {0.875, 0.875, {1}}}},
+        // 0.25 - 0 is the width itself: no split; 0.75 - 0.25 is more.
+        BandCase{"GapOfExactlyTheWidthDoesNotSplit",
+                 {0, 0.25, 0.75},
+                 0.25,
+                 {{0, 0.25, {1, 2}}, {0.75, 0.75, {3}}}},
+        BandCase{"GapJustOverTheWidthSplits",
+                 {0, std::nextafter(0.25, 1.0)},
+                 0.25,
+                 {{0, 0, {1}}, {std::nextafter(0.25, 1.0), std::nextafter(0.25, 1.0), {2}}}},
+        // Patterns inside a band by number, whatever their order of activity.
+        BandCase{"TiesSplitTogetherAndListByNumber",
+                 {0.5, 0, 0.5, 0, 0.0625},
+                 0.125,
+                 {{0, 0.0625, {2, 4, 5}}, {0.5, 0.5, {1, 3}}}},
+        BandCase{"NegativeWidthSplitsEvenTies", {0.5, 0.5}, -1, {{0.5, 0.5, {1}}, {0.5, 0.5, {2}}}}));
+
+TEST(Bands, DefaultGapIsATenthOfTheSpread)
+{
+    EXPECT_EQ(DefaultBandGap({}), 0);
+    EXPECT_EQ(DefaultBandGap({0.5, 0.5}), 0);
+    EXPECT_EQ(DefaultBandGap({0.75, 0.25, 0.5}), 0.05);
+    // Two clusters near 0 and 1 with a little spread inside each: two bands.
+    const std::vector<double> clusters{0.02, 0.97, 0.0, 1.0, 0.04, 0.95};
+    const std::vector<ActivityBand> bands = FindBands(clusters, DefaultBandGap(clusters));
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].patterns, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(bands[1].patterns, (std::vector<int>{2, 4, 6}));
+}
+
+TEST(Bands, TableListsEachPatternsInputsAndDesiredOutputs)
+{
+    NetworkState state;
+    state.NumInputs = 2;
+    state.NumOutputs = 1;
+    state.NumPatterns = 3;
+    state.InputPatterns.Dimension(3, 2);
+    state.DesiredOutputs.Dimension(3, 1);
+    const double inputs[3][2] = {{0, 1}, {1, 0.5}, {-2, 1e-7}};
+    for (int p = 1; p <= 3; ++p) {
+        state.InputPatterns(p, 1) = inputs[p - 1][0];
+        state.InputPatterns(p, 2) = inputs[p - 1][1];
+        state.DesiredOutputs(p, 1) = p == 2 ? 1 : 0;
+    }
+    const std::vector<ActivityBand> bands{{0.1, 0.2, {1, 3}}, {0.9, 0.9, {2}}};
+    const TextTable table = BandTable(bands, state);
+    const TextTable expected{{"Band", "From", "To", "Pattern", "Input 1", "Input 2", "Desired Output 1"},
+                             {"1", "0.1", "0.2", "1", "0", "1", "0"},
+                             {"1", "0.1", "0.2", "3", "-2", "1e-07", "0"},
+                             {"2", "0.9", "0.9", "2", "1", "0.5", "1"}};
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(JoinTable({{"a", "b"}, {"1", "2"}}, ','), "a,b\r\n1,2\r\n");
+    EXPECT_EQ(JoinTable({{"a", "b"}}, '\t'), "a\tb\r\n");
+}
+
+TEST(Bands, ExactTextReadsBackAsTheSameValue)
+{
+    for (const double value : {0.1, 1.0 / 3, 0.73105857863000490, 1e-300, -0.0, 1e300}) {
+        const std::string text = ExactText(value);
+        double back = 1;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(read.ptr, text.data() + text.size()) << text;
+        EXPECT_EQ(back, value) << text;
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+    }
+}
+
+// One output, two hidden units, two inputs, direct connections; values set
+// by hand, the largest size 4, so a square's side is sqrt(|v| / 4).
+NetworkState HandSetWeights()
+{
+    NetworkState state;
+    state.NumOutputs = 1;
+    state.NumHidden = 2;
+    state.NumInputs = 2;
+    state.DirectConnections = true;
+    DimensionLayer(state.OutputUnits, 1);
+    DimensionLayer(state.HiddenUnits, 2);
+    state.HiddenOutputWeights.Dimension(2, 1);
+    state.InputOutputWeights.Dimension(2, 1);
+    state.InputHiddenWeights.Dimension(2, 2);
+    state.OutputUnits[1].Threshold = -1;
+    state.HiddenOutputWeights(1, 1) = 4;
+    state.HiddenOutputWeights(2, 1) = -0.25;
+    state.InputOutputWeights(1, 1) = 0;
+    state.InputOutputWeights(2, 1) = 1;
+    state.HiddenUnits[1].Threshold = 0.5;
+    state.HiddenUnits[2].Threshold = -2;
+    state.InputHiddenWeights(1, 1) = 0.04;
+    state.InputHiddenWeights(1, 2) = -4;
+    state.InputHiddenWeights(2, 1) = 2.25;
+    state.InputHiddenWeights(2, 2) = 0.01;
+    return state;
+}
+
+TEST(WeightSquares, HandSetWeightsGiveTheirSquaresUnderTheReportsLabels)
+{
+    const std::vector<WeightTable> tables = WeightTables(HandSetWeights());
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[0].rowLabels, (std::vector<std::string>{"Bias", "HID 1", "HID 2"}));
+    EXPECT_EQ(tables[0].columnLabels, (std::vector<std::string>{"Out 1"}));
+    EXPECT_EQ(tables[1].rowLabels, (std::vector<std::string>{"Bias", "IN 1", "IN 2"}));
+    EXPECT_EQ(tables[2].rowLabels, (std::vector<std::string>{"Bias", "INP 1", "INP 2"}));
+    EXPECT_EQ(tables[2].columnLabels, (std::vector<std::string>{"Hid 1", "Hid 2"}));
+    // sqrt(1/4) = 0.5, sqrt(4/4) = 1, sqrt(0.25/4) = 0.25.
+    EXPECT_EQ(tables[0].squares,
+              (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 4, 1}, {2, 0, -0.25, 0.25}}));
+    EXPECT_EQ(tables[1].squares, (std::vector<WeightSquare>{{0, 0, -1, 0.5}, {1, 0, 0, 0}, {2, 0, 1, 0.5}}));
+    // sqrt(0.5/4), sqrt(2/4); sqrt(0.04/4) = 0.1, 1; sqrt(2.25/4) = 0.75, sqrt(0.01/4) = 0.05.
+    const std::vector<WeightSquare>& hidden = tables[2].squares;
+    ASSERT_EQ(hidden.size(), 6u);
+    const double sides[] = {std::sqrt(0.125), std::sqrt(0.5), 0.1, 1, 0.75, 0.05};
+    const double values[] = {0.5, -2, 0.04, -4, 2.25, 0.01};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(hidden[k].row, static_cast<int>(k / 2));
+        EXPECT_EQ(hidden[k].column, static_cast<int>(k % 2));
+        EXPECT_EQ(hidden[k].value, values[k]);
+        EXPECT_DOUBLE_EQ(hidden[k].side, sides[k]) << k;
+    }
+}
+
+TEST(WeightSquares, NoDirectTableWithoutDirectConnectionsNoHiddenTableWithoutHiddenUnits)
+{
+    NetworkState state = HandSetWeights();
+    state.DirectConnections = false;
+    EXPECT_EQ(WeightTables(state).size(), 2u);
+    state.NumHidden = 0;
+    const std::vector<WeightTable> tables = WeightTables(state);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rowLabels, (std::vector<std::string>{"Bias"}));
+    // The output threshold alone is the largest size: it fills its cell.
+    EXPECT_EQ(tables[0].squares, (std::vector<WeightSquare>{{0, 0, -1, 1}}));
+}
+
+TEST(WeightSquares, SideOfZeroNetworksAndValuesThatAreNoNumbers)
+{
+    EXPECT_EQ(SquareSide(0, 0), 0);
+    EXPECT_EQ(SquareSide(-9, 9), 1);
+    EXPECT_EQ(SquareSide(std::numeric_limits<double>::quiet_NaN(), 1), 1);
+    EXPECT_EQ(SquareSide(-std::numeric_limits<double>::infinity(), 1), 1);
+}
+
+// The exclusive-or network of HandSetWeights' sizes less direct connections,
+// with four patterns on the corners of the unit square.
+NetworkState XorWithHandSetWeights()
+{
+    NetworkState state = HandSetWeights();
+    state.DirectConnections = false;
+    state.NumPatterns = 4;
+    state.NumTargets = 4;
+    state.InputPatterns.Dimension(4, 2);
+    state.DesiredOutputs.Dimension(4, 1);
+    const double inputs[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (int p = 1; p <= 4; ++p) {
+        state.InputPatterns(p, 1) = inputs[p - 1][0];
+        state.InputPatterns(p, 2) = inputs[p - 1][1];
+        state.DesiredOutputs(p, 1) = (p == 2 || p == 3) ? 1 : 0;
+    }
+    state.HiddenResponses.Dimension(4, 2);
+    state.OutputResponses.Dimension(4, 1);
+    DimensionLayer(state.InputUnits, 2);
+    SetLayerUnitType(state, "IntDev", "Out");
+    SetLayerUnitType(state, "IntDev", "Hidden");
+    return state;
+}
+
+// Every grid point against PresentPattern on pattern 1 set to that point, and
+// the corners against the responses the post-training page measures.
+TEST(DecisionSurface, GridPointsArePresentPatternsResponses)
+{
+    NetworkState state = XorWithHandSetWeights();
+    const SurfaceChoice choice{1, 1, 2, 3, 5};
+    const Surface surface = EvaluateSurface(state, choice);
+    ASSERT_FALSE(surface.fault);
+    ASSERT_EQ(surface.columns, 5);
+    ASSERT_EQ(surface.rows, 5);
+    const double grid[5] = {0, 0.25, 0.5, 0.75, 1};
+    NetworkState probe = state;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column) {
+            probe.InputPatterns(1, 1) = grid[column];
+            probe.InputPatterns(1, 2) = grid[row];
+            ASSERT_FALSE(PresentPattern(probe, 1));
+            EXPECT_EQ(surface.At(column, row), probe.OutputUnits[1].Activity) << column << ", " << row;
+        }
+    ASSERT_FALSE(MeasureResponses(state));
+    EXPECT_EQ(surface.At(0, 0), state.OutputResponses(1, 1));
+    EXPECT_EQ(surface.At(0, 4), state.OutputResponses(2, 1));
+    EXPECT_EQ(surface.At(4, 0), state.OutputResponses(3, 1));
+    EXPECT_EQ(surface.At(4, 4), state.OutputResponses(4, 1));
+    // The state's own patterns are untouched.
+    EXPECT_EQ(state.InputPatterns(3, 1), 1);
+    EXPECT_EQ(state.InputPatterns(3, 2), 0);
+}
+
+// A curve over input 2 with input 1 held at pattern 3's value, 1.
+TEST(DecisionSurface, CurveHoldsTheOtherInputsAtThePatternsValues)
+{
+    NetworkState state = XorWithHandSetWeights();
+    const Surface curve = EvaluateSurface(state, SurfaceChoice{1, 2, 0, 3, 3});
+    ASSERT_EQ(curve.rows, 1);
+    ASSERT_EQ(curve.columns, 3);
+    ASSERT_FALSE(MeasureResponses(state));
+    EXPECT_EQ(curve.At(0, 0), state.OutputResponses(3, 1));   // (1, 0)
+    EXPECT_EQ(curve.At(2, 0), state.OutputResponses(4, 1));   // (1, 1)
+}
+
+TEST(DecisionSurface, RangesAndHitLevels)
+{
+    NetworkState state = XorWithHandSetWeights();
+    EXPECT_EQ(InputRange(state, 1).low, 0);
+    EXPECT_EQ(InputRange(state, 1).high, 1);
+    for (int p = 1; p <= 4; ++p) state.InputPatterns(p, 2) = 3;
+    EXPECT_EQ(InputRange(state, 2).low, 2.5);
+    EXPECT_EQ(InputRange(state, 2).high, 3.5);
+    state.HitCriterion = 0.0625;
+    EXPECT_EQ(HitLevels(state), (std::vector<double>{0.25, 0.75}));
+    state.HitCriterion = 0;
+    EXPECT_TRUE(HitLevels(state).empty());
 }
 
 }   // namespace

@@ -8,10 +8,13 @@
 #include "PrintService.h"
 #include "PublicStuff.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <vector>
 
 namespace analysistest {
@@ -105,6 +108,43 @@ inline int pdfPages(const QString& file)
     for (const QString& line : info.split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// What is wrong with a saved picture, empty when nothing: a PNG of the shown
+// size with something dark drawn on white; an SVG of that view box holding
+// the text; a one-page PDF of that size in points (96 pixels an inch) whose
+// text pdftotext finds.
+inline QString savedPictureProblem(const QString& path, QSize size, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return QStringLiteral("no file ") + path;
+    const QByteArray content = file.readAll();
+    if (path.endsWith(QStringLiteral(".png"))) {
+        const QImage image(path);
+        if (image.size() != size) return QStringLiteral("PNG of another size");
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 64) return {};
+        return QStringLiteral("nothing dark in the PNG");
+    }
+    if (path.endsWith(QStringLiteral(".svg"))) {
+        const QByteArray viewBox =
+            QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(size.width()).arg(size.height()).toUtf8();
+        if (!content.contains(viewBox)) return QStringLiteral("SVG without ") + QString::fromUtf8(viewBox);
+        if (!content.contains(text.toUtf8())) return QStringLiteral("SVG without the text");
+        return {};
+    }
+    if (pdfPages(path) != 1) return QStringLiteral("not a one-page PDF");
+    // The page's size in points, which the PDF writer rounds to whole points.
+    const QString info = popplerOutput(QStringLiteral("pdfinfo"), {path});
+    static const QRegularExpression pageSize(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const QRegularExpressionMatch found = pageSize.match(info);
+    if (!found.hasMatch() || std::abs(found.captured(1).toDouble() - size.width() * 0.75) > 1
+        || std::abs(found.captured(2).toDouble() - size.height() * 0.75) > 1)
+        return QStringLiteral("PDF page not %1 x %2 pts: ").arg(size.width() * 0.75).arg(size.height() * 0.75)
+            + info;
+    if (!pdfText(path).simplified().contains(text)) return QStringLiteral("PDF without the text");
+    return {};
 }
 
 }   // namespace analysistest

@@ -1,8 +1,10 @@
 // Shows one page opened from the post-training page after training the 8-3-8
 // encoder, for the README's pictures and for looking at a page alone (shared
-// screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... probe`,
+// screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... bands`, `... weights`, `... surface`, `... probe`,
 // `... report` or `... generalize`, with the examples folder's encoder838.net
 // as the second argument. The run is repeatable: the generator's seed is pinned.
+// A third argument names a file the page's "Save Picture..." writes (its
+// extension says PNG, SVG or PDF) once the page is shown.
 
 #include "FileLists.h"
 #include "Generalize.h"
@@ -14,6 +16,7 @@
 #include "SettingsCheck.h"
 #include "TrainingRun.h"
 
+#include "DesktopFiles.h"
 #include "DialogMessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +61,19 @@ bool TrainEncoder(NetworkState& state, const char* file)
     return !MeasureResponses(state);
 }
 
+// Answers every question of where to save with one path.
+class OnePathFiles : public DesktopServicesFiles {
+public:
+    explicit OnePathFiles(QString path) : path_(std::move(path)) {}
+    QString chooseFileToSave(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path_;
+    }
+
+private:
+    QString path_;
+};
+
 }   // namespace
 
 int main(int argc, char* argv[])
@@ -64,8 +81,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: tolvane_analysis_screens chart|jitter|probe|report|generalize ENCODER838.net\n");
+        std::fprintf(
+            stderr,
+            "usage: tolvane_analysis_screens chart|jitter|bands|weights|surface|probe|report|generalize "
+            "ENCODER838.net [PICTURE]\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -75,7 +94,8 @@ int main(int argc, char* argv[])
     }
     DialogMessageService messages;
     Navigator navigator;
-    ProgramRoutes routes(navigator, messages, *state);
+    OnePathFiles files(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    ProgramRoutes routes(navigator, messages, *state, &files);
     const QString which = QString::fromLocal8Bit(argv[1]);
     if (which == QStringLiteral("chart")) {
         routes.openAnalysis(AnalysisItem::SSEPlot);
@@ -86,6 +106,10 @@ int main(int argc, char* argv[])
             page->findChild<QLineEdit*>(QStringLiteral("PatternBox"))->setText(QString::fromLatin1(pattern));
             page->findChild<QPushButton*>(QStringLiteral("PatternOK"))->click();
         }
+    } else if (which == QStringLiteral("surface")) {
+        routes.openPicture(PictureItem::DecisionSurface);
+    } else if (which == QStringLiteral("weights")) {
+        routes.openPicture(PictureItem::Weights);
     } else if (which == QStringLiteral("report")) {
         routes.openAnalysis(AnalysisItem::TextSummary);
     } else if (which == QStringLiteral("generalize")) {
@@ -101,6 +125,15 @@ int main(int argc, char* argv[])
         auto* page = navigator.loadedPage<JitterPlot>();
         page->findChild<QPushButton*>(QStringLiteral("PatternOK"))->click();
         page->findChild<QPushButton*>(QStringLiteral("Darken"))->click();
+        if (which == QStringLiteral("bands"))
+            page->findChild<QPushButton*>(QStringLiteral("FindBands"))->click();
     }
+    if (argc > 3)
+        QTimer::singleShot(500, [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* save = window->findChild<QPushButton*>(QStringLiteral("SavePicture"));
+                    save && window->isVisible())
+                    save->click();
+        });
     return QApplication::exec();
 }

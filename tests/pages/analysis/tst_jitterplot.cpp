@@ -6,9 +6,15 @@
 #include "JitterPlot.h"
 #include "SpinButtons.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -33,12 +39,30 @@ private slots:
     void refusesTextThatIsNoHiddenUnit();
     void noHiddenUnitsNothingToPlot();
     void pictureSurvivesResizing();
+    void findBandsMarksAndListsTheBandsOfThePlottedUnit();
+    void emptyGapBoxSplitsAtATenthOfTheSpread();
+    void bandsAreCopiedAndSavedAsCsv();
+    void refusedBandsLoseNothing_data();
+    void refusedBandsLoseNothing();
+    void newPlotTakesTheBandsAway();
+    void plotIsSavedAsPicture_data();
+    void plotIsSavedAsPicture();
+    void pictureNameWithAnotherExtensionIsRefused();
 
 private:
     JitterPlot* page() { return world_->navigator.loadedPage<JitterPlot>(); }
     JitterCanvas* canvas() { return page()->findChild<JitterCanvas*>(QStringLiteral("MyJitter")); }
     void press(const QString& name) { QTest::mouseClick(page()->findChild<QPushButton*>(name), Qt::LeftButton); }
     void chooseUnit(const QString& text) { page()->findChild<QLineEdit*>(QStringLiteral("UnitBox"))->setText(text); }
+    void chooseGap(const QString& text)
+    {
+        page()->findChild<QLineEdit*>(QStringLiteral("BandGapBox"))->setText(text);
+    }
+    QTableWidget* bandList() { return page()->findChild<QTableWidget*>(QStringLiteral("BandList")); }
+    // The list's cells, row by row, as "band pattern" pairs.
+    QStringList bandsAndPatterns();
+    // Plots unit 2 (0, 1, 0.25, 0.75) and finds its bands split at gaps wider than `gap`.
+    void findBandsOfUnit2(const QString& gap);
     std::vector<DrawingOp> points();
 
     std::unique_ptr<PageWorld> world_;
@@ -215,6 +239,178 @@ void tst_JitterPlot::pictureSurvivesResizing()
     const QImage redrawn = canvas()->grab().toImage();
     QCOMPARE(redrawn.size(), canvas()->size() * canvas()->devicePixelRatioF());
     QVERIFY(darkPixelsNearMiddle(redrawn) > 0);
+}
+
+QStringList tst_JitterPlot::bandsAndPatterns()
+{
+    QStringList pairs;
+    for (int r = 0; r < bandList()->rowCount(); ++r)
+        pairs << bandList()->item(r, 0)->text() + QLatin1Char(' ') + bandList()->item(r, 3)->text();
+    return pairs;
+}
+
+void tst_JitterPlot::findBandsOfUnit2(const QString& gap)
+{
+    chooseUnit(QStringLiteral("2"));
+    press(QStringLiteral("PatternOK"));
+    chooseGap(gap);
+    press(QStringLiteral("FindBands"));
+}
+
+// Unit 2 sorted: 0 (p1), 0.25 (p3), 0.75 (p4), 1 (p2). With gaps wider than
+// 0.25 only 0.25..0.75 splits: bands 0..0.25 {1, 3} and 0.75..1 {2, 4}.
+void tst_JitterPlot::findBandsMarksAndListsTheBandsOfThePlottedUnit()
+{
+    QCOMPARE(page()->findChild<QPushButton*>(QStringLiteral("FindBands"))->text(),
+             QStringLiteral("Find Bands"));
+    QVERIFY(!page()->findChild<QWidget*>(QStringLiteral("BandPanel"))->isVisible());
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    QVERIFY(world_->messages.messages().isEmpty());
+    QVERIFY(page()->findChild<QWidget*>(QStringLiteral("BandPanel"))->isVisible());
+    const auto& marks = canvas()->bandMarks();
+    QCOMPARE(marks.size(), 2u);
+    QCOMPARE(marks[0].low, 0.0);
+    QCOMPARE(marks[0].high, 0.25);
+    QCOMPARE(marks[1].low, 0.75);
+    QCOMPARE(marks[1].high, 1.0);
+    QCOMPARE(bandsAndPatterns(), (QStringList{"1 1", "1 3", "2 2", "2 4"}));
+    // Pattern 3: inputs 1 0, desired output 1.
+    QCOMPARE(bandList()->item(1, 4)->text(), QStringLiteral("1"));
+    QCOMPARE(bandList()->item(1, 5)->text(), QStringLiteral("0"));
+    QCOMPARE(bandList()->item(1, 6)->text(), QStringLiteral("1"));
+    // The marks are drawn under the dots: the picture has colour there.
+    const QImage shown = canvas()->grab().toImage();
+    const int y = static_cast<int>((1016 + 500) / JitterCanvas::LogicalHeight * shown.height());
+    const int x = static_cast<int>((875 + 250) / JitterCanvas::LogicalWidth * shown.width());
+    QVERIFY(shown.pixelColor(x, y) != QColor(Qt::white));
+    QVERIFY(shown.pixelColor(x, y) != QColor(Qt::black));
+}
+
+// Spread 1: gaps wider than 0.1 split, and every gap of unit 2 is 0.25.
+void tst_JitterPlot::emptyGapBoxSplitsAtATenthOfTheSpread()
+{
+    findBandsOfUnit2(QString());
+    QCOMPARE(canvas()->bandMarks().size(), 4u);
+    QCOMPARE(bandsAndPatterns(), (QStringList{"1 1", "2 3", "3 4", "4 2"}));
+    // Unit 1: 0.5 for every pattern, one band of all four.
+    chooseUnit(QStringLiteral("1"));
+    press(QStringLiteral("PatternOK"));
+    press(QStringLiteral("FindBands"));
+    QCOMPARE(bandsAndPatterns(), (QStringList{"1 1", "1 2", "1 3", "1 4"}));
+}
+
+void tst_JitterPlot::bandsAreCopiedAndSavedAsCsv()
+{
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    const QString heading = QStringLiteral("Band,From,To,Pattern,Input 1,Input 2,Desired Output 1\r\n");
+    const QString rows = QStringLiteral("1,0,0.25,1,0,0,0\r\n1,0,0.25,3,1,0,1\r\n"
+                                        "2,0.75,1,2,0,1,1\r\n2,0.75,1,4,1,1,0\r\n");
+    press(QStringLiteral("CopyBands"));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString(heading + rows).replace(QLatin1Char(','), QLatin1Char('\t')));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bands.csv"));
+    world_->files.setSaveAnswer(path);
+    press(QStringLiteral("SaveBands"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), heading + rows);
+    QVERIFY(world_->files.saveQuestions().first().contains(QStringLiteral("bands-of-hidden-unit-2.csv")));
+
+    // Cancelled: nothing written. Unwritable: a message, and the list stays.
+    world_->files.setSaveAnswer(QString());
+    press(QStringLiteral("SaveBands"));
+    QVERIFY(world_->messages.messages().isEmpty());
+    world_->files.setSaveAnswer(folder.filePath(QStringLiteral("no such folder/bands.csv")));
+    press(QStringLiteral("SaveBands"));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY(world_->messages.messages().first().text.startsWith(QStringLiteral("The bands were not saved.")));
+    QCOMPARE(bandList()->rowCount(), 4);
+}
+
+void tst_JitterPlot::refusedBandsLoseNothing_data()
+{
+    QTest::addColumn<QString>("gap");
+    QTest::addColumn<bool>("changeActivities");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("negative width") << QStringLiteral("-0.1") << false
+                                    << QStringLiteral("is not a gap width");
+    QTest::newRow("letters") << QStringLiteral("wide") << false << QStringLiteral("is not a gap width");
+    QTest::newRow("activities changed since the plot")
+        << QStringLiteral("0.25") << true << QStringLiteral("have changed since this plot was drawn");
+}
+
+// A refusal says why and leaves the bands found before, list and marks.
+void tst_JitterPlot::refusedBandsLoseNothing()
+{
+    QFETCH(QString, gap);
+    QFETCH(bool, changeActivities);
+    QFETCH(QString, message);
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    if (changeActivities) world_->state->HiddenResponses(3, 2) = 0.5;
+    chooseGap(gap);
+    press(QStringLiteral("FindBands"));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY2(world_->messages.messages().first().text.contains(message),
+             qPrintable(world_->messages.messages().first().text));
+    QCOMPARE(bandsAndPatterns(), (QStringList{"1 1", "1 3", "2 2", "2 4"}));
+    QCOMPARE(canvas()->bandMarks().size(), 2u);
+}
+
+void tst_JitterPlot::newPlotTakesTheBandsAway()
+{
+    press(QStringLiteral("FindBands"));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY(world_->messages.messages().first().text.contains(QStringLiteral("Press Ok to draw one first")));
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    press(QStringLiteral("PatternOK"));
+    QVERIFY(canvas()->bandMarks().empty());
+    QVERIFY(!page()->findChild<QWidget*>(QStringLiteral("BandPanel"))->isVisible());
+}
+
+void tst_JitterPlot::plotIsSavedAsPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QStringLiteral("plot.png");
+    QTest::newRow("SVG") << QStringLiteral("plot.svg");
+    QTest::newRow("PDF") << QStringLiteral("plot.PDF");
+    QTest::newRow("no extension: PNG") << QStringLiteral("plot");
+}
+
+void tst_JitterPlot::plotIsSavedAsPicture()
+{
+    QFETCH(QString, name);
+    press(QStringLiteral("SavePicture"));
+    QVERIFY(world_->messages.messages().first().text.contains(QStringLiteral("no plot to save")));
+    world_->messages.clear();
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    QTemporaryDir folder;
+    world_->files.setSaveAnswer(folder.filePath(name));
+    press(QStringLiteral("SavePicture"));
+    QVERIFY(world_->messages.messages().isEmpty());
+    const QString path =
+        folder.filePath(name.contains(QLatin1Char('.')) ? name.toLower() : name + QStringLiteral(".png"));
+    if (name.endsWith(QStringLiteral(".PDF"))) QVERIFY(QFile::rename(folder.filePath(name), path));
+    const QString problem = savedPictureProblem(
+        path, canvas()->size(), QStringLiteral("Jittered Density Plot Of Hidden Unit 2 Activities"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_JitterPlot::pictureNameWithAnotherExtensionIsRefused()
+{
+    press(QStringLiteral("PatternOK"));
+    QTemporaryDir folder;
+    world_->files.setSaveAnswer(folder.filePath(QStringLiteral("plot.jpg")));
+    press(QStringLiteral("SavePicture"));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY(world_->messages.messages().first().text.contains(QStringLiteral(".png, .svg or .pdf")));
+    QVERIFY(QDir(folder.path()).isEmpty());
+    // A folder that does not exist: said, and nothing is left behind.
+    world_->files.setSaveAnswer(folder.filePath(QStringLiteral("missing/plot.png")));
+    press(QStringLiteral("SavePicture"));
+    QCOMPARE(world_->messages.messages().size(), 2);
+    QVERIFY(world_->messages.messages().last().text.startsWith(QStringLiteral("The picture was not saved.")));
 }
 
 QTEST_MAIN(tst_JitterPlot)

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -45,6 +46,8 @@ private slots:
     void builtOnceFromTheHistoryAtOpening();
     void printGoesThroughTheClipboard();
     void printingTwicePrintsTwoPages();
+    void chartIsSavedAsPicture_data();
+    void chartIsSavedAsPicture();
 
 private:
     PlotSSEdata* openChart();
@@ -352,6 +355,31 @@ void tst_PlotSSEdata::printingTwicePrintsTwoPages()
     QCOMPARE(printing_->files().size(), 2);
     for (const QString& file : printing_->files()) QCOMPARE(pdfPages(file), 1);
     QVERIFY(world_->messages.messages().isEmpty());
+}
+
+void tst_PlotSSEdata::chartIsSavedAsPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QStringLiteral("chart.png");
+    QTest::newRow("SVG") << QStringLiteral("chart.svg");
+    QTest::newRow("PDF") << QStringLiteral("chart.pdf");
+}
+
+// The chart's title stays text in SVG and PDF.
+void tst_PlotSSEdata::chartIsSavedAsPicture()
+{
+    QFETCH(QString, name);
+    setHistory(5);
+    PlotSSEdata* page = openChart();
+    QTemporaryDir folder;
+    world_->files.setSaveAnswer(folder.filePath(name));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("SavePicture")), Qt::LeftButton);
+    QVERIFY(world_->messages.messages().isEmpty());
+    const QSize shown = page->findChild<QChartView*>(QStringLiteral("SSEgraph"))->viewport()->size();
+    const QString problem =
+        savedPictureProblem(folder.filePath(name), shown,
+                            QStringLiteral("Total Sum Of Squared Error As A Function Of Training Sweeps"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(tst_PlotSSEdata)
