@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
+#include "NetworkFiles.h"
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
 #include "SaveResults.h"
@@ -76,6 +77,23 @@ void ProgramRoutes::openAnalysis(AnalysisItem item)
 }
 
 void ProgramRoutes::openGeneralisation() { openOnce<Generalize>(); }
+
+// Every page of the network before goes; the setup page is loaded before the
+// network is taken up (loading applies its defaults to the state) and then
+// shows the network's own settings.
+void ProgramRoutes::openSavedNetwork(const QString& path)
+{
+    std::optional<OpenedNetwork> opened = ReadNetworkToOpen(services_, path);
+    if (!opened) return;
+    auto& navigator = services_.navigator;
+    for (Page* page : navigator.loadedPages()) page->unload();
+    state_.FreshStart = false;
+    auto* setup = navigator.load<Multilayer>(services_, state_);
+    TakeUpSavedNetwork(state_, std::move(opened->Saved), std::move(opened->Patterns), opened->PatternPath);
+    setup->showOpenedNetwork();
+    setup->showPage();
+    openPostTraining();
+}
 
 void ProgramRoutes::notAvailableYet()
 {

@@ -41,6 +41,7 @@ public:
     void openStartRange(StartRange which) override;
     void openAnalysis(AnalysisItem item) override;
     void openGeneralisation() override;
+    void openSavedNetwork(const QString& path = {}) override;
 
 private:
     template <typename P>

@@ -1,7 +1,9 @@
 #include "DesktopFiles.h"
 
 #include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +46,17 @@ bool DesktopServicesFiles::openFile(const QString& path)
 {
     if (!DesktopHasApplicationFor(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// The dialogs belong to the window the user works in.
+QString DesktopServicesFiles::chooseFileToOpen(const QString& caption, const QString& start, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, start, filter);
+}
+
+QString DesktopServicesFiles::chooseFileToSave(const QString& caption, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
 }
 
 }   // namespace tolvane

@@ -20,6 +20,12 @@ public:
     // Opens the file in the desktop's default application for its kind; false
     // when there is none or it could not be started.
     virtual bool openFile(const QString& path) = 0;
+
+    // Asks the user for a file to open, or a file to save to, starting at
+    // start (a folder, or a file name in one); filter as Qt's file dialogs
+    // take it ("Saved networks (*.tolnet)"). Empty when the user cancels.
+    virtual QString chooseFileToOpen(const QString& caption, const QString& start, const QString& filter) = 0;
+    virtual QString chooseFileToSave(const QString& caption, const QString& start, const QString& filter) = 0;
 };
 
 // "Tolvane summaries" in the user's documents folder (or home folder), opened
@@ -28,6 +34,8 @@ class DesktopServicesFiles : public DesktopFiles {
 public:
     QString summaryFolder() const override;
     bool openFile(const QString& path) override;
+    QString chooseFileToOpen(const QString& caption, const QString& start, const QString& filter) override;
+    QString chooseFileToSave(const QString& caption, const QString& start, const QString& filter) override;
 };
 
 }   // namespace tolvane

@@ -59,6 +59,13 @@ public:
         return nullptr;
     }
     int loadedCount() const { return static_cast<int>(loaded_.size()); }
+    // Every loaded page, oldest first.
+    std::vector<Page*> loadedPages() const
+    {
+        std::vector<Page*> pages;
+        for (const auto& page : loaded_) pages.push_back(page.get());
+        return pages;
+    }
     // The page on top of those shown; null when none is shown.
     Page* activePage() const;
     bool hasEnded() const { return ended_; }

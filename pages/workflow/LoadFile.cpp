@@ -57,6 +57,7 @@ void LoadFile::createControls()
     nextPage_ = makeButton(page, QStringLiteral("NextPage"),
                            QStringLiteral("Go To Next Page To Set Training Parameters"));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
+    openNetwork_ = makeButton(page, QStringLiteral("OpenNetwork"), QStringLiteral("Open A Saved Network"));
 
     // Until a file is read there is nothing to show and nowhere to go.
     nextPage_->hide();
@@ -72,7 +73,11 @@ void LoadFile::createLayout()
     page->addSpacing(4);
     page->addLayout(makeFileListsLayout(*browser_), 1);
     page->addSpacing(12);
-    page->addLayout(makeInformationRow(information_.makeLayout(), nextPage_, exit_));
+    QHBoxLayout* information = makeInformationRow(information_.makeLayout(), nextPage_, exit_);
+    // Above the buttons' column, which keeps its two buttons at its foot.
+    if (auto* buttons = qobject_cast<QVBoxLayout*>(information->itemAt(information->count() - 1)->layout()))
+        buttons->insertWidget(0, openNetwork_);
+    page->addLayout(information);
 
     // The button appears in place when a file is read, as the information does.
     keepRoomWhenHidden(nextPage_);
@@ -83,6 +88,7 @@ void LoadFile::connectSignals()
     connect(browser_->fileList(), &FileList::fileDoubleClicked, this, &LoadFile::readFile);
     connect(nextPage_, &QPushButton::clicked, this, &LoadFile::goToNextPage);
     connect(exit_, &QPushButton::clicked, this, &LoadFile::endProgram);
+    connect(openNetwork_, &QPushButton::clicked, this, [this] { routes().openSavedNetwork(); });
 }
 
 // A refused file leaves the state as it was (the reader guarantees it), so the
@@ -102,6 +108,7 @@ void LoadFile::readFile(const QString& fileName)
         return;
     }
     state_.PatternFileName = fileName.toStdString();
+    state_.PatternFilePath = QFile::encodeName(path).toStdString();
     showFileInformation(fileName);
 }
 

@@ -4,6 +4,7 @@
 #include "DesktopFiles.h"
 #include "MessageService.h"
 #include "Navigator.h"
+#include "NetworkFiles.h"
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageRoutes.h"
@@ -92,6 +93,8 @@ void TestMultilayer::createControls()
     continueList_ = makeList(page, QStringLiteral("ContinueList"), GoOnItems);
     orLabel_ = makeLabel(page, QStringLiteral("Label1"), QStringLiteral("Or...."));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit Program"));
+    seedLabel_ = makeLabel(page, QStringLiteral("SeedLabel"), SeedText(state_));
+    saveNetwork_ = makeButton(page, QStringLiteral("SaveNetwork"), QStringLiteral("Save Network"));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
     excelProgressBar_->hide();
@@ -108,6 +111,7 @@ void TestMultilayer::createControls()
         });
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
+    connect(saveNetwork_, &QPushButton::clicked, this, &TestMultilayer::saveNetwork);
 }
 
 void TestMultilayer::createLayout()
@@ -126,6 +130,9 @@ void TestMultilayer::createLayout()
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);
+    bottom->addWidget(seedLabel_);
+    bottom->addSpacing(12);
+    bottom->addWidget(saveNetwork_);
     page->addLayout(bottom);
     page->addSpacing(12);
     page->addWidget(excelProgressBar_);
@@ -142,6 +149,7 @@ void TestMultilayer::onActivate()
 {
     // The window may be activated while a summary repaints between its steps.
     if (!buildingSummary_) computeResponses();
+    seedLabel_->setText(SeedText(state_));
 }
 
 // The same measurement the training run makes after every epoch, keeping each
@@ -263,7 +271,7 @@ void TestMultilayer::showSummaryProgress(int step)
 
 void TestMultilayer::setChoicesEnabled(bool enabled)
 {
-    for (QWidget* choice : std::initializer_list<QWidget*>{testList_, continueList_, exit_})
+    for (QWidget* choice : std::initializer_list<QWidget*>{testList_, continueList_, exit_, saveNetwork_})
         choice->setEnabled(enabled);
 }
 
@@ -292,6 +300,13 @@ void TestMultilayer::goOn(int item)
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         break;
     }
+}
+
+void TestMultilayer::saveNetwork()
+{
+    const QString path = SaveNetworkAs(services(), state_);
+    if (!path.isEmpty())
+        feedBackLabel_->setText(QStringLiteral("The network is saved as %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TestMultilayer::exitProgram()

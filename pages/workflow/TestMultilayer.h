@@ -3,7 +3,8 @@
 // time it is shown it presents every pattern to the trained network and keeps
 // the responses, hits and total SSE in the state, where the analysis pages and
 // the reports read them. Two lists offer ways to examine the network and ways
-// to go on; a list answers a double-click or Enter on an item.
+// to go on; a list answers a double-click or Enter on an item. Beside "Exit
+// Program" the page shows the network's seed and offers to save the network.
 
 #include "Page.h"
 
@@ -39,6 +40,7 @@ private:
     void setChoicesEnabled(bool enabled);
     void goOn(int item);
     void exitProgram();
+    void saveNetwork();
     static int selectedItem(const QListWidget* list);
 
     NetworkState& state_;
@@ -50,6 +52,8 @@ private:
     QListWidget* continueList_ = nullptr;
     QLabel* orLabel_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QLabel* seedLabel_ = nullptr;
+    QPushButton* saveNetwork_ = nullptr;
     QProgressBar* excelProgressBar_ = nullptr;
     QLabel* feedBackLabel_ = nullptr;
 };

@@ -1,10 +1,13 @@
 #pragma once
 // The desktop of tests: summaries go to a temporary folder (or one the test
 // names) and nothing is opened; every file the page asks to open is recorded
-// and the answer comes from the test.
+// and the answer comes from the test. The files a user would choose in a
+// file dialog come from a queue the test fills (empty: the user cancels), and
+// every question is recorded.
 
 #include "DesktopFiles.h"
 
+#include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,13 +22,38 @@ public:
         return opens_;
     }
 
+    QString chooseFileToOpen(const QString& caption, const QString& start, const QString&) override
+    {
+        return answer(caption, start);
+    }
+    QString chooseFileToSave(const QString& caption, const QString& start, const QString&) override
+    {
+        return answer(caption, start);
+    }
+
+    // The files the next dialogs answer with, in order.
+    void chooseFiles(const QStringList& paths)
+    {
+        for (const QString& path : paths) choices_.enqueue(path);
+    }
+    // Each dialog asked for: its caption and where it started.
+    const QList<QPair<QString, QString>>& asked() const { return asked_; }
+
     void setSummaryFolder(const QString& folder) { folder_ = folder; }
     // Whether the next files open; when not, the page must say where they are.
     void setOpens(bool opens) { opens_ = opens; }
     const QStringList& opened() const { return opened_; }
 
 private:
+    QString answer(const QString& caption, const QString& start)
+    {
+        asked_.append({caption, start});
+        return choices_.isEmpty() ? QString() : choices_.dequeue();
+    }
+
     QTemporaryDir directory_;
+    QQueue<QString> choices_;
+    QList<QPair<QString, QString>> asked_;
     QString folder_;
     bool opens_ = true;
     QStringList opened_;

@@ -1,7 +1,8 @@
 // Shows one page opened from the post-training page after training the 8-3-8
 // encoder, for the README's pictures and for looking at a page alone (shared
 // screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... probe`,
-// `... report` or `... generalize`, with the examples folder's encoder838.net
+// `... report` or `... generalize`, or the pages of the run itself, `... setup`
+// and `... posttraining`, with the examples folder's encoder838.net
 // as the second argument. The run is repeatable: the generator's seed is pinned.
 
 #include "FileLists.h"
@@ -65,7 +66,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: tolvane_analysis_screens chart|jitter|probe|report|generalize ENCODER838.net\n");
+                     "usage: tolvane_analysis_screens chart|jitter|probe|report|generalize|setup|posttraining "
+                     "ENCODER838.net\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -77,7 +79,12 @@ int main(int argc, char* argv[])
     Navigator navigator;
     ProgramRoutes routes(navigator, messages, *state);
     const QString which = QString::fromLocal8Bit(argv[1]);
-    if (which == QStringLiteral("chart")) {
+    if (which == QStringLiteral("setup")) {
+        routes.openSetup();
+    } else if (which == QStringLiteral("posttraining")) {
+        routes.openSetup();
+        routes.openPostTraining();
+    } else if (which == QStringLiteral("chart")) {
         routes.openAnalysis(AnalysisItem::SSEPlot);
     } else if (which == QStringLiteral("probe")) {
         routes.openAnalysis(AnalysisItem::Probe);
