@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
+#include "ProgramMenus.h"
 #include "NetworkFiles.h"
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
@@ -20,6 +21,9 @@ ProgramRoutes::ProgramRoutes(Navigator& navigator, MessageService& messages, Net
                              DesktopFiles* files)
     : services_{navigator, messages, this, files}, state_(state)
 {
+    // Every page the program loads carries its menus.
+    QObject::connect(&navigator, &Navigator::pageLoaded, &navigator,
+                     [this](Page* page) { InstallProgramMenus(*page, *this, state_); });
 }
 
 // The page of type P that is loaded, or a new one; shown on top either way.

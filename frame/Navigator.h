@@ -72,6 +72,8 @@ public:
 
 signals:
     void programEnded();
+    // A page was loaded: created and its load handler run.
+    void pageLoaded(tolvane::Page* page);
 
 private:
     void adopt(std::unique_ptr<Page> page);

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -34,7 +35,25 @@ PageRoutes& Page::routes() const
     return *services_.routes;
 }
 
-void Page::showPage() { navigator().show(this); }
+QMenuBar* Page::menuBar()
+{
+    if (menuBar_ != nullptr) return menuBar_;
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    layout()->setMenuBar(menuBar_);
+    return menuBar_;
+}
+
+// The bar's height is known once its menus are in it: the window grows by it
+// when it is first shown.
+void Page::showPage()
+{
+    if (menuBar_ != nullptr && !roomForMenuBar_) {
+        roomForMenuBar_ = true;
+        resize(width(), height() + menuBar_->sizeHint().height());
+    }
+    navigator().show(this);
+}
 
 void Page::hidePage() { navigator().hide(this); }
 

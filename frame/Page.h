@@ -27,6 +27,8 @@
 
 #include <QWidget>
 
+class QMenuBar;
+
 #include <cstdint>
 #include <functional>
 
@@ -62,6 +64,10 @@ public:
     PageFrame* frame() const { return frame_; }
     // The design-size surface on which the page places its controls.
     QWidget* content() const;
+
+    // The page's menu bar, above its frame: made on first use; when the page is
+    // first shown the window grows by the bar's height, so the frame keeps its room.
+    QMenuBar* menuBar();
 
     void showPage();
     void hidePage();
@@ -102,6 +108,8 @@ private:
 
     PageServices services_;
     PageFrame* frame_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    bool roomForMenuBar_ = false;
 };
 
 }   // namespace tolvane

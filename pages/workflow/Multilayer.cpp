@@ -89,6 +89,49 @@ Multilayer::Multilayer(const PageServices& services, NetworkState& state)
     createControls();
     createLayout();
     connectSignals();
+    describeControls();
+}
+
+// What each setting does, shown when the pointer rests on its control.
+void Multilayer::describeControls()
+{
+    struct Tip {
+        const char* control;
+        const char* text;
+    };
+    static constexpr Tip Tips[] = {
+        {"Frame1", "The kind of processing unit in each layer: logistic (sigmoid) integration devices, "
+                   "Gaussian value units, or one kind over the other."},
+        {"HiddenUnitsBox", "How many hidden units the network has; 0 leaves the outputs to the inputs "
+                           "(with direct connections) or to their thresholds alone."},
+        {"Picture2", "Whether every input also connects straight to every output."},
+        {"LRateBox", "The learning rate: how far each weight and threshold moves with every pattern."},
+        {"LRateSlider", "Sets the learning rate in hundredths."},
+        {"Frame6", "The range and sign of the random starting weights: 0 to 0.1 of either sign, or "
+                   "your own."},
+        {"Frame5", "The range and sign of the random starting thresholds: 0, or your own."},
+        {"Frame4", "Whether thresholds (biases and means) learn too or stay as they started."},
+        {"Frame3", "Present the patterns in a new random order every epoch, or always in file order."},
+        {"ConvergenceFrame", "When training ends: after a number of epochs, when every output is a hit, "
+                             "or whichever comes first."},
+        {"SweepsBox", "The epochs a run trains (the further epochs when continuing)."},
+        {"PrintSweepsBox", "Every how many epochs the boxes below show the run and the SSE history "
+                           "records a row."},
+        {"MinErrorBox", "An output is a hit when its squared error is below this."},
+        {"MinErrorSlider", "Sets the hit criterion in hundredths."},
+        {"StartTraining", "Draw new starting weights from a new seed and train."},
+        {"Continue", "Train the network in place further."},
+        {"TestRecall", "Measure every pattern and choose how to go on."},
+        {"RepeatSeedBox", "A seed shown earlier: the same seed, file and settings give the same run."},
+        {"RepeatRun", "Start afresh from the seed in the box beside."},
+        {"ResetStartWeights", "Put back the weights and thresholds this network started with; Continue "
+                              "Training then repeats its run."},
+        {"SeedLabel", "The seed of the network in place: it decides its starting weights and every "
+                      "epoch's order."},
+    };
+    for (const Tip& tip : Tips)
+        if (auto* control = content()->findChild<QWidget*>(QString::fromLatin1(tip.control)))
+            control->setToolTip(QString::fromLatin1(tip.text));
 }
 
 // --- Controls ----------------------------------------------------------------

@@ -126,6 +126,7 @@ private:
     void createRunControls(QWidget* page);
     void createLayout();
     void connectSignals();
+    void describeControls();
 
     void applyDefaults();
     void showStartSettings();
