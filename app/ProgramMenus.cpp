@@ -19,6 +19,14 @@ namespace tolvane {
 
 namespace {
 
+// The desktop's key for a standard action, or the usual one where the
+// platform names none (the offscreen platform names no key for Quit).
+QKeySequence StandardKey(QKeySequence::StandardKey key, const char* usual)
+{
+    const QKeySequence keys(key);
+    return keys.isEmpty() ? QKeySequence(QString::fromLatin1(usual)) : keys;
+}
+
 // The buttons of the pages that print, which the Print item presses.
 constexpr const char* PrintButtons[] = {"PrintResults", "PrintThisGraph"};
 
@@ -33,19 +41,19 @@ public:
     {
         QMenuBar* bar = page_.menuBar();
         QMenu* file = bar->addMenu(QStringLiteral("&File"));
-        add(file, QStringLiteral("&Open Pattern File..."), QKeySequence::Open, [this] { openPatternFile(); });
+        add(file, QStringLiteral("&Open Pattern File..."), StandardKey(QKeySequence::Open, "Ctrl+O"), [this] { openPatternFile(); });
         add(file, QStringLiteral("Open &Network..."), {}, [this] { routes_.openSavedNetwork(); });
-        QAction* save = add(file, QStringLiteral("&Save Network..."), QKeySequence::Save,
+        QAction* save = add(file, QStringLiteral("&Save Network..."), StandardKey(QKeySequence::Save, "Ctrl+S"),
                             [this] { SaveNetworkAs(routes_.services(), state_); });
         QAction* report = add(file, QStringLiteral("Save &Report..."), {},
                               [this] { routes_.openAnalysis(AnalysisItem::TextSummary); });
         QAction* print = nullptr;
         if (QPushButton* button = printButton())
-            print = add(file, QStringLiteral("&Print"), QKeySequence::Print, [button] {
+            print = add(file, QStringLiteral("&Print"), StandardKey(QKeySequence::Print, "Ctrl+P"), [button] {
                 if (button->isEnabled()) button->click();
             });
         file->addSeparator();
-        add(file, QStringLiteral("&Quit"), QKeySequence::Quit, [this] { page_.endProgram(); });
+        add(file, QStringLiteral("&Quit"), StandardKey(QKeySequence::Quit, "Ctrl+Q"), [this] { page_.endProgram(); });
         QObject::connect(file, &QMenu::aboutToShow, file, [this, save, report, print] {
             const bool idle = !running();
             for (QAction* action : file_) action->setEnabled(idle);
@@ -64,7 +72,7 @@ public:
         });
 
         QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-        add(help, QStringLiteral("Tolvane &Help"), QKeySequence::HelpContents, [this] { openHelp(); });
+        add(help, QStringLiteral("Tolvane &Help"), StandardKey(QKeySequence::HelpContents, "F1"), [this] { openHelp(); });
         add(help, QStringLiteral("&About Tolvane"), {}, [this] { about(); });
     }
 
