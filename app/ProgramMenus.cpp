@@ -1,14 +1,17 @@
 #include "ProgramMenus.h"
 
 #include "HelpPage.h"
+#include "LoadFile.h"
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
 #include "NetworkFiles.h"
+#include "ProgramMemory.h"
 #include "ProgramRoutes.h"
 #include "TestMultilayer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -43,6 +46,8 @@ public:
         QMenu* file = bar->addMenu(QStringLiteral("&File"));
         add(file, QStringLiteral("&Open Pattern File..."), StandardKey(QKeySequence::Open, "Ctrl+O"), [this] { openPatternFile(); });
         add(file, QStringLiteral("Open &Network..."), {}, [this] { routes_.openSavedNetwork(); });
+        QMenu* recentFiles = file->addMenu(QStringLiteral("Recent &Pattern Files"));
+        QMenu* recentNetworks = file->addMenu(QStringLiteral("Recent N&etworks"));
         QAction* save = add(file, QStringLiteral("&Save Network..."), StandardKey(QKeySequence::Save, "Ctrl+S"),
                             [this] { SaveNetworkAs(routes_.services(), state_); });
         QAction* report = add(file, QStringLiteral("Save &Report..."), {},
@@ -53,13 +58,25 @@ public:
                 if (button->isEnabled()) button->click();
             });
         file->addSeparator();
+        QAction* forget = add(file, QStringLiteral("&Forget Recent Files, Folders And Window Places"), {},
+                              [this] { forgetAll(); });
+        file->addSeparator();
         add(file, QStringLiteral("&Quit"), StandardKey(QKeySequence::Quit, "Ctrl+Q"), [this] { page_.endProgram(); });
-        QObject::connect(file, &QMenu::aboutToShow, file, [this, save, report, print] {
+        QObject::connect(file, &QMenu::aboutToShow, file, [this, save, report, print, forget] {
             const bool idle = !running();
             for (QAction* action : file_) action->setEnabled(idle);
             save->setEnabled(idle && hasNetwork());
             report->setEnabled(idle && navigator_.loadedPage<TestMultilayer>() != nullptr);
             if (print) print->setEnabled(idle && printButton()->isEnabled());
+            forget->setEnabled(idle && memory() != nullptr);
+        });
+        QObject::connect(recentFiles, &QMenu::aboutToShow, recentFiles, [this, recentFiles] {
+            fillRecent(recentFiles, memory() ? memory()->recentPatternFiles() : QStringList(),
+                       [this](const QString& path) { openRecentPatternFile(path); });
+        });
+        QObject::connect(recentNetworks, &QMenu::aboutToShow, recentNetworks, [this, recentNetworks] {
+            fillRecent(recentNetworks, memory() ? memory()->recentNetworks() : QStringList(),
+                       [this](const QString& path) { routes_.openSavedNetwork(path); });
         });
 
         QMenu* training = bar->addMenu(QStringLiteral("&Training"));
@@ -124,6 +141,33 @@ private:
     }
 
     bool hasNetwork() const { return state_.Start.Drawn || state_.EpochCount > 0; }
+
+    ProgramMemory* memory() const { return routes_.services().memory; }
+
+    // One item a file, newest first; none while a run goes on.
+    void fillRecent(QMenu* menu, const QStringList& paths, const std::function<void(const QString&)>& open)
+    {
+        menu->clear();
+        for (const QString& path : paths) {
+            QAction* action = menu->addAction(QDir::toNativeSeparators(path));
+            action->setEnabled(!running());
+            QObject::connect(action, &QAction::triggered, &page_, [this, path, open] {
+                if (!running()) open(path);
+            });
+        }
+        if (paths.isEmpty()) menu->addAction(QStringLiteral("(none)"))->setEnabled(false);
+    }
+
+    void openRecentPatternFile(const QString& path)
+    {
+        openPatternFile();
+        if (auto* load = qobject_cast<LoadFile*>(navigator_.activePage())) load->openFile(path);
+    }
+
+    void forgetAll()
+    {
+        if (memory() != nullptr) memory()->forget();
+    }
 
     // As "Train A New Network On A New Problem": the load page afresh, and the
     // pages of the network before closed.

@@ -2,8 +2,10 @@
 
 #include "Navigator.h"
 #include "PageFrame.h"
+#include "ProgramMemory.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
@@ -52,7 +54,26 @@ void Page::showPage()
         roomForMenuBar_ = true;
         resize(width(), height() + menuBar_->sizeHint().height());
     }
+    restorePlace();
     navigator().show(this);
+}
+
+// A page opens where its window was last, once per page.
+void Page::restorePlace()
+{
+    if (placeRestored_ || services_.memory == nullptr) return;
+    placeRestored_ = true;
+    if (auto geometry = services_.memory->geometry(QString::fromLatin1(metaObject()->className())))
+        restoreGeometry(*geometry);
+}
+
+// Every way a page leaves the screen (hidden, unloaded, closed, the program
+// ended) hides its window first.
+void Page::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (services_.memory != nullptr && !event->spontaneous())
+        services_.memory->rememberGeometry(QString::fromLatin1(metaObject()->className()), saveGeometry());
 }
 
 void Page::hidePage() { navigator().hide(this); }

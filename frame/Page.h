@@ -39,6 +39,7 @@ class MessageService;
 class Navigator;
 class PageFrame;
 class PageRoutes;
+class ProgramMemory;
 
 struct PageServices {
     Navigator& navigator;
@@ -48,6 +49,8 @@ struct PageServices {
     // The bytes the program may still fill, asked before a page reads a file
     // or builds a network; none: the page asks the system.
     std::function<std::uint64_t()> availableMemory = {};
+    // What the program remembers between sessions; none: nothing is remembered.
+    ProgramMemory* memory = nullptr;
 };
 
 class Page : public QWidget {
@@ -91,6 +94,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
     // Enter on a focused push button presses it, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
@@ -110,6 +114,8 @@ private:
     PageFrame* frame_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     bool roomForMenuBar_ = false;
+    bool placeRestored_ = false;
+    void restorePlace();
 };
 
 }   // namespace tolvane

@@ -9,10 +9,12 @@
 #include "PageMemory.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
+#include "ProgramMemory.h"
 #include "WorkflowText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +54,9 @@ void LoadFile::createControls()
     instruction_->setAlignment(Qt::AlignCenter);
 
     browser_ = makeFileBrowser(page, messages(), QStringLiteral("*.net"), 1);
+    // The lists open where the last pattern file was read, when it still exists.
+    if (services().memory != nullptr)
+        if (auto folder = services().memory->lastPatternFolder()) browser_->setPath(*folder);
     // It shows what was read; the counts are changed on the setup page.
     information_ = FileInformation(page, InformationCaptions);
     nextPage_ = makeButton(page, QStringLiteral("NextPage"),
@@ -109,7 +114,16 @@ void LoadFile::readFile(const QString& fileName)
     }
     state_.PatternFileName = fileName.toStdString();
     state_.PatternFilePath = QFile::encodeName(path).toStdString();
+    if (services().memory != nullptr) services().memory->rememberPatternFile(path);
     showFileInformation(fileName);
+}
+
+void LoadFile::openFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!browser_->setPath(file.absolutePath())) return;
+    browser_->fileList()->selectFile(file.fileName());
+    readFile(file.fileName());
 }
 
 void LoadFile::showFileInformation(const QString& fileName)

@@ -24,6 +24,9 @@ class LoadFile : public Page {
 public:
     LoadFile(const PageServices& services, NetworkState& state);
 
+    // Moves the lists to the file's folder and reads it, as a double-click on it does.
+    void openFile(const QString& path);
+
 private:
     void createControls();
     void createLayout();

@@ -5,6 +5,7 @@
 #include "Page.h"
 #include "PageMemory.h"
 #include "PatternFile.h"
+#include "ProgramMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,14 @@ const QString PatternFilter = QStringLiteral("Pattern files (*.net)");
 
 std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString Decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Where an open dialog starts: beside the last network, else the current folder.
+QString StartFolder(const PageServices& services)
+{
+    if (services.memory != nullptr && !services.memory->recentNetworks().isEmpty())
+        return QFileInfo(services.memory->recentNetworks().first()).absolutePath();
+    return QDir::currentPath();
+}
 
 // Where a save dialog starts: the pattern file's folder and name, as .tolnet.
 QString SuggestedName(const NetworkState& state)
@@ -94,13 +103,14 @@ QString SaveNetworkAs(const PageServices& services, const NetworkState& state)
                                      MessageIcon::Exclamation);
         return {};
     }
+    if (services.memory != nullptr) services.memory->rememberNetwork(path);
     return path;
 }
 
 std::optional<OpenedNetwork> ReadNetworkToOpen(const PageServices& services, QString path)
 {
     if (path.isEmpty() && services.files != nullptr)
-        path = services.files->chooseFileToOpen(QStringLiteral("Open Network"), QDir::currentPath(), NetworkFilter);
+        path = services.files->chooseFileToOpen(QStringLiteral("Open Network"), StartFolder(services), NetworkFilter);
     if (path.isEmpty()) return std::nullopt;
 
     NetworkFileResult read = ReadNetworkFile(Encoded(path));
@@ -128,6 +138,10 @@ std::optional<OpenedNetwork> ReadNetworkToOpen(const PageServices& services, QSt
     case PatternMatch::OtherShape:
         RefuseShape(services, record, TrainingSetOf(scratch), patternPath);
         return std::nullopt;
+    }
+    if (services.memory != nullptr) {
+        services.memory->rememberNetwork(path);
+        services.memory->rememberPatternFile(patternPath);
     }
     return OpenedNetwork{std::move(*read.Saved), std::move(TrainingSetOf(scratch)), Encoded(patternPath)};
 }

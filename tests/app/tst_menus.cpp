@@ -8,6 +8,8 @@
 #include "PageFrame.h"
 #include "PageTestSupport.h"
 #include "PatternFile.h"
+#include "ProgramMemory.h"
+#include "FileLists.h"
 #include "TestMultilayer.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -45,6 +48,9 @@ private slots:
     void aboutNamesTheVersionAndTheLicences();
     void trainingMenuPressesTheSetupPagesButtons();
     void escapeStopsARunAndNothingElseActsMeanwhile();
+    void theLoadPageOpensWhereTheLastFileWasRead();
+    void recentFilesReopenAndForgetClearsThem();
+    void aPageOpensWhereItsWindowWas();
 
 private:
     Page* open(const QString& kind);
@@ -240,6 +246,71 @@ void tst_Menus::escapeStopsARunAndNothingElseActsMeanwhile()
     QVERIFY(press(setup, QKeySequence(Qt::Key_Escape)));
     QTRY_VERIFY_WITH_TIMEOUT(!setup->trainingRunning(), 60000);
     QVERIFY(world_->state->EpochCount > 0);
+}
+
+void tst_Menus::theLoadPageOpensWhereTheLastFileWasRead()
+{
+    QTemporaryDir settings;
+    ProgramMemory memory(settings.filePath("Tolvane.ini"));
+    world_->routes.useProgramMemory(memory);
+    QDir(directory_->path()).mkdir("elsewhere");
+    writeFile(directory_->filePath("elsewhere"), "and.net", "1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0 0 0 1\n");
+    auto* load = qobject_cast<LoadFile*>(open("load"));
+    load->openFile(directory_->filePath("elsewhere/and.net"));
+    QCOMPARE(world_->state->PatternFileName, std::string("and.net"));
+    QCOMPARE(memory.lastPatternFolder(), std::optional<QString>(directory_->filePath("elsewhere")));
+    load->unload();
+    auto* again = qobject_cast<LoadFile*>(open("load"));
+    QCOMPARE(QDir(requireControl<FileList>(again, "File1")->path()), QDir(directory_->filePath("elsewhere")));
+}
+
+void tst_Menus::recentFilesReopenAndForgetClearsThem()
+{
+    QTemporaryDir settings;
+    ProgramMemory memory(settings.filePath("Tolvane.ini"));
+    world_->routes.useProgramMemory(memory);
+    Page* post = open("post-training");
+    const QString saved = directory_->filePath("xor.tolnet");
+    world_->files.chooseFiles({saved});
+    item(post, "Save Network...")->trigger();
+    QCOMPARE(memory.recentNetworks(), QStringList{saved});
+    memory.rememberPatternFile(directory_->filePath("xor.net"));
+
+    // The File menu lists them when it opens.
+    auto* bar = post->findChild<QMenuBar*>(QStringLiteral("MenuBar"));
+    QMenu* file = bar->actions().first()->menu();
+    QMenu* recentNetworks = nullptr;
+    for (QAction* action : file->actions())
+        if (action->text() == "Recent N&etworks") recentNetworks = action->menu();
+    QVERIFY(recentNetworks != nullptr);
+    emit recentNetworks->aboutToShow();
+    QCOMPARE(recentNetworks->actions().size(), 1);
+    recentNetworks->actions().first()->trigger();
+    destroyUnloadedPages();
+    QVERIFY(qobject_cast<TestMultilayer*>(world_->navigator.activePage()) != nullptr);
+    QCOMPARE(world_->state->EpochCount, 20);
+
+    Page* reopened = world_->navigator.activePage();
+    item(reopened, "Forget Recent Files, Folders And Window Places")->trigger();
+    QVERIFY(memory.recentNetworks().isEmpty());
+    QVERIFY(memory.recentPatternFiles().isEmpty());
+    QVERIFY(!memory.lastPatternFolder());
+}
+
+void tst_Menus::aPageOpensWhereItsWindowWas()
+{
+    QTemporaryDir settings;
+    ProgramMemory memory(settings.filePath("Tolvane.ini"));
+    world_->routes.useProgramMemory(memory);
+    Page* load = open("load");
+    QVERIFY(QTest::qWaitForWindowExposed(load));
+    QVERIFY(resizePage(load, load->size() + QSize(-60, -40)));
+    const QSize left = load->size();
+    load->unload();
+    QVERIFY(memory.geometry("tolvane::LoadFile"));
+    Page* again = open("load");
+    QVERIFY(QTest::qWaitForWindowExposed(again));
+    QCOMPARE(again->size(), left);
 }
 
 QTEST_MAIN(tst_Menus)
