@@ -7,8 +7,9 @@
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
-#include "ProgramMenus.h"
 #include "NetworkFiles.h"
+#include "NetworkState.h"
+#include "ProgramMenus.h"
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
 #include "SaveResults.h"
@@ -55,24 +56,38 @@ void ProgramRoutes::openStartRange(StartRange which)
         openOnce<BiasStart>();
 }
 
-// The workbook comes later.
-void ProgramRoutes::openAnalysis(AnalysisItem item)
+// An analysis page examines the network and problem it was opened for. One
+// still open from an earlier network or problem acts no more, so choosing it
+// again closes it and opens it afresh over the network as it stands; one of
+// the present network is brought on top.
+template <typename P, typename... Extra>
+void ProgramRoutes::openForCurrentNetwork(Extra&... extra)
 {
     auto& navigator = services_.navigator;
+    P* page = navigator.loadedPage<P>();
+    if (page != nullptr && page->openedFor() != GenerationOf(state_)) {
+        page->unload();
+        page = nullptr;
+    }
+    if (page == nullptr) page = navigator.load<P>(services_, state_, extra...);
+    page->showPage();
+}
+
+// The workbook is built on the post-training page itself.
+void ProgramRoutes::openAnalysis(AnalysisItem item)
+{
     switch (item) {
     case AnalysisItem::Probe:
-        if (auto* probe = navigator.loadedPage<ProbeNetwork>()) probe->showPage();
-        else navigator.load<ProbeNetwork>(services_, state_, *printing_)->showPage();
+        openForCurrentNetwork<ProbeNetwork>(*printing_);
         break;
     case AnalysisItem::SSEPlot:
-        if (auto* chart = navigator.loadedPage<PlotSSEdata>()) chart->showPage();
-        else navigator.load<PlotSSEdata>(services_, state_, *printing_)->showPage();
+        openForCurrentNetwork<PlotSSEdata>(*printing_);
         break;
     case AnalysisItem::JitterPlots:
-        openOnce<JitterPlot>();
+        openForCurrentNetwork<JitterPlot>();
         break;
     case AnalysisItem::TextSummary:
-        openOnce<SaveResults>();
+        openForCurrentNetwork<SaveResults>();
         break;
     default:
         notAvailableYet();

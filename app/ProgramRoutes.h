@@ -48,6 +48,8 @@ public:
 private:
     template <typename P>
     void openOnce();
+    template <typename P, typename... Extra>
+    void openForCurrentNetwork(Extra&... extra);
     void notAvailableYet();
 
     PageServices services_;

@@ -66,8 +66,55 @@ void RememberSummedAhead(NetworkState& state, int next);
 // weights and patterns as they are now; they can be used once.
 bool TakeSummedAhead(NetworkState& state, int p);
 
-// Debug builds check that the weight arrays match the sizes.
-void CheckShapes(const NetworkState& state);
+// The check every procedure that returns a fault makes once per call: the
+// layers, the weights and the pattern arrays have the shapes the sizes give,
+// every size lies in 0..MaxSize. A MismatchedSizes fault of `operation`
+// otherwise. Inlined, as it comes before every presentation: a handful of
+// comparisons folded into one branch.
+MaybeFault LocateShapeFault(const NetworkState& state, const char* operation);
+
+[[gnu::always_inline]] inline bool ShapesMatch(const NetworkState& state)
+{
+    const auto differs = [](const Array2D<double>& array, int rows, int columns) {
+        return (array.LastRow() != rows) | (array.LastColumn() != columns);
+    };
+    const auto layerDiffers = [](const Layer& layer, int units) {
+        return layer.size() != static_cast<std::size_t>(static_cast<unsigned>(units)) + 1;
+    };
+    const auto outside = [](int size) {
+        return static_cast<unsigned>(size) > static_cast<unsigned>(MaxSize);
+    };
+    const int inputs = state.NumInputs;
+    const int hidden = state.NumHidden;
+    const int outputs = state.NumOutputs;
+    const int patterns = state.NumPatterns;
+    const bool mismatch = outside(inputs) | outside(hidden) | outside(outputs) | outside(patterns)
+        | layerDiffers(state.InputUnits, inputs) | layerDiffers(state.HiddenUnits, hidden)
+        | layerDiffers(state.OutputUnits, outputs) | differs(state.InputHiddenWeights, inputs, hidden)
+        | differs(state.HiddenOutputWeights, hidden, outputs) | differs(state.InputPatterns, patterns, inputs)
+        | differs(state.DesiredOutputs, patterns, outputs)
+        | (state.DirectConnections && differs(state.InputOutputWeights, inputs, outputs));
+    return !mismatch;
+}
+
+[[gnu::always_inline]] inline MaybeFault ShapeFault(const NetworkState& state, const char* operation)
+{
+    if (ShapesMatch(state)) [[likely]]
+        return {};
+    return LocateShapeFault(state, operation);
+}
+
+// An IndexOutOfRange fault of `operation` for pattern p or a unit of `layer`.
+ArithmeticFault NoSuchPattern(const char* operation, int p);
+ArithmeticFault NoSuchUnit(const char* operation, FaultLayer layer, int unit);
+
+// The procedures of PublicStuff.h without their checks, for callers that made
+// them once for many calls.
+MaybeFault PresentPatternUnchecked(NetworkState& state, int p);
+MaybeFault TrainPatternUnchecked(NetworkState& state);
+MaybeFault TrainOutputUnitUnchecked(NetworkState& state, int k);
+MaybeFault BackpropagateErrorsUnchecked(NetworkState& state);
+MaybeFault TrainHiddenUnitUnchecked(NetworkState& state, int j);
 
 // Re-creates a working row for units 1..units (out of line: see above).
 void SizeWorkRow(Array2D<double>& row, int units);

@@ -9,10 +9,13 @@ namespace tolvane {
 
 MaybeFault TrainEpoch(NetworkState& state)
 {
+    if (auto fault = ShapeFault(state, "TrainEpoch")) return fault;
+    if (state.PatternOrder.size() != static_cast<std::size_t>(state.NumPatterns) + 1)
+        return ArithmeticFault{FaultKind::MismatchedSizes, "TrainEpoch", FaultLayer::None, 0, 0};
+    MarkNetworkChanged(state);
     SetPatternOrder(state);
     const int numPatterns = state.NumPatterns;
     if (numPatterns == 0) return {};
-    CheckShapes(state);
     // Learning a pattern and presenting the next one share the sweep over the
     // input-to-hidden weights when the network learns by rows.
     const FastPath path = ChooseFastPath(state);
@@ -20,7 +23,7 @@ MaybeFault TrainEpoch(NetworkState& state)
     const auto& order = state.PatternOrder;
 
     int p = order[1];
-    MaybeFault fault = PresentPattern(state, p);
+    MaybeFault fault = PresentPatternUnchecked(state, p);
     for (int slot = 1; !fault; ++slot) {
         const bool last = slot == numPatterns;
         if (fused && !last) {
@@ -32,10 +35,10 @@ MaybeFault TrainEpoch(NetworkState& state)
             fault = path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
             continue;
         }
-        fault = TrainPattern(state);
+        fault = TrainPatternUnchecked(state);
         if (fault || last) break;
         p = order[slot + 1];
-        fault = PresentPattern(state, p);
+        fault = PresentPatternUnchecked(state, p);
     }
     if (fault) fault->Pattern = p;
     return fault;
@@ -44,7 +47,7 @@ MaybeFault TrainEpoch(NetworkState& state)
 namespace {
 
 // Adds pattern p's hits and squared errors, as the units hold them after its
-// presentation; a total SSE that is no longer finite is a fault of `operation`.
+// presentation (the caller has checked the shapes); a total SSE that is no longer finite is a fault of `operation`.
 MaybeFault AddPatternScore(const NetworkState& state, int p, const char* operation, int& hits, double& sse)
 {
     hits += PatternHits(state);
@@ -59,7 +62,7 @@ MaybeFault AddPatternScore(const NetworkState& state, int p, const char* operati
 
 MaybeFault PresentAndScore(NetworkState& state, int p, const char* operation, int& hits, double& sse)
 {
-    if (auto fault = PresentPattern(state, p)) {
+    if (auto fault = PresentPatternUnchecked(state, p)) {
         fault->Pattern = p;
         return fault;
     }
@@ -70,7 +73,7 @@ MaybeFault PresentAndScore(NetworkState& state, int p, const char* operation, in
 
 MaybeFault MeasureNetwork(NetworkState& state)
 {
-    CheckShapes(state);
+    if (auto fault = ShapeFault(state, "MeasureNetwork")) return fault;
     int hits = 0;
     double sse = 0;
     int next = 1;
@@ -106,6 +109,7 @@ void SizeResponses(NetworkState& state)
 
 MaybeFault MeasureResponses(NetworkState& state)
 {
+    if (auto fault = ShapeFault(state, "MeasureResponses")) return fault;
     SizeResponses(state);
     int hits = 0;
     double sse = 0;

@@ -5,7 +5,7 @@
 #include "PublicStuff.h"
 #include "RowKernels.h"
 
-#include <cassert>
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
@@ -18,36 +18,67 @@ ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer lay
     return ArithmeticFault{kind, operation, layer, unit, 0};
 }
 
-std::string ArithmeticFault::Describe() const
+ArithmeticFault NoSuchPattern(const char* operation, int p)
 {
-    std::string text;
-    switch (Kind) {
+    return ArithmeticFault{FaultKind::IndexOutOfRange, operation, FaultLayer::None, 0, p};
+}
+
+ArithmeticFault NoSuchUnit(const char* operation, FaultLayer layer, int unit)
+{
+    return ArithmeticFault{FaultKind::IndexOutOfRange, operation, layer, unit, 0};
+}
+
+namespace {
+
+const char* KindText(FaultKind kind)
+{
+    switch (kind) {
     case FaultKind::Overflow:
-        text = "Overflow";
-        break;
+        return "Overflow";
     case FaultKind::DivisionByZero:
-        text = "Division by zero";
-        break;
+        return "Division by zero";
     case FaultKind::InvalidOperation:
-        text = "Invalid floating-point operation";
-        break;
+        return "Invalid floating-point operation";
+    case FaultKind::MismatchedSizes:
+        return "Mismatched sizes";
+    case FaultKind::IndexOutOfRange:
+        return "Index out of range";
     }
-    text += " in ";
-    text += Operation;
-    switch (Layer) {
+    return "Fault";
+}
+
+const char* LayerName(FaultLayer layer)
+{
+    switch (layer) {
     case FaultLayer::Input:
-        text += " at input unit " + std::to_string(Unit);
-        break;
+        return "input";
     case FaultLayer::Hidden:
-        text += " at hidden unit " + std::to_string(Unit);
-        break;
+        return "hidden";
     case FaultLayer::Output:
-        text += " at output unit " + std::to_string(Unit);
-        break;
+        return "output";
     case FaultLayer::None:
         break;
     }
-    if (Pattern > 0) text += " (pattern " + std::to_string(Pattern) + ")";
+    return "";
+}
+
+}   // namespace
+
+// A fault at a unit names it; mismatched sizes name their layer, or the
+// patterns; a pattern out of range is named whatever its number.
+std::string ArithmeticFault::Describe() const
+{
+    std::string text = KindText(Kind);
+    text += " in ";
+    text += Operation;
+    if (Kind == FaultKind::MismatchedSizes)
+        text += Layer == FaultLayer::None ? std::string(" in the patterns")
+                                          : std::string(" at the ") + LayerName(Layer) + " layer";
+    else if (Layer != FaultLayer::None)
+        text += std::string(" at ") + LayerName(Layer) + " unit " + std::to_string(Unit);
+    const bool patternNamed =
+        Pattern > 0 || (Kind == FaultKind::IndexOutOfRange && Layer == FaultLayer::None);
+    if (patternNamed) text += " (pattern " + std::to_string(Pattern) + ")";
     return text + ".";
 }
 
@@ -101,9 +132,13 @@ MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
 
 MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 {
-    if (layer == "Out") return ActivateRecord(state.OutputUnits[unit], FaultLayer::Output, unit);
-    if (layer == "Hid") return ActivateRecord(state.HiddenUnits[unit], FaultLayer::Hidden, unit);
-    return {};
+    const bool output = layer == "Out";
+    if (!output && layer != "Hid") return {};
+    if (auto fault = ShapeFault(state, "ActivateUnit")) return fault;
+    const FaultLayer named = output ? FaultLayer::Output : FaultLayer::Hidden;
+    const int units = output ? state.NumOutputs : state.NumHidden;
+    if (unit < 1 || unit > units) return NoSuchUnit("ActivateUnit", named, unit);
+    return ActivateRecord(output ? state.OutputUnits[unit] : state.HiddenUnits[unit], named, unit);
 }
 
 // ---------------------------------------------------------------- shared helpers
@@ -140,16 +175,56 @@ void SetInputActivities(NetworkState& state, int p)
     for (int k = 1; k <= state.NumOutputs; ++k) state.OutputUnits[k].NetInput = 0;
 }
 
-void CheckShapes(const NetworkState& state)
+// ---------------------------------------------------------------- shapes
+
+namespace {
+
+bool Differs(const Array2D<double>& array, int rows, int columns)
 {
-    assert(state.InputHiddenWeights.LastRow() == state.NumInputs);
-    assert(state.InputHiddenWeights.LastColumn() == state.NumHidden);
-    assert(state.HiddenOutputWeights.LastRow() == state.NumHidden);
-    assert(state.HiddenOutputWeights.LastColumn() == state.NumOutputs);
-    assert(!state.DirectConnections
-           || (state.InputOutputWeights.LastRow() == state.NumInputs
-               && state.InputOutputWeights.LastColumn() == state.NumOutputs));
-    (void)state;
+    return array.LastRow() != rows || array.LastColumn() != columns;
+}
+
+bool LayerDiffers(const Layer& layer, int units)
+{
+    return layer.size() != static_cast<std::size_t>(static_cast<unsigned>(units)) + 1;
+}
+
+bool Outside(int size) { return size < 0 || size > MaxSize; }
+
+}   // namespace
+
+// Looks in the order of the layers, inputs first, then at the patterns.
+MaybeFault LocateShapeFault(const NetworkState& state, const char* operation)
+{
+    const int inputs = state.NumInputs;
+    const int hidden = state.NumHidden;
+    const int outputs = state.NumOutputs;
+    const int patterns = state.NumPatterns;
+    const auto fault = [operation](FaultLayer layer) {
+        return ArithmeticFault{FaultKind::MismatchedSizes, operation, layer, 0, 0};
+    };
+    if (Outside(inputs) || LayerDiffers(state.InputUnits, inputs)) return fault(FaultLayer::Input);
+    if (Outside(hidden) || LayerDiffers(state.HiddenUnits, hidden)
+        || Differs(state.InputHiddenWeights, inputs, hidden))
+        return fault(FaultLayer::Hidden);
+    if (Outside(outputs) || LayerDiffers(state.OutputUnits, outputs)
+        || Differs(state.HiddenOutputWeights, hidden, outputs)
+        || (state.DirectConnections && Differs(state.InputOutputWeights, inputs, outputs)))
+        return fault(FaultLayer::Output);
+    if (Outside(patterns) || Differs(state.InputPatterns, patterns, inputs)
+        || Differs(state.DesiredOutputs, patterns, outputs))
+        return fault(FaultLayer::None);
+    return {};
+}
+
+MaybeFault CheckShapes(const NetworkState& state)
+{
+    if (auto fault = ShapeFault(state, "CheckShapes")) return fault;
+    if (Differs(state.OutputResponses, state.NumPatterns, state.NumOutputs))
+        return ArithmeticFault{FaultKind::MismatchedSizes, "CheckShapes", FaultLayer::Output, 0, 0};
+    if (Differs(state.HiddenResponses, state.NumPatterns, state.NumHidden))
+        return ArithmeticFault{FaultKind::MismatchedSizes, "CheckShapes", FaultLayer::Hidden, 0, 0};
+    return {};
 }
 
 void SizeWorkRow(Array2D<double>& row, int units) { row.Dimension(0, units); }
@@ -198,7 +273,13 @@ bool TakeSummedAhead(NetworkState& state, int p)
 
 MaybeFault PresentPattern(NetworkState& state, int p)
 {
-    CheckShapes(state);
+    if (auto fault = ShapeFault(state, "PresentPattern")) return fault;
+    if (p < 1 || p > state.NumPatterns) return NoSuchPattern("PresentPattern", p);
+    return PresentPatternUnchecked(state, p);
+}
+
+MaybeFault PresentPatternUnchecked(NetworkState& state, int p)
+{
     const FastPath path = ChooseFastPath(state);
     if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
     if (path.Way == Route::Rows) {
@@ -208,10 +289,21 @@ MaybeFault PresentPattern(NetworkState& state, int p)
     return path.Kernels->PresentByRows(state, p, path.Kinds);
 }
 
+// The scores read the output layer only, as far as it reaches.
+namespace {
+
+int ScoredOutputs(const NetworkState& state)
+{
+    return std::min(state.NumOutputs, static_cast<int>(state.OutputUnits.size()) - 1);
+}
+
+}   // namespace
+
 double PatternSSE(const NetworkState& state)
 {
     double sum = 0;
-    for (int k = 1; k <= state.NumOutputs; ++k) {
+    const int outputs = ScoredOutputs(state);
+    for (int k = 1; k <= outputs; ++k) {
         const double e = state.OutputUnits[k].ErrorTerm;
         sum += e * e;
     }
@@ -221,7 +313,8 @@ double PatternSSE(const NetworkState& state)
 int PatternHits(const NetworkState& state)
 {
     int hits = 0;
-    for (int k = 1; k <= state.NumOutputs; ++k) {
+    const int outputs = ScoredOutputs(state);
+    for (int k = 1; k <= outputs; ++k) {
         const double e = state.OutputUnits[k].ErrorTerm;
         if (e * e < state.HitCriterion) ++hits;
     }

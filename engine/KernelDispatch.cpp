@@ -18,24 +18,17 @@ namespace {
 
 struct Candidate {
     const KernelSet* Kernels;
-    bool (*Runnable)();
+    bool (*Runnable)(const ProcessorLevels&);
 };
 
-// Widest first. The levels are those the compiler's -march names use, so the
-// check covers every instruction a level's code may contain (BMI2, F16C, MOVBE
-// and the rest), and the operating system's support for the wide registers.
+// Widest first.
 const Candidate Candidates[] = {
-    {&KernelSet_x86_64_v4, [] { return __builtin_cpu_supports("x86-64-v4") != 0; }},
-    {&KernelSet_x86_64_v3, [] { return __builtin_cpu_supports("x86-64-v3") != 0; }},
-    {&KernelSet_x86_64, [] { return true; }},
+    {&KernelSet_x86_64_v4, [](const ProcessorLevels& processor) { return processor.X86_64_V4; }},
+    {&KernelSet_x86_64_v3, [](const ProcessorLevels& processor) { return processor.X86_64_V3; }},
+    {&KernelSet_x86_64, [](const ProcessorLevels&) { return true; }},
 };
 
-const KernelSet* Named(std::string_view level)
-{
-    for (const Candidate& candidate : Candidates)
-        if (candidate.Kernels->Level == level) return candidate.Runnable() ? candidate.Kernels : nullptr;
-    return nullptr;
-}
+const KernelSet* Named(std::string_view level) { return KernelSetToForce(level, ThisProcessor()); }
 
 // The most units a layer may have on the one-block path of any set.
 constexpr int MostOneBlockUnits = 8;
@@ -80,10 +73,10 @@ Dispatch DispatchFor(const KernelSet* kernels, bool forced)
 // benchmarks), else the widest the processor can run.
 Dispatch ChosenAtStart()
 {
-    __builtin_cpu_init();
-    if (const char* forced = std::getenv("TOLVANE_KERNELS"))
-        if (const KernelSet* kernels = Named(forced)) return DispatchFor(kernels, true);
-    return DispatchFor(RunnableKernelSets().front(), false);
+    const ProcessorLevels processor = ThisProcessor();
+    const char* forced = std::getenv("TOLVANE_KERNELS");
+    const KernelSet& kernels = StartingKernels(forced, processor);
+    return DispatchFor(&kernels, forced != nullptr && kernels.Level == forced);
 }
 
 [[gnu::always_inline]] inline Dispatch& Current()
@@ -116,13 +109,38 @@ bool UseLevel(std::string_view level, bool forced)
 
 const KernelSet& ActiveKernels() { return *Current().Kernels; }
 
-std::vector<const KernelSet*> RunnableKernelSets()
+ProcessorLevels ThisProcessor()
 {
+    // The levels are those the compiler's -march names use, so the check
+    // covers every instruction a level's code may contain (BMI2, F16C, MOVBE
+    // and the rest), and the operating system's support for the wide registers.
     __builtin_cpu_init();
+    return {__builtin_cpu_supports("x86-64-v3") != 0, __builtin_cpu_supports("x86-64-v4") != 0};
+}
+
+std::vector<const KernelSet*> RunnableKernelSets(const ProcessorLevels& processor)
+{
     std::vector<const KernelSet*> sets;
     for (const Candidate& candidate : Candidates)
-        if (candidate.Runnable()) sets.push_back(candidate.Kernels);
+        if (candidate.Runnable(processor)) sets.push_back(candidate.Kernels);
     return sets;
+}
+
+std::vector<const KernelSet*> RunnableKernelSets() { return RunnableKernelSets(ThisProcessor()); }
+
+const KernelSet* KernelSetToForce(std::string_view level, const ProcessorLevels& processor)
+{
+    for (const Candidate& candidate : Candidates)
+        if (candidate.Kernels->Level == level)
+            return candidate.Runnable(processor) ? candidate.Kernels : nullptr;
+    return nullptr;
+}
+
+const KernelSet& StartingKernels(const char* forced, const ProcessorLevels& processor)
+{
+    if (forced != nullptr)
+        if (const KernelSet* kernels = KernelSetToForce(forced, processor)) return *kernels;
+    return *RunnableKernelSets(processor).front();
 }
 
 bool ForceKernelLevel(std::string_view level) { return UseLevel(level, true); }

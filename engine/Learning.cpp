@@ -81,6 +81,14 @@ int FirstUnitWithBadWeight(const Array2D<double>& weights, int senders, int rece
 
 MaybeFault TrainOutputUnit(NetworkState& state, int k)
 {
+    if (auto fault = ShapeFault(state, "TrainOutputUnit")) return fault;
+    if (k < 1 || k > state.NumOutputs) return NoSuchUnit("TrainOutputUnit", FaultLayer::Output, k);
+    MarkNetworkChanged(state);
+    return TrainOutputUnitUnchecked(state, k);
+}
+
+MaybeFault TrainOutputUnitUnchecked(NetworkState& state, int k)
+{
     UnitRecord& unit = state.OutputUnits[k];
     if (unit.UnitType == UnitKind::None) return {};
     const UnitGain step = OutputGain(unit, state.LearningRate);
@@ -97,10 +105,17 @@ MaybeFault TrainOutputUnit(NetworkState& state, int k)
 
 void ClearHiddenErrors(NetworkState& state)
 {
-    for (int j = 1; j <= state.NumHidden; ++j) state.HiddenUnits[j].ErrorTerm = 0;
+    const int hidden = std::min(state.NumHidden, static_cast<int>(state.HiddenUnits.size()) - 1);
+    for (int j = 1; j <= hidden; ++j) state.HiddenUnits[j].ErrorTerm = 0;
 }
 
 MaybeFault BackpropagateErrors(NetworkState& state)
+{
+    if (auto fault = ShapeFault(state, "BackpropagateErrors")) return fault;
+    return BackpropagateErrorsUnchecked(state);
+}
+
+MaybeFault BackpropagateErrorsUnchecked(NetworkState& state)
 {
     for (int j = 1; j <= state.NumHidden; ++j) {
         UnitRecord& hidden = state.HiddenUnits[j];
@@ -113,6 +128,14 @@ MaybeFault BackpropagateErrors(NetworkState& state)
 }
 
 MaybeFault TrainHiddenUnit(NetworkState& state, int j)
+{
+    if (auto fault = ShapeFault(state, "TrainHiddenUnit")) return fault;
+    if (j < 1 || j > state.NumHidden) return NoSuchUnit("TrainHiddenUnit", FaultLayer::Hidden, j);
+    MarkNetworkChanged(state);
+    return TrainHiddenUnitUnchecked(state, j);
+}
+
+MaybeFault TrainHiddenUnitUnchecked(NetworkState& state, int j)
 {
     UnitRecord& unit = state.HiddenUnits[j];
     if (unit.UnitType == UnitKind::None) return {};
@@ -127,11 +150,11 @@ MaybeFault TrainHiddenUnit(NetworkState& state, int j)
 [[gnu::flatten]] MaybeFault TrainPatternUnitByUnit(NetworkState& state)
 {
     for (int k = 1; k <= state.NumOutputs; ++k)
-        if (auto fault = TrainOutputUnit(state, k)) return fault;
+        if (auto fault = TrainOutputUnitUnchecked(state, k)) return fault;
     ClearHiddenErrors(state);
-    if (auto fault = BackpropagateErrors(state)) return fault;
+    if (auto fault = BackpropagateErrorsUnchecked(state)) return fault;
     for (int j = 1; j <= state.NumHidden; ++j)
-        if (auto fault = TrainHiddenUnit(state, j)) return fault;
+        if (auto fault = TrainHiddenUnitUnchecked(state, j)) return fault;
     return {};
 }
 
@@ -189,7 +212,13 @@ MaybeFault FirstHiddenGainFault(const NetworkState& state)
 
 MaybeFault TrainPattern(NetworkState& state)
 {
-    CheckShapes(state);
+    if (auto fault = ShapeFault(state, "TrainPattern")) return fault;
+    MarkNetworkChanged(state);
+    return TrainPatternUnchecked(state);
+}
+
+MaybeFault TrainPatternUnchecked(NetworkState& state)
+{
     const FastPath path = ChooseFastPath(state);
     switch (path.Way) {
     case Route::OneBlock:

@@ -10,6 +10,8 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace tolvane {
@@ -23,16 +25,27 @@ std::uint64_t LayerBytes(std::int32_t units) { return (Count(units) + 1) * sizeo
 
 std::uint64_t PageBytes() { return static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)); }
 
-// The "MemAvailable:" line of /proc/meminfo, in bytes.
-std::optional<std::uint64_t> SystemAvailable()
+// The value after key in a file of "key value" lines (proc/meminfo, a
+// group's memory.stat).
+std::optional<std::uint64_t> ValueOf(const std::filesystem::path& file, std::string_view key)
 {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kilobytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:") return kilobytes * 1024;
+    std::ifstream lines(file);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::uint64_t value = 0;
+        if (fields >> name >> value && name == key) return value;
+    }
     return std::nullopt;
+}
+
+// The "MemAvailable:" line of proc/meminfo, in bytes.
+std::optional<std::uint64_t> SystemAvailable(const std::filesystem::path& root)
+{
+    const auto kilobytes = ValueOf(root / "proc/meminfo", "MemAvailable:");
+    if (!kilobytes) return std::nullopt;
+    return *kilobytes * 1024;
 }
 
 // Field index (0-based) of /proc/self/statm in bytes: 0 is the whole address
@@ -55,29 +68,90 @@ std::uint64_t LeftUnder(int resource, int statmField)
     return allowed > used ? allowed - used : 0;
 }
 
-std::optional<std::uint64_t> ReadNumber(const std::string& path)
+std::optional<std::uint64_t> ReadNumber(const std::filesystem::path& file)
 {
-    std::ifstream file(path);
+    std::ifstream text(file);
     std::uint64_t value = 0;
-    if (file >> value) return value;
+    if (text >> value) return value;
     return std::nullopt;   // missing, or "max"
 }
 
-// memory.max less memory.current of this process's control group (v2).
-std::uint64_t LeftInControlGroup()
+// The files of one hierarchy's memory controller.
+struct GroupFiles {
+    const char* Limit;
+    const char* Usage;
+    const char* InactiveFiles;   // the key in memory.stat
+};
+constexpr GroupFiles UnifiedFiles{"memory.max", "memory.current", "inactive_file"};
+constexpr GroupFiles MemoryHierarchyFiles{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                                          "total_inactive_file"};
+
+// What one group leaves under its own limit.
+std::uint64_t LeftInGroup(const std::filesystem::path& folder, const GroupFiles& files)
 {
-    std::ifstream cgroup("/proc/self/cgroup");
+    const auto limit = ReadNumber(folder / files.Limit);
+    if (!limit) return Unlimited;
+    const std::uint64_t usage = ReadNumber(folder / files.Usage).value_or(0);
+    const std::uint64_t cache = ValueOf(folder / "memory.stat", files.InactiveFiles).value_or(0);
+    const std::uint64_t used = usage > cache ? usage - cache : 0;
+    return *limit > used ? *limit - used : 0;
+}
+
+// The tightest of what the group at path (as proc/self/cgroup gives it) and
+// every group above it leave, in the hierarchy mounted at mount.
+std::uint64_t LeftInHierarchy(const std::filesystem::path& mount, const std::string& path,
+                              const GroupFiles& files)
+{
+    std::uint64_t left = LeftInGroup(mount, files);
+    const std::filesystem::path relative = std::filesystem::path(path).relative_path().lexically_normal();
+    std::filesystem::path folder = mount;
+    for (const std::filesystem::path& part : relative) {
+        if (part == "..") break;   // a group outside this namespace's view
+        folder /= part;
+        std::error_code missing;
+        if (!std::filesystem::is_directory(folder, missing)) break;
+        left = std::min(left, LeftInGroup(folder, files));
+    }
+    return left;
+}
+
+// Whether the controllers field of a proc/self/cgroup line ("cpu,memory")
+// names the memory controller.
+bool NamesMemory(std::string_view controllers)
+{
+    while (!controllers.empty()) {
+        const std::size_t comma = std::min(controllers.find(','), controllers.size());
+        if (controllers.substr(0, comma) == "memory") return true;
+        controllers.remove_prefix(std::min(comma + 1, controllers.size()));
+    }
+    return false;
+}
+
+// What this process's control groups leave, in the unified hierarchy (v2)
+// and in the memory hierarchy (v1), whichever the system has.
+std::uint64_t LeftInControlGroups(const std::filesystem::path& root)
+{
+    const std::filesystem::path groups = root / "sys/fs/cgroup";
+    std::error_code missing;
+    const std::filesystem::path unified =
+        std::filesystem::is_directory(groups / "unified", missing) ? groups / "unified" : groups;
+    std::uint64_t left = Unlimited;
+    std::ifstream cgroup(root / "proc/self/cgroup");
     std::string line;
     while (std::getline(cgroup, line)) {
-        if (!line.starts_with("0::")) continue;
-        const std::string directory = "/sys/fs/cgroup" + line.substr(3);
-        const auto max = ReadNumber(directory + "/memory.max");
-        const auto current = ReadNumber(directory + "/memory.current");
-        if (!max) return Unlimited;
-        const std::uint64_t used = current.value_or(0);
-        return *max > used ? *max - used : 0;
+        // hierarchy-ID:controllers:path
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string_view id = std::string_view(line).substr(0, first);
+        const std::string_view controllers = std::string_view(line).substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (id == "0" && controllers.empty())
+            left = std::min(left, LeftInHierarchy(unified, path, UnifiedFiles));
+        else if (NamesMemory(controllers))
+            left = std::min(left, LeftInHierarchy(groups / "memory", path, MemoryHierarchyFiles));
     }
-    return Unlimited;
+    return left;
 }
 
 DimensionOutcome TooLarge(std::uint64_t needed, std::uint64_t available)
@@ -146,13 +220,18 @@ std::uint64_t HiddenLayerBytes(const NetworkState& state, std::int32_t numHidden
         + Array2DBytes(numHidden, state.NumOutputs) + Array2DBytes(state.NumPatterns, numHidden);
 }
 
+std::uint64_t SystemMemoryLeft(const std::filesystem::path& root)
+{
+    const std::uint64_t system =
+        SystemAvailable(root).value_or(static_cast<std::uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * PageBytes());
+    return std::min(system, LeftInControlGroups(root));
+}
+
 std::uint64_t AvailableMemory()
 {
-    std::uint64_t available =
-        SystemAvailable().value_or(static_cast<std::uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * PageBytes());
+    std::uint64_t available = SystemMemoryLeft("/");
     available = std::min(available, LeftUnder(RLIMIT_AS, 0));
-    available = std::min(available, LeftUnder(RLIMIT_DATA, 5));
-    return std::min(available, LeftInControlGroup());
+    return std::min(available, LeftUnder(RLIMIT_DATA, 5));
 }
 
 std::string MemoryText(std::uint64_t bytes)
@@ -199,6 +278,7 @@ DimensionOutcome TryDimensionLayers(NetworkState& state, std::uint64_t bytesAvai
         state.OutputUnits = std::move(outputs);
         state.InputHiddenWeights = std::move(inputHidden);
         state.HiddenOutputWeights = std::move(hiddenOutput);
+        MarkNetworkChanged(state);
     });
 }
 
@@ -215,6 +295,7 @@ DimensionOutcome TryDimensionHiddenLayer(NetworkState& state, std::int32_t numHi
         state.InputHiddenWeights = std::move(inputHidden);
         state.HiddenOutputWeights = std::move(hiddenOutput);
         state.HiddenResponses = std::move(responses);
+        MarkNetworkChanged(state);
     });
 }
 
@@ -223,6 +304,7 @@ DimensionOutcome TryDimensionDirectConnections(NetworkState& state, std::uint64_
     const std::uint64_t needed = Array2DBytes(state.NumInputs, state.NumOutputs);
     return DimensionWithin(needed, bytesAvailable, [&state] {
         state.InputOutputWeights = NewArray(state.NumInputs, state.NumOutputs);
+        MarkNetworkChanged(state);
     });
 }
 

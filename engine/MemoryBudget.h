@@ -11,6 +11,7 @@
 #include "NetworkState.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace tolvane {
@@ -44,10 +45,28 @@ std::uint64_t NetworkBytes(const NetworkSizes& sizes);
 // units and the problem in the state.
 std::uint64_t HiddenLayerBytes(const NetworkState& state, std::int32_t numHidden);
 
-// Bytes this process may still allocate and touch: the system's available
-// memory (MemAvailable), lowered by the process's address-space and data
-// limits (RLIMIT_AS, RLIMIT_DATA) and its control group's memory limit.
+// Bytes this process may still allocate and touch: what the system and its
+// control groups leave (SystemMemoryLeft of "/"), lowered by the process's
+// address-space and data limits (RLIMIT_AS, RLIMIT_DATA).
 std::uint64_t AvailableMemory();
+
+// Bytes the system and this process's control groups leave available, read
+// from the files under root laid out as they lie under "/" (tests hand it a
+// folder of their own):
+// - proc/meminfo: MemAvailable (without it, the free physical pages);
+// - proc/self/cgroup: the process's group, "0::/path" in the unified (v2)
+//   hierarchy and "N:...memory...:/path" in the memory hierarchy (v1);
+// - v2, in sys/fs/cgroup (sys/fs/cgroup/unified beside v1): memory.max ("max"
+//   for none) less memory.current;
+// - v1, in sys/fs/cgroup/memory: memory.limit_in_bytes (a huge number for
+//   none) less memory.usage_in_bytes.
+// A limit set on a group above the process's holds for it too, so every group
+// from the process's up to the hierarchy's root counts, the tightest winning.
+// Usage counts the page cache, which the kernel gives back under pressure, so
+// the group's inactive file pages (memory.stat) are not counted as used. A
+// group whose folder is missing (a container whose own group is mounted as
+// the root) counts as the root.
+std::uint64_t SystemMemoryLeft(const std::filesystem::path& root);
 
 // A byte count for messages, in the largest unit that keeps it at least 1:
 // "512 bytes", "1.5 KB", "8.0 GB" (units of 1,024).

@@ -29,6 +29,7 @@ void DimensionLayer(Layer& layer, int units)
 
 void DimensionLayers(NetworkState& state)
 {
+    MarkNetworkChanged(state);
     DimensionLayer(state.InputUnits, state.NumInputs);
     DimensionLayer(state.HiddenUnits, state.NumHidden);
     DimensionLayer(state.OutputUnits, state.NumOutputs);
@@ -38,6 +39,7 @@ void DimensionLayers(NetworkState& state)
 
 void DimensionHiddenLayer(NetworkState& state)
 {
+    MarkNetworkChanged(state);
     DimensionLayer(state.HiddenUnits, state.NumHidden);
     state.InputHiddenWeights.Dimension(state.NumInputs, state.NumHidden);
     state.HiddenOutputWeights.Dimension(state.NumHidden, state.NumOutputs);
@@ -46,6 +48,7 @@ void DimensionHiddenLayer(NetworkState& state)
 
 void DimensionDirectConnections(NetworkState& state)
 {
+    MarkNetworkChanged(state);
     state.InputOutputWeights.Dimension(state.NumInputs, state.NumOutputs);
 }
 

@@ -14,6 +14,7 @@
 #include "RandomGenerator.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ namespace tolvane {
 
 // Every size is counted by 16-bit loops elsewhere in the program.
 inline constexpr int MaxSize = 32767;
+
+// A number no problem or network of this process has had before.
+inline std::uint64_t NewGeneration()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 inline constexpr int SSEHistoryRows = 2000;
 
 // Unit-type keys. A unit whose type is None (empty, as before the first run)
@@ -106,6 +114,10 @@ struct EngineWorkspace {
 // the rest. NetworkState holds the training set as its base, so every field
 // keeps its name there.
 struct TrainingSet {
+    // Tells this training set from every other the process has read: a new
+    // set gets a new number, a copy keeps it.
+    std::uint64_t ProblemGeneration = NewGeneration();
+
     // Sizes
     std::int32_t NumOutputs = 0;
     std::int32_t NumHidden = 0;
@@ -165,6 +177,11 @@ struct NetworkState : TrainingSet {
     std::array<SSEHistoryRow, SSEHistoryRows + 1> SSEHistory{};
     std::int16_t SSEHistoryCount = 0;
 
+    // Tells this network from the ones the state held before: a new number
+    // whenever its layers or weights are re-created, drawn or trained
+    // (MarkNetworkChanged).
+    std::uint64_t NetworkGeneration = NewGeneration();
+
     // The network's seed and where its sequence stands, and how it started.
     RandomGenerator Random;
     StartingDraw Start;
@@ -173,6 +190,25 @@ struct NetworkState : TrainingSet {
 
 inline TrainingSet& TrainingSetOf(NetworkState& state) { return state; }
 inline const TrainingSet& TrainingSetOf(const NetworkState& state) { return state; }
+
+// Which problem and which network the state holds. A page that shows what one
+// network does with one problem notes this when it opens: once either has
+// changed, what it would read belongs to another network or problem (other
+// sizes, other weights) and it must not act on it.
+struct StateGeneration {
+    std::uint64_t Problem = 0;
+    std::uint64_t Network = 0;
+    bool operator==(const StateGeneration&) const = default;
+};
+
+inline StateGeneration GenerationOf(const NetworkState& state)
+{
+    return {state.ProblemGeneration, state.NetworkGeneration};
+}
+
+// Whatever re-creates, draws or trains the layers and weights calls this: the
+// engine's procedures and the dimensioning below do.
+inline void MarkNetworkChanged(NetworkState& state) { state.NetworkGeneration = NewGeneration(); }
 
 // Dimensioning: each re-creates its arrays from the sizes in the state and
 // discards their previous contents. They check nothing: sizes that come from

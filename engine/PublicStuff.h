@@ -10,6 +10,14 @@
 // Floating-point overflow, division by zero and invalid operations are faults,
 // never silent infinities: an operation that meets one stops at once (the units
 // and weights updated so far keep their new values) and returns the fault.
+//
+// The state is shared by every page, so it may hold arrays of another problem
+// or network than its sizes describe (patterns read since the layers were
+// made). Every procedure that returns a fault first checks, once per call,
+// that the arrays it indexes have the shapes the sizes give and that the
+// pattern or unit asked for exists; when not it changes nothing and returns a
+// fault of kind MismatchedSizes or IndexOutOfRange. The procedures that
+// return no fault never reach past the arrays they are given.
 
 #include "NetworkState.h"
 
@@ -20,7 +28,13 @@
 
 namespace tolvane {
 
-enum class FaultKind { Overflow, DivisionByZero, InvalidOperation };
+enum class FaultKind {
+    Overflow,
+    DivisionByZero,
+    InvalidOperation,
+    MismatchedSizes,   // an array's shape is not the one the sizes give (Layer: where; None: the patterns)
+    IndexOutOfRange,   // no such pattern (Pattern) or unit (Layer and Unit)
+};
 enum class FaultLayer { None, Input, Hidden, Output };
 
 struct ArithmeticFault {
@@ -32,6 +46,11 @@ struct ArithmeticFault {
 
     // One sentence a page can show, e.g. "Overflow in Logistic at hidden unit 3 (pattern 2)."
     std::string Describe() const;
+    // A fault of the arithmetic rather than a state that does not fit together.
+    bool Arithmetic() const
+    {
+        return Kind != FaultKind::MismatchedSizes && Kind != FaultKind::IndexOutOfRange;
+    }
     bool operator==(const ArithmeticFault&) const = default;
 };
 
@@ -51,6 +70,13 @@ struct Activation {
 Activation Logistic(double x);
 Activation Gaussian(double x);
 inline double Pi() { return std::numbers::pi; }   // the same double as 4 * arctan(1)
+
+// The check the procedures make, for the readers of the state outside the
+// engine: a MismatchedSizes fault of "CheckShapes" naming the first layer,
+// weights or pattern array whose shape differs from what the sizes give, the
+// response arrays included (as the post-training page fills them); empty when
+// all match.
+[[nodiscard]] MaybeFault CheckShapes(const NetworkState& state);
 
 // Forward pass and scoring. layer is "Out" or "Hid"; any other selector does nothing.
 [[nodiscard]] MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit);

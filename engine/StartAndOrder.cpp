@@ -2,6 +2,7 @@
 
 #include "PublicStuff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,7 @@ void SetLayerUnitType(NetworkState& state, std::string_view unitTypeKey, std::st
 {
     Layer* units = layer == "Out" ? &state.OutputUnits : layer == "Hidden" ? &state.HiddenUnits : nullptr;
     if (units == nullptr) return;
+    MarkNetworkChanged(state);
     const UnitKind kind = UnitKindFromKey(unitTypeKey);
     for (std::size_t n = 1; n < units->size(); ++n) (*units)[n].UnitType = kind;
 }
@@ -35,9 +37,12 @@ double RandomStart(NetworkState& state, double upper, double lower, std::string_
 
 namespace {
 
+// Both fill only as far as the arrays reach when the sizes say more.
 void RandomizeArray(NetworkState& state, Array2D<double>& weights, int senders, int receivers)
 {
     const StartingDraw& start = state.Start;
+    senders = std::min(senders, weights.LastRow());
+    receivers = std::min(receivers, weights.LastColumn());
     for (int s = 1; s <= senders; ++s)
         for (int r = 1; r <= receivers; ++r)
             weights(s, r) = RandomStart(state, start.MaxStartWeight, start.MinStartWeight, start.WeightSign);
@@ -46,6 +51,7 @@ void RandomizeArray(NetworkState& state, Array2D<double>& weights, int senders, 
 void RandomizeLayerThresholds(NetworkState& state, Layer& units, int count)
 {
     const StartingDraw& start = state.Start;
+    count = std::min(count, static_cast<int>(units.size()) - 1);
     for (int n = 1; n <= count; ++n)
         units[n].Threshold = RandomStart(state, start.MaxStartBias, start.MinStartBias, start.BiasSign);
 }
@@ -53,6 +59,7 @@ void RandomizeLayerThresholds(NetworkState& state, Layer& units, int count)
 // Draws with the ranges noted in state.Start.
 void DrawWeights(NetworkState& state)
 {
+    MarkNetworkChanged(state);
     RandomizeArray(state, state.InputHiddenWeights, state.NumInputs, state.NumHidden);
     RandomizeArray(state, state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
     if (state.DirectConnections)
@@ -61,6 +68,7 @@ void DrawWeights(NetworkState& state)
 
 void DrawThresholds(NetworkState& state)
 {
+    MarkNetworkChanged(state);
     RandomizeLayerThresholds(state, state.OutputUnits, state.NumOutputs);
     RandomizeLayerThresholds(state, state.HiddenUnits, state.NumHidden);
     state.Start.AfterDraw = state.Random.Position();
@@ -104,8 +112,8 @@ void SetPatternOrder(NetworkState& state)
     // Every epoch starts a stream of its own, so its order depends on the
     // network's seed and the epoch alone (see RandomGenerator.h).
     state.Random.NextStream();
-    const int n = state.NumPatterns;
     auto& order = state.PatternOrder;
+    const int n = std::min(state.NumPatterns, static_cast<int>(order.size()) - 1);
     for (int i = 1; i <= n; ++i) order[i] = static_cast<std::int16_t>(i);
     if (!state.RandomizeOrder) return;
     for (int j = 1; j <= n - 1; ++j) {

@@ -634,6 +634,7 @@ void TakeUpSavedNetwork(NetworkState& state, SavedNetwork saved, TrainingSet pat
     state.SSEHistoryCount = net.SSEHistoryCount;
     state.Random.MoveTo(net.Random.Position());
     state.Start = net.Start;
+    MarkNetworkChanged(state);
 }
 
 }   // namespace tolvane

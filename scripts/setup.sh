@@ -10,8 +10,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # libxlsxwriter writes summaries, which the tests read back with openpyxl;
 # zlib1g-dev lets a summary be unpacked and checked before it is named.
 tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl)
-# The fuzz target (scripts/fuzz) is built with clang when it is there.
-tolvane_fuzz_packages=(clang)
+# The fuzz target (scripts/fuzz) is built with clang when it is there; libFuzzer
+# and clang's sanitizer runtimes are only a recommendation of clang, which
+# --no-install-recommends leaves out.
+tolvane_fuzz_packages=(clang libclang-rt-dev)
 
 install_missing_packages() {
   local missing=()

@@ -87,7 +87,11 @@ StatusLines StatusText(const RunStatus& status, const NumberSeparators& separato
 
 std::string RunFaultMessage(const RunFault& fault)
 {
-    return "Training stopped at epoch " + std::to_string(fault.Epoch) + ": " + fault.Fault.Describe() + "\r"
+    const std::string stopped =
+        "Training stopped at epoch " + std::to_string(fault.Epoch) + ": " + fault.Fault.Describe();
+    // Arrays that do not fit the network are no matter of the values in them.
+    if (!fault.Fault.Arithmetic()) return stopped;
+    return stopped + "\r"
         + (fault.SmallerRateMayHelp
                ? "A smaller learning rate may help."
                : "The values of the patterns or the weights may be too large to compute with.");

@@ -21,7 +21,8 @@ StatusLines StatusText(const RunStatus& status, const NumberSeparators& separato
 
 // What a run that met a fault says: the epoch it stopped at and the fault,
 // then the advice of a smaller learning rate where the rate may be to blame,
-// or else where the trouble lies.
+// or else where the trouble lies; arrays that do not fit the network's sizes
+// get no advice.
 std::string RunFaultMessage(const RunFault& fault);
 
 // The maintainers' address the error report names, as the build set it.

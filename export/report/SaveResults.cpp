@@ -1,6 +1,7 @@
 #include "SaveResults.h"
 
 #include "ControlNames.h"
+#include "ExaminedNetwork.h"
 #include "FileBrowser.h"
 #include "FileChoice.h"
 #include "FileLists.h"
@@ -8,6 +9,7 @@
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageNumbers.h"
+#include "PublicStuff.h"
 #include "ReportFile.h"
 #include "ReportNames.h"
 #include "ReportText.h"
@@ -49,7 +51,7 @@ const QColor SavedColour(0, 255, 0);
 }   // namespace
 
 SaveResults::SaveResults(const PageServices& services, NetworkState& state)
-    : Page(services, DesignSize), state_(state)
+    : Page(services, DesignSize), state_(state), openedFor_(GenerationOf(state))
 {
     setWindowTitle(QStringLiteral("Save Results To A Text File -- Heskel Neural Network Code"));
     createControls();
@@ -192,9 +194,24 @@ bool SaveResults::refusedName(const QString& name)
     return true;
 }
 
+// A report of another network than the page was opened for, or of arrays
+// that do not fit their sizes, would be wrong or read past them: neither is
+// written, and no earlier file is touched.
+bool SaveResults::mayReport()
+{
+    if (refusedAsChanged(messages(), GenerationOf(state_) != openedFor_)) return false;
+    if (const auto fault = CheckShapes(state_)) {
+        messages().messageBox(QStringLiteral("The report cannot be written:\r%1")
+                                  .arg(QString::fromStdString(fault->Describe())),
+                              MessageIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
 void SaveResults::saveFile()
 {
-    if (state_.ResultsFileName.empty()) return;
+    if (state_.ResultsFileName.empty() || !mayReport()) return;
     const QString path = QString::fromStdString(state_.ResultsFileName);
     const QFileInfo target(path);
     if (target.isFile()

@@ -3,8 +3,10 @@
 // file in the drive, directory and file lists or types a new name, ticks the
 // sections to include and saves; the report is built by WriteReport and put
 // in place only once complete, so a failed save never costs an earlier file.
-// The page changes nothing in the state but ResultsFileName.
+// The page changes nothing in the state but ResultsFileName. It reports on
+// the network and problem it was opened for only (ExaminedNetwork.h).
 
+#include "NetworkState.h"
 #include "Page.h"
 
 #include <array>
@@ -16,7 +18,6 @@ class QPushButton;
 namespace tolvane {
 
 class FileBrowser;
-struct NetworkState;
 struct ReportSections;
 
 class SaveResults : public Page {
@@ -24,6 +25,9 @@ class SaveResults : public Page {
 
 public:
     SaveResults(const PageServices& services, NetworkState& state);
+
+    // The problem and network the page reports on.
+    StateGeneration openedFor() const { return openedFor_; }
 
 private:
     void createControls();
@@ -35,10 +39,12 @@ private:
     void makeNewDirectory();
     void saveFile();
     bool refusedName(const QString& name);
+    bool mayReport();
     ReportSections chosenSections() const;
     void showProgress(const QString& caption, const QColor& background);
 
     NetworkState& state_;
+    const StateGeneration openedFor_;
 
     QLabel* title_ = nullptr;
     QLabel* fileHeading_ = nullptr;

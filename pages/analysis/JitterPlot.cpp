@@ -1,10 +1,12 @@
 #include "JitterPlot.h"
 
 #include "BoxChoice.h"
+#include "ExaminedNetwork.h"
 #include "JitterCanvas.h"
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
+#include "PublicStuff.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +23,7 @@ constexpr QSize DesignSize(10770, 7305);
 }   // namespace
 
 JitterPlot::JitterPlot(const PageServices& services, NetworkState& state)
-    : Page(services, DesignSize), state_(state)
+    : Page(services, DesignSize), state_(state), openedFor_(GenerationOf(state))
 {
     setWindowTitle(QStringLiteral("Create Jittered Density Plots For Selected Hidden Units"));
     createControls();
@@ -89,12 +91,20 @@ void JitterPlot::onLoad()
     noHiddenNote_->setVisible(state_.NumHidden == 0);
 }
 
-// The unit in UnitBox, or a message saying why there is none.
+// The unit in UnitBox, or a message saying why there is none, or why the
+// responses may not be read.
 std::optional<int> JitterPlot::chosenUnit()
 {
+    if (refusedAsChanged(messages(), GenerationOf(state_) != openedFor_)) return std::nullopt;
     if (state_.NumHidden == 0) {
         messages().messageBox(QStringLiteral("This network has no hidden units, so there is no hidden unit to "
                                              "plot."));
+        return std::nullopt;
+    }
+    if (auto fault = CheckShapes(state_)) {
+        messages().messageBox(QStringLiteral("The plot cannot be drawn:\r%1")
+                                  .arg(QString::fromStdString(fault->Describe())),
+                              MessageIcon::Exclamation);
         return std::nullopt;
     }
     const std::optional<int> unit = chosenNumber(unitBox_->text(), state_.NumHidden);

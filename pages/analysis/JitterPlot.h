@@ -2,8 +2,11 @@
 // The jittered density plot page: every pattern's activity of one hidden unit
 // as a dot, across at the activity and at a random height, so that activities
 // many patterns share pile up into bands. "Darken" adds 25 more dots per
-// pattern with fresh heights to darken the bands.
+// pattern with fresh heights to darken the bands. It plots the responses of
+// the network and problem it was opened for only (ExaminedNetwork.h); a plot
+// drawn stays when they change.
 
+#include "NetworkState.h"
 #include "Page.h"
 
 class QLabel;
@@ -12,7 +15,6 @@ class QPushButton;
 
 namespace tolvane {
 
-struct NetworkState;
 class JitterCanvas;
 class SpinButtons;
 
@@ -21,6 +23,9 @@ class JitterPlot : public Page {
 
 public:
     JitterPlot(const PageServices& services, NetworkState& state);
+
+    // The problem and network whose responses the page plots.
+    StateGeneration openedFor() const { return openedFor_; }
 
 protected:
     void onLoad() override;
@@ -35,6 +40,7 @@ private:
     void darken();
 
     NetworkState& state_;
+    const StateGeneration openedFor_;
     bool plotted_ = false;
 
     QLabel* instructions_ = nullptr;

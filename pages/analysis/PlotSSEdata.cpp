@@ -39,7 +39,7 @@ QString qText(const std::string& text) { return QString::fromStdString(text); }
 }   // namespace
 
 PlotSSEdata::PlotSSEdata(const PageServices& services, NetworkState& state, PrintService& printing)
-    : Page(services, DesignSize), state_(state), printing_(printing)
+    : Page(services, DesignSize), state_(state), printing_(printing), openedFor_(GenerationOf(state))
 {
     setWindowTitle(QStringLiteral("Graph of SSE as a function of sweeps of training"));
     createControls();

@@ -4,6 +4,7 @@
 // is loaded; it does not follow later changes to the history. The chart can be
 // copied to the clipboard and printed.
 
+#include "NetworkState.h"
 #include "Page.h"
 
 class QBarCategoryAxis;
@@ -16,7 +17,6 @@ class QPushButton;
 
 namespace tolvane {
 
-struct NetworkState;
 class PrintService;
 
 class PlotSSEdata : public Page {
@@ -26,6 +26,8 @@ public:
     PlotSSEdata(const PageServices& services, NetworkState& state, PrintService& printing);
 
     QChartView* chartView() const { return sseGraph_; }
+    // The problem and network whose history the chart was built from.
+    StateGeneration openedFor() const { return openedFor_; }
 
 protected:
     void onLoad() override;
@@ -42,6 +44,7 @@ private:
 
     NetworkState& state_;
     PrintService& printing_;
+    const StateGeneration openedFor_;
 
     QChartView* sseGraph_ = nullptr;
     QLabel* emptyNote_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ProbeNetwork.h"
 
 #include "BoxChoice.h"
+#include "ExaminedNetwork.h"
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
@@ -33,7 +34,8 @@ QFont courier(int points, bool bold)
 }   // namespace
 
 ProbeNetwork::ProbeNetwork(const PageServices& services, NetworkState& state, PrintService& printing)
-    : Page(services, DesignSize), state_(state), printing_(printing)
+    : Page(services, DesignSize), state_(state), printing_(printing), openedFor_(GenerationOf(state)),
+      patternFileName_(state.PatternFileName)
 {
     setWindowTitle(QStringLiteral("Perceptron Program -- Probe Responses To Selected Patterns"));
     createControls();
@@ -109,6 +111,7 @@ void ProbeNetwork::onLoad() { patternUpDown_->setMaximum(std::max(state_.NumPatt
 
 void ProbeNetwork::probe()
 {
+    if (refusedAsChanged(messages(), GenerationOf(state_) != openedFor_)) return;
     const QString typed = patternBox_->text();
     const std::optional<int> pattern = chosenNumber(typed, state_.NumPatterns);
     if (!pattern) {
@@ -148,7 +151,7 @@ void ProbeNetwork::printResults()
     Printout printout;
     printout.printLine(QString());
     printout.setFont(courier(10, true));
-    printout.printLine(QString::fromStdString(ProbePrintTitle(state_)));
+    printout.printLine(QString::fromStdString(ProbePrintTitle(patternFileName_)));
     printout.setFont(courier(10, false));
     printout.printLine(QString());
     printout.printLine(results_);

@@ -2,9 +2,14 @@
 // The probe page: presents one training pattern at a time to the trained
 // network and adds a block with its inputs, the outputs, the desired outputs
 // and the errors to a text window, newest block first. The window can be
-// printed or cleared.
+// printed or cleared. It probes the network and problem it was opened for
+// only (ExaminedNetwork.h); its text stays and prints under that problem's
+// file name.
 
+#include "NetworkState.h"
 #include "Page.h"
+
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +18,6 @@ class QPushButton;
 
 namespace tolvane {
 
-struct NetworkState;
 class PrintService;
 class SpinButtons;
 
@@ -25,6 +29,8 @@ public:
 
     // The window's text exactly as built, CR LF line ends and all.
     const QString& resultsText() const { return results_; }
+    // The problem and network the page probes.
+    StateGeneration openedFor() const { return openedFor_; }
 
 protected:
     void onLoad() override;
@@ -41,6 +47,8 @@ private:
 
     NetworkState& state_;
     PrintService& printing_;
+    const StateGeneration openedFor_;
+    const std::string patternFileName_;
     QString results_;
 
     QLabel* title_ = nullptr;

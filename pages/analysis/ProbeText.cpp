@@ -44,9 +44,9 @@ std::string ProbeBlock(const NetworkState& state, int pattern, std::string_view 
     return block;
 }
 
-std::string ProbePrintTitle(const NetworkState& state)
+std::string ProbePrintTitle(std::string_view patternFileName)
 {
-    return "Results Of Testing Distributed Memory On " + state.PatternFileName;
+    return std::string("Results Of Testing Distributed Memory On ").append(patternFileName);
 }
 
 }   // namespace tolvane

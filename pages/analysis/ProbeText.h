@@ -17,7 +17,7 @@ struct NetworkState;
 std::string ProbeBlock(const NetworkState& state, int pattern, std::string_view typedPattern,
                        std::string_view decimalSeparator = ".");
 
-// The title line of the printout.
-std::string ProbePrintTitle(const NetworkState& state);
+// The title line of the printout, for the pattern file probed.
+std::string ProbePrintTitle(std::string_view patternFileName);
 
 }   // namespace tolvane

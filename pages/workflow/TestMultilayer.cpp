@@ -55,13 +55,17 @@ const QStringList GoOnItems{
     QStringLiteral("Test Current Network On A New Problem"),
 };
 
-// A list just tall enough for its items, with a little air between them.
+// A list just tall enough for its items, with a little air between them,
+// and none of them chosen yet.
 QListWidget* makeList(QWidget* parent, const QString& name, const QStringList& items)
 {
     auto* list = new QListWidget(parent);
     list->setObjectName(name);
     list->addItems(items);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Without a current item set, a list that takes the focus outlines its
+    // first item; an outline on "Probe Network Responses..." would look chosen.
+    list->setCurrentIndex(QModelIndex());
     list->setSpacing(3);
     list->setFixedHeight(list->sizeHintForRow(0) * list->count() + 2 * list->spacing() * list->count()
                          + 2 * list->frameWidth() + 4);
@@ -101,14 +105,12 @@ void TestMultilayer::createControls()
     feedBackLabel_ = makeLabel(page, QStringLiteral("FeedBackLabel"), QString());
 
     // A double-click anywhere in a list, on an item or not, and Enter on it.
-    // The item with the focus outline is the selected one, so what Enter acts
-    // on is what the list shows chosen.
+    // Both act on the selected item, the one the list shows chosen: the arrow
+    // keys select as they move, while an item that only has the focus outline
+    // (where the list put it on taking the focus) has not been chosen.
     for (QListWidget* list : {testList_, continueList_}) {
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
-        connect(list, &QListWidget::currentItemChanged, list, [](QListWidgetItem* current) {
-            if (current != nullptr) current->setSelected(true);
-        });
     }
     connect(exit_, &QPushButton::clicked, this, &TestMultilayer::exitProgram);
     connect(saveNetwork_, &QPushButton::clicked, this, &TestMultilayer::saveNetwork);
@@ -157,6 +159,7 @@ void TestMultilayer::onActivate()
 void TestMultilayer::computeResponses()
 {
     excelProgressBar_->hide();
+    measuredFor_ = GenerationOf(state_);
     if (auto fault = MeasureResponses(state_))
         messages().messageBox(QStringLiteral("The network could not be measured:\r%1")
                                   .arg(QString::fromStdString(fault->Describe())),
@@ -188,8 +191,7 @@ bool TestMultilayer::eventFilter(QObject* watched, QEvent* event)
         enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     }
     if (!doubleClick && !enter) return Page::eventFilter(watched, event);
-    // Enter acts on the item with the focus, a double-click on the one selected.
-    const int item = enter ? list->currentRow() : selectedItem(list);
+    const int item = selectedItem(list);
     if (list == testList_)
         examine(item);
     else
@@ -203,16 +205,32 @@ int TestMultilayer::selectedItem(const QListWidget* list)
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
+// What is examined is the network as it stands: when the setup page beneath
+// trained or rebuilt it since the last measurement (the window system need not
+// have activated this page in between), it is measured first.
 void TestMultilayer::examine(int item)
 {
     if (item < 0) {
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         return;
     }
-    if (item == SummaryItem)
-        createExcelSummary();
-    else
+    if (measuredFor_ != GenerationOf(state_)) computeResponses();
+    if (item != SummaryItem)
         routes().openAnalysis(ExamineRoutes.at(static_cast<std::size_t>(item)));
+    else if (summaryMayBeBuilt())
+        createExcelSummary();
+}
+
+// The workbook reads every array of the state: arrays that do not fit their
+// sizes are refused before anything is written.
+bool TestMultilayer::summaryMayBeBuilt()
+{
+    const MaybeFault fault = CheckShapes(state_);
+    if (fault)
+        messages().messageBox(QStringLiteral("The summary cannot be built:\r%1")
+                                  .arg(QString::fromStdString(fault->Describe())),
+                              MessageIcon::Exclamation);
+    return !fault;
 }
 
 namespace {

@@ -3,10 +3,14 @@
 // time it is shown it presents every pattern to the trained network and keeps
 // the responses, hits and total SSE in the state, where the analysis pages and
 // the reports read them. Two lists offer ways to examine the network and ways
-// to go on; a list answers a double-click or Enter on an item. Beside "Exit
-// Program" the page shows the network's seed and offers to save the network.
+// to go on; a list answers a double-click or Enter on the item selected, and
+// nothing is selected when the page opens. Beside "Exit Program" the page
+// shows the network's seed and offers to save the network.
 
+#include "NetworkState.h"
 #include "Page.h"
+
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -14,8 +18,6 @@ class QProgressBar;
 class QPushButton;
 
 namespace tolvane {
-
-struct NetworkState;
 
 class TestMultilayer : public Page {
     Q_OBJECT
@@ -35,6 +37,7 @@ private:
 
     void computeResponses();
     void examine(int item);
+    bool summaryMayBeBuilt();
     void createExcelSummary();
     void showSummaryProgress(int step);
     void setChoicesEnabled(bool enabled);
@@ -45,6 +48,8 @@ private:
 
     NetworkState& state_;
     bool buildingSummary_ = false;   // responses stay as they are while a summary reads them
+    // The problem and network the responses were last measured for.
+    std::optional<StateGeneration> measuredFor_;
 
     QLabel* examineLabel_ = nullptr;
     QListWidget* testList_ = nullptr;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane {
@@ -80,6 +81,91 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(c.Inputs) + "_" + std::to_string(c.Hidden) + "_" + std::to_string(c.Outputs)
             + (c.Forced ? "_forced_" : "_within_") + level;
     });
+
+// Forcing a level: refused, with nothing changed, unless the processor runs
+// it. The processors below are stand-ins, so every refusal is seen on any
+// machine; only the choice is made, no kernel of theirs runs.
+const ProcessorLevels Baseline{false, false};
+const ProcessorLevels WithAvx2{true, false};
+const ProcessorLevels WithAvx512{true, true};
+
+struct ForceCase {
+    std::string Name;
+    ProcessorLevels Processor;
+    std::string Level;
+    std::string Granted;   // empty when refused
+};
+
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.Name; }
+
+class Forcing : public ::testing::TestWithParam<ForceCase> {};
+
+TEST_P(Forcing, GrantsOnlyWhatTheProcessorRuns)
+{
+    const ForceCase& c = GetParam();
+    const KernelSet* granted = KernelSetToForce(c.Level, c.Processor);
+    if (c.Granted.empty()) {
+        EXPECT_EQ(granted, nullptr) << "granted " << granted->Level;
+    } else {
+        ASSERT_NE(granted, nullptr);
+        EXPECT_EQ(granted->Level, c.Granted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Forcing,
+                         ::testing::Values(ForceCase{"V4OnBaseline", Baseline, "x86-64-v4", ""},
+                                           ForceCase{"V3OnBaseline", Baseline, "x86-64-v3", ""},
+                                           ForceCase{"BaselineOnBaseline", Baseline, "x86-64", "x86-64"},
+                                           ForceCase{"V4OnAvx2", WithAvx2, "x86-64-v4", ""},
+                                           ForceCase{"V3OnAvx2", WithAvx2, "x86-64-v3", "x86-64-v3"},
+                                           ForceCase{"BaselineOnAvx2", WithAvx2, "x86-64", "x86-64"},
+                                           ForceCase{"V4OnAvx512", WithAvx512, "x86-64-v4", "x86-64-v4"},
+                                           ForceCase{"V3OnAvx512", WithAvx512, "x86-64-v3", "x86-64-v3"},
+                                           ForceCase{"UnknownLevel", WithAvx512, "x86-64-v5", ""},
+                                           ForceCase{"LevelInOtherCase", WithAvx512, "X86-64-V3", ""},
+                                           ForceCase{"InstructionSetName", WithAvx512, "avx2", ""},
+                                           ForceCase{"Empty", WithAvx512, "", ""}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(StartingKernels, AreTheNamedSetOnlyWhenTheProcessorRunsIt)
+{
+    EXPECT_EQ(StartingKernels(nullptr, Baseline).Level, "x86-64");
+    EXPECT_EQ(StartingKernels(nullptr, WithAvx2).Level, "x86-64-v3");
+    EXPECT_EQ(StartingKernels(nullptr, WithAvx512).Level, "x86-64-v4");
+    // TOLVANE_KERNELS naming a level beyond the processor falls back to its widest.
+    EXPECT_EQ(StartingKernels("x86-64-v4", WithAvx2).Level, "x86-64-v3");
+    EXPECT_EQ(StartingKernels("x86-64-v3", Baseline).Level, "x86-64");
+    EXPECT_EQ(StartingKernels("sse2", WithAvx512).Level, "x86-64-v4");
+    EXPECT_EQ(StartingKernels("x86-64", WithAvx512).Level, "x86-64");
+    EXPECT_EQ(StartingKernels("x86-64-v3", WithAvx512).Level, "x86-64-v3");
+}
+
+TEST(RunnableKernelSets, AreThoseOfTheProcessorWidestFirst)
+{
+    const auto levels = [](const ProcessorLevels& processor) {
+        std::vector<std::string_view> names;
+        for (const KernelSet* set : RunnableKernelSets(processor)) names.push_back(set->Level);
+        return names;
+    };
+    EXPECT_EQ(levels(Baseline), (std::vector<std::string_view>{"x86-64"}));
+    EXPECT_EQ(levels(WithAvx2), (std::vector<std::string_view>{"x86-64-v3", "x86-64"}));
+    EXPECT_EQ(levels(WithAvx512), (std::vector<std::string_view>{"x86-64-v4", "x86-64-v3", "x86-64"}));
+    EXPECT_EQ(RunnableKernelSets(), RunnableKernelSets(ThisProcessor()));
+}
+
+// On this processor: a refused level leaves the set in use as it was.
+TEST(ForceKernelLevel, ARefusalChangesNothing)
+{
+    const KernelSet* before = &ActiveKernels();
+    EXPECT_FALSE(ForceKernelLevel("x86-64-v5"));
+    EXPECT_EQ(&ActiveKernels(), before);
+    for (const char* level : {"x86-64-v4", "x86-64-v3"}) {
+        if (Runnable(level)) continue;
+        EXPECT_FALSE(ForceKernelLevel(level)) << level;
+        EXPECT_FALSE(LimitKernelLevel(level)) << level;
+        EXPECT_EQ(&ActiveKernels(), before) << level;
+    }
+}
 
 // A layer counts as one kind only when every unit is of it: one unit of
 // another kind, wherever it sits, sends the network unit by unit.

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -105,6 +111,210 @@ TEST(MemoryBudget, AvailableMemoryIsBoundByTheAddressSpaceLimit)
                                       return std::string();
                                   }),
               "");
+}
+
+// What the system and the control groups leave, read from a folder laid out
+// as "/" is: proc/meminfo, proc/self/cgroup and the groups' files under
+// sys/fs/cgroup.
+
+// A temporary folder standing for "/", removed with everything in it.
+class SystemFolder {
+public:
+    SystemFolder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "tolvane-root-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        root_ = name;
+    }
+    ~SystemFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    SystemFolder(const SystemFolder&) = delete;
+    SystemFolder& operator=(const SystemFolder&) = delete;
+
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path file = root_ / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// 8 GB available to the whole system.
+const std::string MemInfo =
+    "MemTotal:       16777216 kB\nMemFree:         1048576 kB\nMemAvailable:    8388608 kB\n"
+    "Buffers:          102400 kB\n";
+// What cgroup v1 writes for "no limit": the largest page-aligned signed 64-bit count.
+const std::string NoLimitV1 = "9223372036854771712\n";
+
+struct SystemFile {
+    std::string Path;   // relative to the root
+    std::string Text;
+};
+
+struct LeftCase {
+    std::string_view Name;
+    std::vector<SystemFile> Files;
+    std::uint64_t Left;
+};
+
+void PrintTo(const LeftCase& c, std::ostream* out) { *out << c.Name; }
+
+class MemoryLeft : public ::testing::TestWithParam<LeftCase> {};
+
+TEST_P(MemoryLeft, IsTheTightestOfTheSystemAndEveryGroup)
+{
+    const SystemFolder folder;
+    for (const SystemFile& file : GetParam().Files) folder.Write(file.Path, file.Text);
+    EXPECT_EQ(SystemMemoryLeft(folder.Root()), GetParam().Left);
+}
+
+const std::string V2 = "sys/fs/cgroup/";
+const std::string V1 = "sys/fs/cgroup/memory/";
+const std::string Cgroup = "proc/self/cgroup";
+const std::string Meminfo = "proc/meminfo";
+
+// Each figure worked by hand: the least of MemAvailable and, at every group
+// from the process's up to the root, limit - (usage - inactive file pages).
+INSTANTIATE_TEST_SUITE_P(
+    MemoryBudget, MemoryLeft,
+    ::testing::Values(
+        LeftCase{"NoGroupLimit", {{Meminfo, MemInfo}, {Cgroup, "0::/\n"}}, 8 * GB},
+        LeftCase{"V2LimitLessWhatTheGroupUses",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/user.slice/app.scope\n"},
+                  {V2 + "user.slice/app.scope/memory.max", "1073741824\n"},
+                  {V2 + "user.slice/app.scope/memory.current", "268435456\n"}},
+                 768 * MB},
+        LeftCase{"V2Max",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/app\n"},
+                  {V2 + "app/memory.max", "max\n"},
+                  {V2 + "app/memory.current", "268435456\n"}},
+                 8 * GB},
+        LeftCase{"V2LimitOnTheGroupAbove",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/user.slice/app.scope\n"},
+                  {V2 + "user.slice/memory.max", "2147483648\n"},
+                  {V2 + "user.slice/memory.current", "1610612736\n"},
+                  {V2 + "user.slice/app.scope/memory.max", "max\n"},
+                  {V2 + "user.slice/app.scope/memory.current", "1073741824\n"}},
+                 512 * MB},
+        LeftCase{"V2OwnLimitTighterThanAbove",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/user.slice/app.scope\n"},
+                  {V2 + "user.slice/memory.max", "4294967296\n"},
+                  {V2 + "user.slice/memory.current", "1073741824\n"},
+                  {V2 + "user.slice/app.scope/memory.max", "1073741824\n"},
+                  {V2 + "user.slice/app.scope/memory.current", "805306368\n"}},
+                 256 * MB},
+        LeftCase{"V2UsageOverTheLimit",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/app\n"},
+                  {V2 + "app/memory.max", "1073741824\n"},
+                  {V2 + "app/memory.current", "1073745920\n"}},
+                 0},
+        LeftCase{"V2PageCacheIsNotUsed",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/app\n"},
+                  {V2 + "app/memory.max", "1073741824\n"},
+                  {V2 + "app/memory.current", "943718400\n"},
+                  {V2 + "app/memory.stat", "anon 104857600\nfile 838860800\ninactive_file 629145600\n"}},
+                 724 * MB},
+        LeftCase{"V2LimitAboveWhatTheSystemHas",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/app\n"},
+                  {V2 + "app/memory.max", "17179869184\n"},
+                  {V2 + "app/memory.current", "1073741824\n"}},
+                 8 * GB},
+        LeftCase{"V2BesideV1InUnified",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "4:memory:/\n0::/app\n"},
+                  {V2 + "unified/app/memory.max", "536870912\n"},
+                  {V2 + "unified/app/memory.current", "134217728\n"}},
+                 384 * MB},
+        LeftCase{"V1LimitLessWhatTheGroupUses",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "12:pids:/docker/abc\n4:memory:/docker/abc\n1:name=systemd:/docker/abc\n0::/\n"},
+                  {V1 + "memory.limit_in_bytes", NoLimitV1},
+                  {V1 + "memory.usage_in_bytes", "6442450944\n"},
+                  {V1 + "docker/abc/memory.limit_in_bytes", "536870912\n"},
+                  {V1 + "docker/abc/memory.usage_in_bytes", "134217728\n"}},
+                 384 * MB},
+        LeftCase{"V1NoLimit",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "4:memory:/process_api/f3512d31\n0::/\n"},
+                  {V1 + "memory.limit_in_bytes", NoLimitV1},
+                  {V1 + "memory.usage_in_bytes", "6442450944\n"},
+                  {V1 + "process_api/f3512d31/memory.limit_in_bytes", NoLimitV1},
+                  {V1 + "process_api/f3512d31/memory.usage_in_bytes", "6103040\n"}},
+                 8 * GB},
+        LeftCase{"V1LimitOnTheGroupAbove",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "4:memory:/jobs/job7\n"},
+                  {V1 + "jobs/memory.limit_in_bytes", "1073741824\n"},
+                  {V1 + "jobs/memory.usage_in_bytes", "805306368\n"},
+                  {V1 + "jobs/job7/memory.limit_in_bytes", NoLimitV1},
+                  {V1 + "jobs/job7/memory.usage_in_bytes", "268435456\n"}},
+                 256 * MB},
+        LeftCase{
+            "V1PageCacheIsNotUsed",
+            {{Meminfo, MemInfo},
+             {Cgroup, "4:memory:/job\n"},
+             {V1 + "job/memory.limit_in_bytes", "1073741824\n"},
+             {V1 + "job/memory.usage_in_bytes", "943718400\n"},
+             {V1 + "job/memory.stat", "cache 838860800\ninactive_file 1\ntotal_inactive_file 629145600\n"}},
+            724 * MB},
+        LeftCase{"V1ControllersMountedTogether",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "3:cpuacct,memory,pids:/job\n"},
+                  {V1 + "job/memory.limit_in_bytes", "536870912\n"},
+                  {V1 + "job/memory.usage_in_bytes", "0\n"}},
+                 512 * MB},
+        LeftCase{"V1ContainerSeesItsGroupAsTheRoot",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "4:memory:/docker/abc\n"},
+                  {V1 + "memory.limit_in_bytes", "268435456\n"},
+                  {V1 + "memory.usage_in_bytes", "67108864\n"}},
+                 192 * MB},
+        LeftCase{"GroupOutsideTheNamespaceCountsAsTheRoot",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "0::/../../outside\n"},
+                  {V2 + "memory.max", "1073741824\n"},
+                  {V2 + "memory.current", "0\n"},
+                  {"sys/fs/outside/memory.max", "1\n"}},
+                 GB},
+        LeftCase{"BothHierarchiesTheTighterWins",
+                 {{Meminfo, MemInfo},
+                  {Cgroup, "4:memory:/job\n0::/job\n"},
+                  {V1 + "job/memory.limit_in_bytes", "536870912\n"},
+                  {V1 + "job/memory.usage_in_bytes", "268435456\n"},
+                  {V2 + "unified/job/memory.max", "1073741824\n"},
+                  {V2 + "unified/job/memory.current", "0\n"}},
+                 256 * MB}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MemoryBudget, ANetworkBeyondWhatTheGroupLeavesIsRefused)
+{
+    const SystemFolder folder;
+    folder.Write(Meminfo, MemInfo);
+    folder.Write(Cgroup, "4:memory:/job\n");
+    folder.Write(V1 + "job/memory.limit_in_bytes", "1073741824\n");
+    folder.Write(V1 + "job/memory.usage_in_bytes", "1073725440\n");   // 16 KB left
+    NetworkState state;
+    state.NumInputs = 30;
+    state.NumHidden = 30;
+    state.NumOutputs = 30;
+    const DimensionOutcome outcome = TryDimensionLayers(state, SystemMemoryLeft(folder.Root()));
+    EXPECT_EQ(outcome.Status, DimensionStatus::TooLarge);
+    EXPECT_EQ(outcome.BytesAvailable, 16384u);
+    EXPECT_EQ(state.InputUnits.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

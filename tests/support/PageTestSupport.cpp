@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -39,10 +40,24 @@ PatternFileDirectory::PatternFileDirectory(const Files& files) : previous_(QDir:
 
 PatternFileDirectory::~PatternFileDirectory() { QDir::setCurrent(previous_); }
 
+bool waitUntil(const std::function<bool()>& done, int boundMs)
+{
+    const QDeadlineTimer deadline(boundMs, Qt::PreciseTimer);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        // One pass over what is pending, not a wait for more: a run posts its
+        // next slice from each one, and the condition is looked at between them.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qSleep(1);   // not a busy loop while another thread works
+    }
+    return true;
+}
+
 bool resizePage(QWidget* page, QSize size)
 {
     page->resize(size);
-    if (!QTest::qWaitFor([&] { return page->size() == size; })) return false;
+    if (!waitUntil([&] { return page->size() == size; })) return false;
     QCoreApplication::sendPostedEvents();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the page tests: the services and the state a page is given, pattern
-// files in a temporary directory, and waits that depend on events, not on time.
+// files in a temporary directory, and waits that depend on events, not on time,
+// each bounded on the clock.
 
 #include "ControlNames.h"
 #include "Navigator.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,6 +106,32 @@ inline std::string notTheOutOfMemoryForm(const PageWorld& world)
     if (world.messages.messages() == QList<tolvane::Message>{OutOfMemoryForm}) return {};
     return "not the out-of-memory form: " + world.messages.messages().value(0).text.toStdString();
 }
+
+// The longest a page test waits for what the event loop brings: a run to end,
+// a file list to fill, a window to answer. Runs here take milliseconds, so a
+// wait that reaches it has met a fault (a Stop button that takes no click, a
+// run that never ends) and fails the test function, instead of leaving the
+// suite to QtTest's five-minute watchdog.
+inline constexpr int WaitBound = 10000;   // milliseconds
+
+// Processes events until done() holds or boundMs have passed on the clock;
+// true when done() held. (QTRY_ macros count their steps rather than the time,
+// so an event loop kept busy by a run stretches their bound several times, and
+// on failure they wait twice as long again before they report.)
+[[nodiscard]] bool waitUntil(const std::function<bool()>& done, int boundMs = WaitBound);
+
+// Waits until expr holds, else fails the test function naming what it waited for.
+#define PAGETEST_WAIT_VERIFY(expr)                                                                           \
+    QVERIFY2(::pagetest::waitUntil([&] { return static_cast<bool>(expr); }),                                 \
+             "still false after the wait bound: " #expr)
+
+// Waits until actual equals expected, else fails the test function showing both.
+#define PAGETEST_WAIT_COMPARE(actual, expected)                                                              \
+    do {                                                                                                     \
+        if (!::pagetest::waitUntil([&] { return (actual) == (expected); }))                                  \
+            qWarning("still different after the wait bound: %s", #actual);                                   \
+        QCOMPARE(actual, expected);                                                                          \
+    } while (false)
 
 // Resizes a shown page, waits for the window system to answer and for the
 // frame to show or hide its bars.

@@ -423,6 +423,21 @@ TEST(TrainingRun, FaultWithRateZeroGivesNoRateAdvice)
     EXPECT_FALSE(fault->SmallerRateMayHelp);
 }
 
+// A network whose arrays no longer fit its sizes is refused by the engine;
+// neither the rate nor the values are to blame.
+TEST(TrainingRun, MismatchedSizesGiveNoAdvice)
+{
+    NetworkState state = ExclusiveOr(10, 5);
+    TrainingRun run(state);
+    ASSERT_FALSE(run.Begin());
+    state.NumHidden = 7;
+    const MaybeRunFault fault = run.RunEpoch();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Fault.Kind, FaultKind::MismatchedSizes);
+    EXPECT_EQ(RunFaultMessage(*fault),
+              "Training stopped at epoch 1: Mismatched sizes in TrainEpoch at the hidden layer.");
+}
+
 // A run continued over a network a fault left unmeasured measures it first,
 // so that its first change in SSE has a base; the history goes on.
 TEST(TrainingRun, ContinuedRunMeasuresANetworkAFaultLeftUnmeasured)

@@ -78,9 +78,7 @@ TEST(ProbeBlock, UsesTheSystemsDecimalSeparator)
 
 TEST(ProbeBlock, PrintTitleNamesThePatternFile)
 {
-    NetworkState state;
-    state.PatternFileName = "xor.net";
-    EXPECT_EQ(ProbePrintTitle(state), "Results Of Testing Distributed Memory On xor.net");
+    EXPECT_EQ(ProbePrintTitle("xor.net"), "Results Of Testing Distributed Memory On xor.net");
 }
 
 NetworkState WithHistory(std::vector<SSEHistoryRow> rows)

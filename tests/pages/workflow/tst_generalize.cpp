@@ -129,7 +129,7 @@ void tst_Generalize::cleanup()
 
 bool tst_Generalize::select(const QString& name) const
 {
-    return QTest::qWaitFor([&] { return files()->selectFile(name); });
+    return waitUntil([&] { return files()->selectFile(name); });
 }
 
 // As a keyboard user chooses: select, then Enter (the list's double-click).
@@ -488,7 +488,7 @@ void tst_Generalize::keyboardAloneReadsOrLeaves()
 {
     QFETCH(QString, button);
     QFETCH(int, patterns);
-    QTRY_VERIFY(files()->fileNames().contains("six.net"));
+    PAGETEST_WAIT_VERIFY(files()->fileNames().contains("six.net"));
     QVERIFY(focusOnActivePage());
 
     QCOMPARE(pressUntilFocused(Qt::Key_Tab, "File2"), QStringLiteral("Dir2 File2"));

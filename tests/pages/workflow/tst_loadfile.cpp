@@ -114,7 +114,7 @@ void tst_LoadFile::cleanup()
 // As a keyboard user does it: select the file, press Enter.
 bool tst_LoadFile::chooseFile(const QString& name)
 {
-    if (!QTest::qWaitFor([&] { return files()->selectFile(name); })) return false;
+    if (!waitUntil([&] { return files()->selectFile(name); })) return false;
     QTest::keyClick(files(), Qt::Key_Return);
     return true;
 }
@@ -161,7 +161,8 @@ void tst_LoadFile::listsStartAtTheCurrentDirectory()
 {
     QCOMPARE(files()->path(), directory_->path());
     QCOMPARE(files()->pattern(), QStringLiteral("*.net"));
-    QTRY_COMPARE(files()->fileNames(), (QStringList{"shape.net", "short.net", "words.net", "xor.net"}));
+    PAGETEST_WAIT_COMPARE(files()->fileNames(),
+                          (QStringList{"shape.net", "short.net", "words.net", "xor.net"}));
 }
 
 void tst_LoadFile::readingAFileShowsItsInformation_data()
@@ -199,7 +200,7 @@ void tst_LoadFile::readingAFileShowsItsInformation()
 
 void tst_LoadFile::doubleClickReadsTheFile()
 {
-    QTRY_VERIFY(files()->selectFile("shape.net"));
+    PAGETEST_WAIT_VERIFY(files()->selectFile("shape.net"));
     const QModelIndex index = files()->currentIndex();
     const QPoint where = files()->visualRect(index).center();
 
@@ -362,7 +363,7 @@ void tst_LoadFile::aFailedAllocationShowsTheOutOfMemoryForm()
     // Back after a generalisation test of a network of 32,767 hidden units.
     world_->state->KeepHiddenCount = true;
     world_->state->NumHidden = 32767;
-    QTRY_VERIFY(files()->selectFile("many.net"));
+    PAGETEST_WAIT_VERIFY(files()->selectFile("many.net"));
     const NetworkState before = *world_->state;
     const QStringList informationBefore = information();
 

@@ -25,7 +25,6 @@ using namespace pagetest;
 
 namespace {
 
-constexpr int RunTimeout = 60000;
 const QString Patience = QStringLiteral("Please be patient while the spreadsheet is built...");
 
 QByteArray contents(const QString& path)
@@ -89,7 +88,7 @@ TestMultilayer* tst_Summary::openTestPage()
     findControl<QLineEdit>(setup, QStringLiteral("SweepsBox"))->setText(QStringLiteral("20"));
     findControl<QLineEdit>(setup, QStringLiteral("PrintSweepsBox"))->setText(QStringLiteral("10"));
     clickOn(findControl<QPushButton>(setup, QStringLiteral("StartTraining")));
-    if (!QTest::qWaitFor([setup] { return !setup->trainingRunning(); }, RunTimeout)) return nullptr;
+    if (!waitUntil([setup] { return !setup->trainingRunning(); })) return nullptr;
     clickOn(findControl<QPushButton>(setup, QStringLiteral("TestRecall")));
     return qobject_cast<TestMultilayer*>(world_->navigator.activePage());
 }

@@ -35,12 +35,6 @@
 using namespace tolvane;
 using namespace pagetest;
 
-namespace {
-
-constexpr int RunTimeout = 60000;   // a generous bound; runs here take milliseconds
-
-}   // namespace
-
 class tst_Training : public QObject {
     Q_OBJECT
 
@@ -77,8 +71,9 @@ private slots:
     void startFaultKeepsNothingOfTheLastRun_data();
     void startFaultKeepsNothingOfTheLastRun();
     void continuedRunsProgressBarCountsTheFurtherEpochs();
-    void enterActsOnTheFocusedItem();
+    void enterActsOnTheSelectedItem();
     void enterWithNoItemAsksForOne();
+    void postTrainingPageOpensWithNothingChosen();
     void postTrainingFaultIsShownOnceAndStoresNoInfinity();
 
 private:
@@ -143,7 +138,7 @@ void tst_Training::setBoxes(const QString& sweeps, const QString& printSweeps)
 void tst_Training::clickAndWait(const QString& button)
 {
     clickOn(control<QPushButton>(setup_, button));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
 }
 
 void tst_Training::settingsCheckMessages_data()
@@ -367,10 +362,10 @@ void tst_Training::stopEndsARunThatWouldNotEnd()
     QSignalSpy progressed(driver, &RunDriver::progressed);
     clickOn(control<QPushButton>(setup_, "StartTraining"));
     QVERIFY(setup_->trainingRunning());
-    QVERIFY(progressed.wait(RunTimeout));
+    QVERIFY(progressed.wait(WaitBound));
     QVERIFY(control<QPushButton>(setup_, "StopTraining")->isVisible());
     clickOn(control<QPushButton>(setup_, "StopTraining"));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
 
     const NetworkState& state = *world_->state;
     QVERIFY(state.EpochCount > 0);
@@ -396,7 +391,7 @@ void tst_Training::inputsAreLockedDuringARun()
     QVERIFY(!other->isEnabled());
 
     clickOn(control<QPushButton>(setup_, "StopTraining"));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
     for (const char* name : {"StartTraining", "Command2", "SweepsBox", "LRateBox"})
         QVERIFY2(control<QWidget>(setup_, name)->isEnabled(), name);
     QVERIFY(other->isEnabled());
@@ -411,7 +406,7 @@ void tst_Training::closingTheWindowStopsTheRunFirst()
     QVERIFY(setup_->trainingRunning());
     setup_->close();
     QVERIFY(!world_->navigator.isLoaded(setup_));
-    QTRY_COMPARE(ended.count(), 1);
+    PAGETEST_WAIT_COMPARE(ended.count(), 1);
     const NetworkState& state = *world_->state;
     QCOMPARE(state.SSEHistory[state.SSEHistoryCount].Epoch, double(state.EpochCount));
 }
@@ -538,7 +533,7 @@ void tst_Training::exitProgramClosesBothPages()
     clickOn(control<QPushButton>(page, "Command2"));
     QVERIFY(!world_->navigator.isLoaded(page));
     QVERIFY(!world_->navigator.isLoaded(setup_));
-    QTRY_COMPARE(ended.count(), 1);
+    PAGETEST_WAIT_COMPARE(ended.count(), 1);
 }
 
 void tst_Training::saveSummaryOpensTheReportPage()
@@ -566,7 +561,7 @@ void tst_Training::testOnANewProblemThenTrainOn()
     QVERIFY(generalize);
     QVERIFY(!state.FreshStart);
     auto* files = control<FileList>(generalize, "File2");
-    QTRY_VERIFY(files->selectFile("six.net"));
+    PAGETEST_WAIT_VERIFY(files->selectFile("six.net"));
     clickOn(control<QPushButton>(generalize, "ReadNewFile"));
     destroyUnloadedPages();
 
@@ -671,20 +666,20 @@ void tst_Training::windowActivationMeasuresAfreshOncePerActivation()
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
     QSignalSpy activations(page, &Page::activated);
-    QTRY_VERIFY(page->isActiveWindow());   // the first showing measured before this
+    PAGETEST_WAIT_VERIFY(page->isActiveWindow());   // the first showing measured before this
     QTest::qWait(20);
     QCOMPARE(activations.count(), 0);         // the window system's answer measures nothing more
     QVERIFY(HoldsFreshResponses(*world_->state));
 
     setup_->activateWindow();
-    QTRY_VERIFY(setup_->isActiveWindow());
+    PAGETEST_WAIT_VERIFY(setup_->isActiveWindow());
     setBoxes("25", "5");
     clickAndWait("Continue");
     QCOMPARE(world_->state->EpochCount, 65);
     QVERIFY(!HoldsFreshResponses(*world_->state));
 
     page->activateWindow();
-    QTRY_VERIFY(page->isActiveWindow());
+    PAGETEST_WAIT_VERIFY(page->isActiveWindow());
     QTest::qWait(20);
     QCOMPARE(activations.count(), 1);
     QVERIFY(HoldsFreshResponses(*world_->state));
@@ -705,7 +700,7 @@ void tst_Training::stopEndsAtTheEpochWhereTheClickIsSeen()
         clickOn(control<QPushButton>(setup_, "StopTraining"));
     });
     clickOn(control<QPushButton>(setup_, "StartTraining"));
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
     QVERIFY(epochAtClick > 0);
     QCOMPARE(world_->state->EpochCount, epochAtClick);
     QCOMPARE(box(1), QStringLiteral("Epochs: %1").arg(epochAtClick));
@@ -762,20 +757,31 @@ void tst_Training::continuedRunsProgressBarCountsTheFurtherEpochs()
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 30);
     QCOMPARE(bar->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!setup_->trainingRunning(), RunTimeout);
+    PAGETEST_WAIT_VERIFY(!setup_->trainingRunning());
     QCOMPARE(maximumSeen, 30);
     QCOMPARE(lastValue, 30);
     QCOMPARE(world_->state->EpochCount, 80);
 }
 
-void tst_Training::enterActsOnTheFocusedItem()
+// The arrow keys select as they move; an item with only the focus outline has
+// not been chosen.
+void tst_Training::enterActsOnTheSelectedItem()
 {
     TestMultilayer* page = openTestPage();
     QVERIFY(page);
     auto* list = control<QListWidget>(page, "ContinueList");
-    list->clearSelection();
-    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);   // outlined, not yet selected
-    QVERIFY(list->item(1)->isSelected());                    // focus and selection agree
+    list->setFocus();
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);   // outlined, not selected
+    QVERIFY(list->selectedItems().isEmpty());
+    world_->messages.clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QCOMPARE(world_->messages.messages().first().text,
+             QStringLiteral("No method for continuing has been selected!"));
+    QVERIFY(world_->navigator.isLoaded(page));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(list->item(1)->isSelected());
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!world_->navigator.isLoaded(page));   // "Keep Current Weights And Continue Training"
     QVERIFY(!world_->state->FreshStart);
@@ -796,6 +802,31 @@ void tst_Training::enterWithNoItemAsksForOne()
                  QStringLiteral("No method for continuing has been selected!"));
     }
     QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+}
+
+// Nothing is chosen on a page just opened, not even once a list has the focus:
+// a double-click on a list's empty strip and Enter ask for a choice.
+void tst_Training::postTrainingPageOpensWithNothingChosen()
+{
+    TestMultilayer* page = openTestPage();
+    QVERIFY(page);
+    PAGETEST_WAIT_VERIFY(page->isActiveWindow());
+    for (const char* name : {"TestList", "ContinueList"}) {
+        auto* list = control<QListWidget>(page, name);
+        list->setFocus(Qt::TabFocusReason);
+        PAGETEST_WAIT_VERIFY(list->hasFocus());
+        QVERIFY2(list->selectedItems().isEmpty(), name);
+        QCOMPARE(list->currentRow(), -1);
+
+        world_->messages.clear();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(world_->messages.messages().size(), 2);
+        for (const Message& shown : world_->messages.messages())
+            QCOMPARE(shown.text, QStringLiteral("No method for continuing has been selected!"));
+    }
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(page));
+    QCOMPARE(world_->navigator.loadedCount(), 2);   // the setup page and this one, nothing opened
 }
 
 // The first showing measures once: one message for a network that cannot be

@@ -92,7 +92,7 @@ void tst_Workflow::loadSetupStartRangesAndBack()
 {
     world_->loadAndShow<LoadFile>();
     auto* files = control<FileList>("File1");
-    QTRY_VERIFY(files->selectFile("xor.net"));
+    PAGETEST_WAIT_VERIFY(files->selectFile("xor.net"));
     QTest::keyClick(files, Qt::Key_Return);
     click("NextPage");
     destroyUnloadedPages();
