@@ -44,12 +44,14 @@ public:
     {
         QMenuBar* bar = page_.menuBar();
         QMenu* file = bar->addMenu(QStringLiteral("&File"));
-        add(file, QStringLiteral("&Open Pattern File..."), StandardKey(QKeySequence::Open, "Ctrl+O"), [this] { openPatternFile(); });
+        add(file, QStringLiteral("&Open Pattern File..."), StandardKey(QKeySequence::Open, "Ctrl+O"),
+            [this] { openPatternFile(); });
         add(file, QStringLiteral("Open &Network..."), {}, [this] { routes_.openSavedNetwork(); });
         QMenu* recentFiles = file->addMenu(QStringLiteral("Recent &Pattern Files"));
         QMenu* recentNetworks = file->addMenu(QStringLiteral("Recent N&etworks"));
-        QAction* save = add(file, QStringLiteral("&Save Network..."), StandardKey(QKeySequence::Save, "Ctrl+S"),
-                            [this] { SaveNetworkAs(routes_.services(), state_); });
+        QAction* save =
+            add(file, QStringLiteral("&Save Network..."), StandardKey(QKeySequence::Save, "Ctrl+S"),
+                [this] { SaveNetworkAs(routes_.services(), state_); });
         QAction* report = add(file, QStringLiteral("Save &Report..."), {},
                               [this] { routes_.openAnalysis(AnalysisItem::TextSummary); });
         QAction* print = nullptr;
@@ -61,7 +63,8 @@ public:
         QAction* forget = add(file, QStringLiteral("&Forget Recent Files, Folders And Window Places"), {},
                               [this] { forgetAll(); });
         file->addSeparator();
-        add(file, QStringLiteral("&Quit"), StandardKey(QKeySequence::Quit, "Ctrl+Q"), [this] { page_.endProgram(); });
+        add(file, QStringLiteral("&Quit"), StandardKey(QKeySequence::Quit, "Ctrl+Q"),
+            [this] { page_.endProgram(); });
         QObject::connect(file, &QMenu::aboutToShow, file, [this, save, report, print, forget] {
             const bool idle = !running();
             for (QAction* action : file_) action->setEnabled(idle);
@@ -89,7 +92,8 @@ public:
         });
 
         QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-        add(help, QStringLiteral("Tolvane &Help"), StandardKey(QKeySequence::HelpContents, "F1"), [this] { openHelp(); });
+        add(help, QStringLiteral("Tolvane &Help"), StandardKey(QKeySequence::HelpContents, "F1"),
+            [this] { openHelp(); });
         add(help, QStringLiteral("&About Tolvane"), {}, [this] { about(); });
     }
 
@@ -130,7 +134,8 @@ private:
     QPushButton* printButton() const
     {
         for (const char* name : PrintButtons)
-            if (auto* button = page_.content()->findChild<QPushButton*>(QString::fromLatin1(name))) return button;
+            if (auto* button = page_.content()->findChild<QPushButton*>(QString::fromLatin1(name)))
+                return button;
         return nullptr;
     }
 
@@ -161,7 +166,7 @@ private:
     void openRecentPatternFile(const QString& path)
     {
         openPatternFile();
-        if (auto* load = qobject_cast<LoadFile*>(navigator_.activePage())) load->openFile(path);
+        if (auto* load = navigator_.loadedPage<LoadFile>()) load->openFile(path);
     }
 
     void forgetAll()
@@ -169,11 +174,14 @@ private:
         if (memory() != nullptr) memory()->forget();
     }
 
-    // As "Train A New Network On A New Problem": the load page afresh, and the
-    // pages of the network before closed.
+    // As "Train A New Network On A New Problem": the load page afresh (or the
+    // one already open, on top), and the pages of the network before closed.
     void openPatternFile()
     {
-        routes_.openLoad();
+        if (auto* load = navigator_.loadedPage<LoadFile>())
+            load->showPage();
+        else
+            routes_.openLoad();
         routes_.closeSetup();
         if (auto* post = navigator_.loadedPage<TestMultilayer>()) post->unload();
     }

@@ -55,10 +55,7 @@ void RandomGenerator::MoveTo(const RandomPosition& position)
     Rekey();
 }
 
-void RandomGenerator::Rekey()
-{
-    key_ = Mix(Mix(position_.RunSeed + Golden) + position_.Stream * StreamStep);
-}
+void RandomGenerator::Rekey() { key_ = Mix(Mix(position_.RunSeed + Golden) + position_.Stream * StreamStep); }
 
 void RandomGenerator::PinSeed(Seed seed)
 {

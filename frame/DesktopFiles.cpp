@@ -1,7 +1,7 @@
 #include "DesktopFiles.h"
 
-#include <QDesktopServices>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMimeDatabase>
@@ -49,12 +49,14 @@ bool DesktopServicesFiles::openFile(const QString& path)
 }
 
 // The dialogs belong to the window the user works in.
-QString DesktopServicesFiles::chooseFileToOpen(const QString& caption, const QString& start, const QString& filter)
+QString DesktopServicesFiles::chooseFileToOpen(const QString& caption, const QString& start,
+                                               const QString& filter)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, start, filter);
 }
 
-QString DesktopServicesFiles::chooseFileToSave(const QString& caption, const QString& start, const QString& filter)
+QString DesktopServicesFiles::chooseFileToSave(const QString& caption, const QString& start,
+                                               const QString& filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
 }

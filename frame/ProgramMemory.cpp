@@ -16,8 +16,8 @@ const QString Geometry = QStringLiteral("windows/");
 }   // namespace
 
 ProgramMemory::ProgramMemory()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
-                                            QStringLiteral("Tolvane")))
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QStringLiteral("Tolvane"), QStringLiteral("Tolvane")))
 {
 }
 
@@ -46,7 +46,10 @@ void ProgramMemory::rememberPatternFile(const QString& path)
 
 QStringList ProgramMemory::recentPatternFiles() const { return list(PatternFiles); }
 
-void ProgramMemory::rememberNetwork(const QString& path) { putFirst(Networks, QFileInfo(path).absoluteFilePath()); }
+void ProgramMemory::rememberNetwork(const QString& path)
+{
+    putFirst(Networks, QFileInfo(path).absoluteFilePath());
+}
 
 QStringList ProgramMemory::recentNetworks() const { return list(Networks); }
 

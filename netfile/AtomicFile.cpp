@@ -17,7 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error) + "."; }
+std::string Reason(const char* what, int error)
+{
+    return std::string(what) + ": " + std::strerror(error) + ".";
+}
 
 bool MarkedReadOnly(const fs::path& path)
 {
@@ -32,7 +35,8 @@ std::optional<std::string> WhyNotWritable(const fs::path& file, const fs::path& 
     if (!fs::exists(folder, error)) return "The folder " + folder.string() + " does not exist.";
     if (!fs::is_directory(folder, error)) return folder.string() + " is not a folder.";
     if (MarkedReadOnly(folder)) return "The folder " + folder.string() + " is read-only.";
-    if (fs::exists(file, error) && !fs::is_regular_file(file, error)) return file.string() + " is not a file.";
+    if (fs::exists(file, error) && !fs::is_regular_file(file, error))
+        return file.string() + " is not a file.";
     if (fs::exists(file, error) && MarkedReadOnly(file)) return std::string("The file is read-only.");
     return std::nullopt;
 }

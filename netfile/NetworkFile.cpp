@@ -66,10 +66,14 @@ std::string Escaped(std::string_view text)
 {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -158,9 +162,9 @@ public:
             Fail(NetworkFileProblem::Damaged, "expected the line \"" + std::string(key) + "\" here.");
         tokens.erase(tokens.begin());
         if (tokens.size() != count)
-            Fail(NetworkFileProblem::Damaged, "\"" + std::string(key) + "\" takes " + std::to_string(count)
-                                                  + (count == 1 ? " value" : " values") + ", not "
-                                                  + std::to_string(tokens.size()) + ".");
+            Fail(NetworkFileProblem::Damaged,
+                 "\"" + std::string(key) + "\" takes " + std::to_string(count)
+                     + (count == 1 ? " value" : " values") + ", not " + std::to_string(tokens.size()) + ".");
         return tokens;
     }
 
@@ -170,7 +174,8 @@ public:
         const std::string_view line = NextLine();
         if (line.substr(0, key.size()) != key || (line.size() > key.size() && line[key.size()] != ' '))
             Fail(NetworkFileProblem::Damaged, "expected the line \"" + std::string(key) + "\" here.");
-        const std::string_view rest = line.size() > key.size() ? line.substr(key.size() + 1) : std::string_view();
+        const std::string_view rest =
+            line.size() > key.size() ? line.substr(key.size() + 1) : std::string_view();
         std::string out;
         for (std::size_t n = 0; n < rest.size(); ++n) {
             if (rest[n] != '\\') {
@@ -178,10 +183,14 @@ public:
                 continue;
             }
             const char next = n + 1 < rest.size() ? rest[n + 1] : '\0';
-            if (next == '\\') out += '\\';
-            else if (next == 'n') out += '\n';
-            else if (next == 'r') out += '\r';
-            else Fail(NetworkFileProblem::Damaged, "a backslash that escapes nothing.");
+            if (next == '\\')
+                out += '\\';
+            else if (next == 'n')
+                out += '\n';
+            else if (next == 'r')
+                out += '\r';
+            else
+                Fail(NetworkFileProblem::Damaged, "a backslash that escapes nothing.");
             ++n;
         }
         return out;
@@ -212,9 +221,11 @@ Integer ReadWhole(const LineReader& lines, std::string_view token, Integer least
 {
     Integer value = 0;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (result.ec != std::errc{} || result.ptr != token.data() + token.size() || value < least || value > most)
-        lines.Fail(NetworkFileProblem::Damaged, "\"" + std::string(token) + "\" is not a whole number from "
-                                                    + std::to_string(least) + " to " + std::to_string(most) + ".");
+    if (result.ec != std::errc{} || result.ptr != token.data() + token.size() || value < least
+        || value > most)
+        lines.Fail(NetworkFileProblem::Damaged,
+                   "\"" + std::string(token) + "\" is not a whole number from " + std::to_string(least)
+                       + " to " + std::to_string(most) + ".");
     return value;
 }
 
@@ -249,8 +260,9 @@ UnitKind ReadUnitKind(const LineReader& lines, std::string_view token)
 void ExpectValues(const LineReader& lines, std::uint64_t values)
 {
     if (values > lines.BytesLeft() / 2)
-        lines.Fail(NetworkFileProblem::Damaged, "the sizes call for " + std::to_string(values)
-                                                    + " more values than the rest of the file can hold.");
+        lines.Fail(NetworkFileProblem::Damaged,
+                   "the sizes call for " + std::to_string(values)
+                       + " more values than the rest of the file can hold.");
 }
 
 void ReadRows(LineReader& lines, const char* title, Array2D<double>& weights, int senders, int receivers)
@@ -261,10 +273,12 @@ void ReadRows(LineReader& lines, const char* title, Array2D<double>& weights, in
     for (int s = 1; s <= senders; ++s) {
         const std::vector<std::string_view> tokens = Tokens(lines.NextLine());
         if (tokens.size() != static_cast<std::size_t>(receivers))
-            lines.Fail(NetworkFileProblem::Damaged, std::string(title) + " row " + std::to_string(s) + " holds "
-                                                        + std::to_string(tokens.size()) + " values, not "
-                                                        + std::to_string(receivers) + ".");
-        for (int r = 1; r <= receivers; ++r) weights(s, r) = ReadNumber(lines, tokens[static_cast<std::size_t>(r - 1)]);
+            lines.Fail(NetworkFileProblem::Damaged,
+                       std::string(title) + " row " + std::to_string(s) + " holds "
+                           + std::to_string(tokens.size()) + " values, not " + std::to_string(receivers)
+                           + ".");
+        for (int r = 1; r <= receivers; ++r)
+            weights(s, r) = ReadNumber(lines, tokens[static_cast<std::size_t>(r - 1)]);
     }
 }
 
@@ -274,9 +288,12 @@ void ReadThresholds(LineReader& lines, const char* title, Layer& units, int coun
     if (count == 0) return;
     const std::vector<std::string_view> tokens = Tokens(lines.NextLine());
     if (tokens.size() != static_cast<std::size_t>(count))
-        lines.Fail(NetworkFileProblem::Damaged, std::string(title) + " holds " + std::to_string(tokens.size())
-                                                    + " values, not " + std::to_string(count) + ".");
-    for (int n = 1; n <= count; ++n) units[static_cast<std::size_t>(n)].Threshold = ReadNumber(lines, tokens[static_cast<std::size_t>(n - 1)]);
+        lines.Fail(NetworkFileProblem::Damaged,
+                   std::string(title) + " holds " + std::to_string(tokens.size()) + " values, not "
+                       + std::to_string(count) + ".");
+    for (int n = 1; n <= count; ++n)
+        units[static_cast<std::size_t>(n)].Threshold =
+            ReadNumber(lines, tokens[static_cast<std::size_t>(n - 1)]);
 }
 
 void ReadHeader(LineReader& lines)
@@ -284,8 +301,8 @@ void ReadHeader(LineReader& lines)
     const std::string_view line = lines.NextLine();
     const std::vector<std::string_view> tokens = Tokens(line);
     const std::vector<std::string_view> expected = Tokens(NetworkFileHeader);
-    const bool header = tokens.size() == expected.size() + 1
-                     && std::equal(expected.begin(), expected.end(), tokens.begin());
+    const bool header =
+        tokens.size() == expected.size() + 1 && std::equal(expected.begin(), expected.end(), tokens.begin());
     if (!header)
         throw Refusal{Problem(NetworkFileProblem::NotANetworkFile,
                               "This is not a network saved by Tolvane: its first line is not \""
@@ -354,7 +371,8 @@ SavedNetwork ReadBody(LineReader& lines)
     net.NumHidden = ReadCount(lines, values[1]);
     net.NumInputs = ReadCount(lines, values[2]);
     if (net.NumOutputs != patterns.NumOutputs || net.NumInputs != patterns.NumInputs)
-        lines.Fail(NetworkFileProblem::Damaged, "the network's outputs and inputs differ from its patterns'.");
+        lines.Fail(NetworkFileProblem::Damaged,
+                   "the network's outputs and inputs differ from its patterns'.");
     net.NumPatterns = 0;
     net.NumTargets = 0;
 
@@ -406,7 +424,8 @@ SavedNetwork ReadBody(LineReader& lines)
         start.AfterDraw = {start.RunSeed, ReadWhole<std::uint64_t>(lines, started[8], 0, MostDraws),
                            ReadWhole<std::uint64_t>(lines, started[9], 0, MostDraws)};
     } else {
-        lines.Fail(NetworkFileProblem::Damaged, "expected the line \"started\" with 9 values, or \"started none\".");
+        lines.Fail(NetworkFileProblem::Damaged,
+                   "expected the line \"started\" with 9 values, or \"started none\".");
     }
 
     net.EpochCount = ReadWhole<std::int32_t>(lines, lines.Keyed("epochs", 1)[0], 0, MostEpochs);
@@ -426,8 +445,9 @@ SavedNetwork ReadBody(LineReader& lines)
     const std::uint64_t inputs = static_cast<std::uint64_t>(net.NumInputs);
     const std::uint64_t hidden = static_cast<std::uint64_t>(net.NumHidden);
     const std::uint64_t outputs = static_cast<std::uint64_t>(net.NumOutputs);
-    ExpectValues(lines, inputs * hidden + hidden * outputs + (net.DirectConnections ? inputs * outputs : 0)
-                            + hidden + outputs);
+    ExpectValues(lines,
+                 inputs * hidden + hidden * outputs + (net.DirectConnections ? inputs * outputs : 0) + hidden
+                     + outputs);
     DimensionLayers(net);
     ReadRows(lines, "input-hidden-weights", net.InputHiddenWeights, net.NumInputs, net.NumHidden);
     ReadRows(lines, "hidden-output-weights", net.HiddenOutputWeights, net.NumHidden, net.NumOutputs);
@@ -447,7 +467,8 @@ SavedNetwork ReadBody(LineReader& lines)
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& text)
 {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return std::string("It cannot be found: ") + std::strerror(errno) + ".";
+    if (stat(path.c_str(), &info) != 0)
+        return std::string("It cannot be found: ") + std::strerror(errno) + ".";
     if (!S_ISREG(info.st_mode)) return std::string("It is not a file.");
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::string("It cannot be opened: ") + std::strerror(errno) + ".";
@@ -475,8 +496,8 @@ std::uint64_t PatternChecksum(const TrainingSet& patterns)
 
 PatternFileRecord PatternRecordOf(const NetworkState& state)
 {
-    return {state.PatternFileName, state.PatternFilePath,   state.NumOutputs,
-            state.NumInputs,       state.NumPatterns,       PatternChecksum(TrainingSetOf(state))};
+    return {state.PatternFileName, state.PatternFilePath, state.NumOutputs,
+            state.NumInputs,       state.NumPatterns,     PatternChecksum(TrainingSetOf(state))};
 }
 
 std::string NetworkFileText(const NetworkState& state)
@@ -509,9 +530,9 @@ std::string NetworkFileText(const NetworkState& state)
     const StartingDraw& start = state.Start;
     if (start.Drawn)
         out << "started " << start.RunSeed << ' ' << Number(start.MinStartWeight) << ' '
-            << Number(start.MaxStartWeight) << ' ' << Token(start.WeightSign) << ' ' << Number(start.MinStartBias)
-            << ' ' << Number(start.MaxStartBias) << ' ' << Token(start.BiasSign) << ' ' << start.AfterDraw.Stream
-            << ' ' << start.AfterDraw.Draws << '\n';
+            << Number(start.MaxStartWeight) << ' ' << Token(start.WeightSign) << ' '
+            << Number(start.MinStartBias) << ' ' << Number(start.MaxStartBias) << ' ' << Token(start.BiasSign)
+            << ' ' << start.AfterDraw.Stream << ' ' << start.AfterDraw.Draws << '\n';
     else
         out << "started none\n";
     out << "epochs " << state.EpochCount << '\n';
@@ -557,8 +578,8 @@ NetworkFileResult ReadNetworkText(std::string_view text)
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.Error};
     } catch (const std::bad_alloc&) {
-        return {std::nullopt, Problem(NetworkFileProblem::OutOfMemory,
-                                      "There is not enough memory to read this network.")};
+        return {std::nullopt,
+                Problem(NetworkFileProblem::OutOfMemory, "There is not enough memory to read this network.")};
     }
 }
 
@@ -567,11 +588,12 @@ NetworkFileResult ReadNetworkFile(const std::string& path)
     std::string text;
     try {
         if (auto reason = ReadWholeFile(path, text))
-            return {std::nullopt, Problem(NetworkFileProblem::CannotOpen, "The network file " + path
-                                                                              + " cannot be read. " + *reason)};
+            return {std::nullopt,
+                    Problem(NetworkFileProblem::CannotOpen,
+                            "The network file " + path + " cannot be read. " + *reason)};
     } catch (const std::bad_alloc&) {
-        return {std::nullopt, Problem(NetworkFileProblem::OutOfMemory,
-                                      "There is not enough memory to read this network.")};
+        return {std::nullopt,
+                Problem(NetworkFileProblem::OutOfMemory, "There is not enough memory to read this network.")};
     }
     return ReadNetworkText(text);
 }

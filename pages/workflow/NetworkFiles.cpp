@@ -32,16 +32,18 @@ QString StartFolder(const PageServices& services)
 // Where a save dialog starts: the pattern file's folder and name, as .tolnet.
 QString SuggestedName(const NetworkState& state)
 {
-    const QFileInfo patterns(Decoded(state.PatternFilePath.empty() ? state.PatternFileName : state.PatternFilePath));
-    const QString name = patterns.completeBaseName().isEmpty() ? QStringLiteral("network")
-                                                                : patterns.completeBaseName();
+    const QFileInfo patterns(
+        Decoded(state.PatternFilePath.empty() ? state.PatternFileName : state.PatternFilePath));
+    const QString name =
+        patterns.completeBaseName().isEmpty() ? QStringLiteral("network") : patterns.completeBaseName();
     const QString folder = state.PatternFilePath.empty() ? QDir::currentPath() : patterns.absolutePath();
     return QDir(folder).filePath(name + QStringLiteral(".tolnet"));
 }
 
 // The pattern file a saved network goes with: where it was, else beside the
 // saved network, else where the user points.
-QString FindPatternFile(const PageServices& services, const PatternFileRecord& record, const QString& networkPath)
+QString FindPatternFile(const PageServices& services, const PatternFileRecord& record,
+                        const QString& networkPath)
 {
     const QString recorded = Decoded(record.Path);
     if (!recorded.isEmpty() && QFileInfo(recorded).isFile()) return recorded;
@@ -57,7 +59,8 @@ QString FindPatternFile(const PageServices& services, const PatternFileRecord& r
                                             QFileInfo(networkPath).absolutePath(), PatternFilter);
 }
 
-bool AcceptsOtherValues(const PageServices& services, const PatternFileRecord& record, const QString& patternPath)
+bool AcceptsOtherValues(const PageServices& services, const PatternFileRecord& record,
+                        const QString& patternPath)
 {
     const QString question =
         QStringLiteral("%1 is not the pattern file this network was trained on: it has the same numbers of "
@@ -98,9 +101,10 @@ QString SaveNetworkAs(const PageServices& services, const NetworkState& state)
     if (path.isEmpty()) return {};
     if (!path.endsWith(QStringLiteral(".tolnet"))) path += QStringLiteral(".tolnet");
     if (auto reason = SaveNetworkFile(state, Encoded(path))) {
-        services.messages.messageBox(QStringLiteral("The network could not be saved as %1.\r%2")
-                                         .arg(QDir::toNativeSeparators(path), QString::fromStdString(*reason)),
-                                     MessageIcon::Exclamation);
+        services.messages.messageBox(
+            QStringLiteral("The network could not be saved as %1.\r%2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(*reason)),
+            MessageIcon::Exclamation);
         return {};
     }
     if (services.memory != nullptr) services.memory->rememberNetwork(path);
@@ -110,14 +114,16 @@ QString SaveNetworkAs(const PageServices& services, const NetworkState& state)
 std::optional<OpenedNetwork> ReadNetworkToOpen(const PageServices& services, QString path)
 {
     if (path.isEmpty() && services.files != nullptr)
-        path = services.files->chooseFileToOpen(QStringLiteral("Open Network"), StartFolder(services), NetworkFilter);
+        path = services.files->chooseFileToOpen(QStringLiteral("Open Network"), StartFolder(services),
+                                                NetworkFilter);
     if (path.isEmpty()) return std::nullopt;
 
     NetworkFileResult read = ReadNetworkFile(Encoded(path));
     if (read.Error) {
-        services.messages.messageBox(QStringLiteral("The network in %1 could not be opened.\r%2")
-                                         .arg(QDir::toNativeSeparators(path), QString::fromStdString(read.Error->Message)),
-                                     MessageIcon::Exclamation);
+        services.messages.messageBox(
+            QStringLiteral("The network in %1 could not be opened.\r%2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(read.Error->Message)),
+            MessageIcon::Exclamation);
         return std::nullopt;
     }
     const PatternFileRecord& record = read.Saved->Patterns;

@@ -2,6 +2,7 @@
 // standard keys, what each item does, and that nothing but "Stop Training"
 // acts while a run goes on.
 
+#include "FileLists.h"
 #include "HelpPage.h"
 #include "LoadFile.h"
 #include "Multilayer.h"
@@ -9,7 +10,6 @@
 #include "PageTestSupport.h"
 #include "PatternFile.h"
 #include "ProgramMemory.h"
-#include "FileLists.h"
 #include "TestMultilayer.h"
 
 #include <QAction>
@@ -69,7 +69,8 @@ void tst_Menus::init()
     world_ = std::make_unique<PageWorld>();
     NetworkState& state = *world_->state;
     const QString path = directory_->filePath("xor.net");
-    if (auto error = ReadPatternFile(state, QFile::encodeName(path).toStdString())) qFatal("%s", error->Message.c_str());
+    if (auto error = ReadPatternFile(state, QFile::encodeName(path).toStdString()))
+        qFatal("%s", error->Message.c_str());
     state.PatternFileName = "xor.net";
     state.PatternFilePath = QFile::encodeName(path).toStdString();
     state.FreshStart = true;
@@ -94,7 +95,8 @@ Page* tst_Menus::open(const QString& kind)
     if (kind == "setup") return setup;
     requireControl<QLineEdit>(setup, "SweepsBox")->setText("20");
     clickOn(requireControl<QPushButton>(setup, "StartTraining"));
-    if (!QTest::qWaitFor([setup] { return !setup->trainingRunning(); }, 60000)) qWarning("the run did not end");
+    if (!QTest::qWaitFor([setup] { return !setup->trainingRunning(); }, 60000))
+        qWarning("the run did not end");
     world_->routes.openPostTraining();
     return world_->navigator.activePage();
 }

@@ -48,7 +48,8 @@ struct Trace {
 
 void AddNetwork(Trace& trace, const NetworkState& state)
 {
-    for (const Array2D<double>* w : {&state.InputHiddenWeights, &state.HiddenOutputWeights, &state.InputOutputWeights})
+    for (const Array2D<double>* w :
+         {&state.InputHiddenWeights, &state.HiddenOutputWeights, &state.InputOutputWeights})
         for (int s = 1; s <= w->LastRow(); ++s)
             for (int r = 1; r <= w->LastColumn(); ++r) trace.Add((*w)(s, r));
     for (const Layer* layer : {&state.HiddenUnits, &state.OutputUnits})

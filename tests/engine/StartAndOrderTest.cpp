@@ -139,13 +139,14 @@ TEST(RandomGenerator, FollowsTheDocumentedStreams)
         std::uint64_t Stream;
         std::array<std::uint32_t, 3> Numerators;
     };
-    for (const Row& row : {Row{0, 0, {5671579, 4515256, 4556131}}, Row{12345, 0, {828298, 6603522, 9117805}},
-                           Row{12345, 2, {15006786, 14399131, 6559383}},
-                           Row{4294967295u, 7, {4578750, 9360043, 8187073}}}) {
+    for (const Row& row :
+         {Row{0, 0, {5671579, 4515256, 4556131}}, Row{12345, 0, {828298, 6603522, 9117805}},
+          Row{12345, 2, {15006786, 14399131, 6559383}}, Row{4294967295u, 7, {4578750, 9360043, 8187073}}}) {
         RandomGenerator generator;
         generator.MoveTo({row.RunSeed, row.Stream, 0});
         for (std::uint32_t numerator : row.Numerators)
-            EXPECT_EQ(generator.Next(), static_cast<float>(numerator) * 0x1p-24f) << row.RunSeed << "/" << row.Stream;
+            EXPECT_EQ(generator.Next(), static_cast<float>(numerator) * 0x1p-24f)
+                << row.RunSeed << "/" << row.Stream;
         EXPECT_EQ(generator.Position(), (RandomPosition{row.RunSeed, row.Stream, 3}));
     }
 }
@@ -276,9 +277,7 @@ TEST(SetPatternOrder, EachEpochReseedsFromTheRunSeed)
         disturbed.RandomizeOrder = epoch % 2 == 0;
         SetPatternOrder(plain);
         SetPatternOrder(disturbed);
-        if (disturbed.RandomizeOrder) {
-            EXPECT_EQ(plain.PatternOrder, disturbed.PatternOrder) << epoch;
-        }
+        if (disturbed.RandomizeOrder) { EXPECT_EQ(plain.PatternOrder, disturbed.PatternOrder) << epoch; }
     }
     EXPECT_EQ(plain.Random.Position().Stream, 5u);
     EXPECT_EQ(disturbed.Random.Position().Stream, 5u);

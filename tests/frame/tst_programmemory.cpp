@@ -65,7 +65,8 @@ void tst_ProgramMemory::remembersWindowPlaces()
     ProgramMemory memory(settingsPath());
     QVERIFY(!memory.geometry("LoadFile"));
     memory.rememberGeometry("LoadFile", QByteArray("\x01\x02place", 7));
-    QCOMPARE(ProgramMemory(settingsPath()).geometry("LoadFile"), std::optional<QByteArray>(QByteArray("\x01\x02place", 7)));
+    QCOMPARE(ProgramMemory(settingsPath()).geometry("LoadFile"),
+             std::optional<QByteArray>(QByteArray("\x01\x02place", 7)));
     QVERIFY(!memory.geometry("Multilayer"));
 }
 
@@ -95,10 +96,13 @@ void tst_ProgramMemory::aMissingFileRemembersNothingYet()
 void tst_ProgramMemory::damagedFilesAreReadAsEmpty_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("binary junk") << QByteArray("\x7f" "ELF\x00\xff\xfe[[[=\n\x00", 13);
-    QTest::newRow("values of the wrong kinds") << QByteArray(
-        "[files]\nlastPatternFolder=/no/such/folder\nrecentPatternFiles=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
-        "recentNetworks=\n[windows]\nLoadFile=42\n");
+    QTest::newRow("binary junk") << QByteArray("\x7f"
+                                               "ELF\x00\xff\xfe[[[=\n\x00",
+                                               13);
+    QTest::newRow("values of the wrong kinds")
+        << QByteArray("[files]\nlastPatternFolder=/no/such/"
+                      "folder\nrecentPatternFiles=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
+                      "recentNetworks=\n[windows]\nLoadFile=42\n");
     QTest::newRow("a folder that has gone") << QByteArray("[files]\nlastPatternFolder=/no/such/folder\n");
 }
 

@@ -2,9 +2,9 @@
 // training goes on as if it had never stopped, and damaged files refused with
 // a message that says what is wrong.
 
+#include "NetworkFile.h"
 #include "AtomicFile.h"
 #include "NetworkBuilder.h"
-#include "NetworkFile.h"
 #include "PatternFile.h"
 #include "TrainingRun.h"
 
@@ -243,12 +243,12 @@ TEST(NetworkFile, PatternsOfTheSameShapeWithOtherValuesStartTheEpochsAgain)
         const char* Text;
         PatternMatch Expected;
     };
-    for (const Row& row : {Row{ParityFile, PatternMatch::Same},
-                           Row{"1 4 3 2\n0 0 0\n0 0 1\n0 1\n", PatternMatch::OtherValues},
-                           Row{"1 4 3 8\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n0 1 1 0 1 0 0 0\n",
-                               PatternMatch::OtherValues},
-                           Row{"1 4 2 4\n0 0\n0 1\n1 0\n1 1\n0 1 1 0\n", PatternMatch::OtherShape},
-                           Row{"2 4 3 1\n0 0 0\n0 1\n", PatternMatch::OtherShape}}) {
+    for (const Row& row :
+         {Row{ParityFile, PatternMatch::Same}, Row{"1 4 3 2\n0 0 0\n0 0 1\n0 1\n", PatternMatch::OtherValues},
+          Row{"1 4 3 8\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n0 1 1 0 1 0 0 0\n",
+              PatternMatch::OtherValues},
+          Row{"1 4 2 4\n0 0\n0 1\n1 0\n1 1\n0 1 1 0\n", PatternMatch::OtherShape},
+          Row{"2 4 3 1\n0 0 0\n0 1\n", PatternMatch::OtherShape}}) {
         NetworkState other;
         ASSERT_FALSE(ReadPatternText(other, row.Text, "other.net"));
         EXPECT_EQ(MatchPatterns(read.Saved->Patterns, TrainingSetOf(other)), row.Expected) << row.Text;
@@ -301,8 +301,8 @@ class DamagedFile : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedFile, IsRefusedWithItsMessage)
 {
-    NetworkState state =
-        fixtures::MakeNetwork(2, 3, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0}, {1}, {1}, {0}}, "IntDev", true);
+    NetworkState state = fixtures::MakeNetwork(2, 3, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}},
+                                               {{0}, {1}, {1}, {0}}, "IntDev", true);
     state.PatternFileName = "xor.net";
     Start(state, 12);
     const std::string good = NetworkFileText(state);
@@ -325,22 +325,33 @@ INSTANTIATE_TEST_SUITE_P(
                NetworkFileProblem::EndsEarly, "checksum, is missing"},
         Damage{"LastLineCut", [](const std::string& good) { return good.substr(0, good.size() - 5); },
                NetworkFileProblem::EndsEarly, "checksum, is missing"},
-        Damage{"AValueChanged",
-               [](const std::string& good) { return Replaced(good, "learning-rate 0.5", "learning-rate 0.6"); },
-               NetworkFileProblem::Damaged, "changed or damaged since it was saved"},
+        Damage{
+            "AValueChanged",
+            [](const std::string& good) { return Replaced(good, "learning-rate 0.5", "learning-rate 0.6"); },
+            NetworkFileProblem::Damaged, "changed or damaged since it was saved"},
         Damage{"ALineLost",
-               [](const std::string& good) { return WithChecksum(Replaced(WithoutChecksum(good), "\nepochs 0\n", "\n")); },
+               [](const std::string& good) {
+                   return WithChecksum(Replaced(WithoutChecksum(good), "\nepochs 0\n", "\n"));
+               },
                NetworkFileProblem::Damaged, "expected the line \"epochs\""},
-        Damage{"NewerVersion",
-               [](const std::string& good) { return Replaced(good, "Tolvane network 1", "Tolvane network 2"); },
-               NetworkFileProblem::NewerVersion, "format 2 by a newer version of Tolvane"},
+        Damage{
+            "NewerVersion",
+            [](const std::string& good) { return Replaced(good, "Tolvane network 1", "Tolvane network 2"); },
+            NetworkFileProblem::NewerVersion, "format 2 by a newer version of Tolvane"},
         Damage{"NoVersion",
-               [](const std::string& good) { return Replaced(good, "Tolvane network 1", "Tolvane network one"); },
+               [](const std::string& good) {
+                   return Replaced(good, "Tolvane network 1", "Tolvane network one");
+               },
                NetworkFileProblem::NotANetworkFile, "no format version"},
         Damage{"BinaryJunk",
-               [](const std::string&) { return std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 14); },
+               [](const std::string&) {
+                   return std::string("\x7f"
+                                      "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                                      14);
+               },
                NetworkFileProblem::NotANetworkFile, "not a network saved by Tolvane"},
-        Damage{"APatternFile", [](const std::string&) { return std::string("1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0 1 1 0\n"); },
+        Damage{"APatternFile",
+               [](const std::string&) { return std::string("1 2 2 4\n0 0\n0 1\n1 0\n1 1\n0 1 1 0\n"); },
                NetworkFileProblem::NotANetworkFile, "not a network saved by Tolvane"},
         Damage{"AHugeCount",
                [](const std::string& good) {
@@ -349,12 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
                NetworkFileProblem::Damaged, "more values than the rest of the file can hold"},
         Damage{"ACountOutOfRange",
                [](const std::string& good) {
-                   return WithChecksum(Replaced(WithoutChecksum(good), "sizes 1 3 2", "sizes 1 99999999999 2"));
+                   return WithChecksum(
+                       Replaced(WithoutChecksum(good), "sizes 1 3 2", "sizes 1 99999999999 2"));
                },
                NetworkFileProblem::Damaged, "not a whole number from 0 to 32767"},
         Damage{"AWordForANumber",
                [](const std::string& good) {
-                   return WithChecksum(Replaced(WithoutChecksum(good), "learning-rate 0.5", "learning-rate fast"));
+                   return WithChecksum(
+                       Replaced(WithoutChecksum(good), "learning-rate 0.5", "learning-rate fast"));
                },
                NetworkFileProblem::Damaged, "\"fast\" is not a number"},
         Damage{"AShortWeightRow",
@@ -387,7 +400,8 @@ TEST(AtomicFile, ReplacesAFileWhole)
     WriteText(path, "earlier");
     ASSERT_FALSE(WriteFileAtomically(path, "later\n"));
     EXPECT_EQ(ReadText(path), "later\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator{}),
+              1);
 }
 
 TEST(AtomicFile, ARefusalKeepsTheEarlierFile)

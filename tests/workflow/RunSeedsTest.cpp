@@ -20,19 +20,19 @@ TEST(ParseSeed, TakesWholeNumbersOfThirtyTwoBits)
         const char* Text;
         std::optional<Seed> Expected;
     };
-    for (const Row& row : {Row{"0", 0u}, Row{"42", 42u}, Row{"  7 ", 7u}, Row{"\t12\t", 12u},
-                           Row{"4294967295", 4294967295u}, Row{"0004294967295", 4294967295u},
-                           Row{"4294967296", {}}, Row{"99999999999999999999", {}}, Row{"", {}},
-                           Row{"   ", {}}, Row{"-1", {}}, Row{"+5", {}}, Row{"1.5", {}}, Row{"1e3", {}},
-                           Row{"1 2", {}}, Row{"12a", {}}, Row{"0x10", {}}, Row{"1,000", {}},
-                           Row{"\xd9\xa3", {}}})
+    for (const Row& row :
+         {Row{"0", 0u}, Row{"42", 42u}, Row{"  7 ", 7u}, Row{"\t12\t", 12u}, Row{"4294967295", 4294967295u},
+          Row{"0004294967295", 4294967295u}, Row{"4294967296", {}}, Row{"99999999999999999999", {}},
+          Row{"", {}}, Row{"   ", {}}, Row{"-1", {}}, Row{"+5", {}}, Row{"1.5", {}}, Row{"1e3", {}},
+          Row{"1 2", {}}, Row{"12a", {}}, Row{"0x10", {}}, Row{"1,000", {}}, Row{"\xd9\xa3", {}}})
         EXPECT_EQ(ParseSeed(row.Text), row.Expected) << '"' << row.Text << '"';
 }
 
 // The exclusive-or problem, trained through the run as the setup page drives it.
 NetworkState ExclusiveOr()
 {
-    NetworkState state = fixtures::MakeNetwork(2, 3, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0}, {1}, {1}, {0}});
+    NetworkState state =
+        fixtures::MakeNetwork(2, 3, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0}, {1}, {1}, {0}});
     state.NetworkType = "IntDev";
     state.LearningRate = 0.5;
     state.HitCriterion = 0.01;

@@ -65,9 +65,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: tolvane_analysis_screens chart|jitter|probe|report|generalize|setup|posttraining "
-                     "ENCODER838.net\n");
+        std::fprintf(
+            stderr,
+            "usage: tolvane_analysis_screens chart|jitter|probe|report|generalize|setup|posttraining "
+            "ENCODER838.net\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();

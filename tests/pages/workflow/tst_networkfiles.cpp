@@ -40,10 +40,12 @@ struct Outcome {
 
 Outcome OutcomeOf(const NetworkState& state)
 {
-    Outcome outcome{state.InputHiddenWeights, state.HiddenOutputWeights, {}, {}, state.EpochCount,
-                    state.Random.Position()};
-    for (std::size_t n = 1; n < state.HiddenUnits.size(); ++n) outcome.Thresholds.push_back(state.HiddenUnits[n].Threshold);
-    for (std::size_t n = 1; n < state.OutputUnits.size(); ++n) outcome.Thresholds.push_back(state.OutputUnits[n].Threshold);
+    Outcome outcome{state.InputHiddenWeights, state.HiddenOutputWeights, {}, {},
+                    state.EpochCount,         state.Random.Position()};
+    for (std::size_t n = 1; n < state.HiddenUnits.size(); ++n)
+        outcome.Thresholds.push_back(state.HiddenUnits[n].Threshold);
+    for (std::size_t n = 1; n < state.OutputUnits.size(); ++n)
+        outcome.Thresholds.push_back(state.OutputUnits[n].Threshold);
     for (int n = 1; n <= state.SSEHistoryCount; ++n) {
         outcome.History.push_back(state.SSEHistory[n].Epoch);
         outcome.History.push_back(state.SSEHistory[n].SSE);
@@ -108,7 +110,8 @@ Multilayer* tst_NetworkFiles::openSetup(PageWorld& world)
 {
     NetworkState& state = *world.state;
     const QString path = directory_->filePath("xor.net");
-    if (auto error = ReadPatternFile(state, QFile::encodeName(path).toStdString())) qFatal("%s", error->Message.c_str());
+    if (auto error = ReadPatternFile(state, QFile::encodeName(path).toStdString()))
+        qFatal("%s", error->Message.c_str());
     state.PatternFileName = "xor.net";
     state.PatternFilePath = QFile::encodeName(path).toStdString();
     state.FreshStart = true;
@@ -182,7 +185,8 @@ void tst_NetworkFiles::aClockRunIsRepeatedByTheSeedItShows()
 void tst_NetworkFiles::textThatIsNoSeedIsRefused_data()
 {
     QTest::addColumn<QString>("typed");
-    for (const char* typed : {"", "seven", "-3", "4294967296", "1.5", "1e3", "12 34"}) QTest::newRow(typed) << typed;
+    for (const char* typed : {"", "seven", "-3", "4294967296", "1.5", "1e3", "12 34"})
+        QTest::newRow(typed) << typed;
 }
 
 void tst_NetworkFiles::textThatIsNoSeedIsRefused()
@@ -200,9 +204,10 @@ void tst_NetworkFiles::textThatIsNoSeedIsRefused()
     const Message shown = world_->messages.messages().first();
     QCOMPARE(shown.title, QStringLiteral("Repeat A Run"));
     QCOMPARE(shown.icon, MessageIcon::Exclamation);
-    QCOMPARE(shown.text, QStringLiteral("A seed is a whole number from 0 to 4294967295, written with the digits 0 "
-                                        "to 9 only.\r\"%1\" is not one.")
-                             .arg(typed));
+    QCOMPARE(shown.text,
+             QStringLiteral("A seed is a whole number from 0 to 4294967295, written with the digits 0 "
+                            "to 9 only.\r\"%1\" is not one.")
+                 .arg(typed));
     QVERIFY(OutcomeOf(state) == before);
     QCOMPARE(setupText("SeedLabel"), QStringLiteral("Seed: 3"));
     QCOMPARE(requireControl<QLineEdit>(setup_, "RepeatSeedBox")->text(), typed);
@@ -369,9 +374,10 @@ void tst_NetworkFiles::patternsOfAnotherShapeAreRefused()
     const Outcome before = OutcomeOf(*world_->state);
     world_->routes.openSavedNetwork(path);
     QCOMPARE(world_->messages.messages().size(), 1);
-    QCOMPARE(world_->messages.messages().first().text,
-             QStringLiteral("xor.net has 1 outputs and 3 inputs, but the network has 1 outputs and 2 inputs.\r"
-                            "The network was not opened."));
+    QCOMPARE(
+        world_->messages.messages().first().text,
+        QStringLiteral("xor.net has 1 outputs and 3 inputs, but the network has 1 outputs and 2 inputs.\r"
+                       "The network was not opened."));
     QVERIFY(OutcomeOf(*world_->state) == before);
 }
 
