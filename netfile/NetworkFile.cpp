@@ -458,7 +458,8 @@ SavedNetwork ReadBody(LineReader& lines)
     for (std::size_t n = 1; n < net.OutputUnits.size(); ++n) net.OutputUnits[n].UnitType = outputKind;
     for (std::size_t n = 1; n < net.HiddenUnits.size(); ++n) net.HiddenUnits[n].UnitType = hiddenKind;
 
-    if (Tokens(lines.NextLine()).front() != "checksum")
+    const std::vector<std::string_view> last = Tokens(lines.NextLine());
+    if (last.empty() || last.front() != "checksum")
         lines.Fail(NetworkFileProblem::Damaged, "expected the checksum line here.");
     net.FreshStart = false;
     return saved;

@@ -370,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
                        Replaced(WithoutChecksum(good), "learning-rate 0.5", "learning-rate fast"));
                },
                NetworkFileProblem::Damaged, "\"fast\" is not a number"},
+        Damage{"ABlankLineBeforeTheChecksum",
+               [](const std::string& good) { return WithChecksum(WithoutChecksum(good) + "\n"); },
+               NetworkFileProblem::Damaged, "expected the checksum line here"},
         Damage{"AShortWeightRow",
                [](const std::string& good) {
                    std::string body = WithoutChecksum(good);
