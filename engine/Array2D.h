@@ -63,11 +63,14 @@ struct ContentStamp {
     bool operator==(const ContentStamp&) const = default;
 };
 
-inline std::uint64_t NewLineage()
-{
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+// Lineages are numbered in the order they are taken, so the last number taken
+// also tells whether any array (or layer, NetworkState.h) anywhere has been
+// re-created since it was last read: the engine's shape check relies on it.
+inline std::atomic<std::uint64_t> LastLineageTaken{0};
+
+inline std::uint64_t NewLineage() { return LastLineageTaken.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+inline std::uint64_t LineagesTaken() { return LastLineageTaken.load(std::memory_order_relaxed); }
 
 template <typename T>
 class Array2D {

@@ -68,40 +68,31 @@ bool TakeSummedAhead(NetworkState& state, int p);
 
 // The check every procedure that returns a fault makes once per call: the
 // layers, the weights and the pattern arrays have the shapes the sizes give,
-// every size lies in 0..MaxSize. A MismatchedSizes fault of `operation`
-// otherwise. Inlined, as it comes before every presentation: a handful of
-// comparisons folded into one branch.
+// every size lies in 0..MaxSize; a MismatchedSizes fault of `operation`
+// otherwise. LocateShapeFault looks at every array. As shapes change only
+// with a size, the direct connections or a re-created array or layer (a new
+// lineage taken), ShapeFault makes that full check again only when one of
+// those differs from what the last full check that passed saw: between
+// changes the check is a few comparisons, kept out of every loop.
 MaybeFault LocateShapeFault(const NetworkState& state, const char* operation);
+// The full check, remembered in the workspace when it passes.
+MaybeFault CheckShapesAfresh(NetworkState& state, const char* operation);
 
-[[gnu::always_inline]] inline bool ShapesMatch(const NetworkState& state)
+[[gnu::always_inline]] inline bool ShapesAsChecked(const NetworkState& state)
 {
-    const auto differs = [](const Array2D<double>& array, int rows, int columns) {
-        return (array.LastRow() != rows) | (array.LastColumn() != columns);
-    };
-    const auto layerDiffers = [](const Layer& layer, int units) {
-        return layer.size() != static_cast<std::size_t>(static_cast<unsigned>(units)) + 1;
-    };
-    const auto outside = [](int size) {
-        return static_cast<unsigned>(size) > static_cast<unsigned>(MaxSize);
-    };
-    const int inputs = state.NumInputs;
-    const int hidden = state.NumHidden;
-    const int outputs = state.NumOutputs;
-    const int patterns = state.NumPatterns;
-    const bool mismatch = outside(inputs) | outside(hidden) | outside(outputs) | outside(patterns)
-        | layerDiffers(state.InputUnits, inputs) | layerDiffers(state.HiddenUnits, hidden)
-        | layerDiffers(state.OutputUnits, outputs) | differs(state.InputHiddenWeights, inputs, hidden)
-        | differs(state.HiddenOutputWeights, hidden, outputs) | differs(state.InputPatterns, patterns, inputs)
-        | differs(state.DesiredOutputs, patterns, outputs)
-        | (state.DirectConnections && differs(state.InputOutputWeights, inputs, outputs));
-    return !mismatch;
+    const EngineWorkspace::CheckedShapes& checked = state.Workspace.Checked;
+    return ((state.NumOutputs ^ checked.Outputs) | (state.NumHidden ^ checked.Hidden)
+            | (state.NumInputs ^ checked.Inputs) | (state.NumPatterns ^ checked.Patterns)
+            | (state.DirectConnections ^ checked.Direct))
+        == 0
+        && LineagesTaken() == checked.Lineages;
 }
 
-[[gnu::always_inline]] inline MaybeFault ShapeFault(const NetworkState& state, const char* operation)
+[[gnu::always_inline]] inline MaybeFault ShapeFault(NetworkState& state, const char* operation)
 {
-    if (ShapesMatch(state)) [[likely]]
+    if (ShapesAsChecked(state)) [[likely]]
         return {};
-    return LocateShapeFault(state, operation);
+    return CheckShapesAfresh(state, operation);
 }
 
 // An IndexOutOfRange fault of `operation` for pattern p or a unit of `layer`.

@@ -143,30 +143,6 @@ MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
 
 // ---------------------------------------------------------------- shared helpers
 
-UnitKind LayerKind(const Layer& units, int count)
-{
-    if (count <= 0) return UnitKind::None;
-    const UnitRecord* unit = units.data();
-    const UnitKind kind = unit[1].UnitType;
-    const auto differs = [kind](const UnitRecord& record) {
-        return static_cast<unsigned>(record.UnitType) ^ static_cast<unsigned>(kind);
-    };
-    // Asked at every presentation and learning step: four units a test.
-    int n = 2;
-    for (; n + 3 <= count; n += 4)
-        if ((differs(unit[n]) | differs(unit[n + 1]) | differs(unit[n + 2]) | differs(unit[n + 3])) != 0)
-            return UnitKind::None;
-    for (; n <= count; ++n)
-        if (differs(unit[n]) != 0) return UnitKind::None;
-    return kind;
-}
-
-LayerKinds KindsOf(const NetworkState& state)
-{
-    return {state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev,
-            LayerKind(state.OutputUnits, state.NumOutputs)};
-}
-
 void SetInputActivities(NetworkState& state, int p)
 {
     const double* input = state.InputPatterns.Row(p);
@@ -217,9 +193,19 @@ MaybeFault LocateShapeFault(const NetworkState& state, const char* operation)
     return {};
 }
 
+[[gnu::noinline]] MaybeFault CheckShapesAfresh(NetworkState& state, const char* operation)
+{
+    // Read before looking: an array re-created while the check runs is seen next time.
+    const std::uint64_t lineages = LineagesTaken();
+    if (auto fault = LocateShapeFault(state, operation)) return fault;
+    state.Workspace.Checked = {state.NumOutputs,  state.NumHidden,         state.NumInputs,
+                               state.NumPatterns, state.DirectConnections, lineages};
+    return {};
+}
+
 MaybeFault CheckShapes(const NetworkState& state)
 {
-    if (auto fault = ShapeFault(state, "CheckShapes")) return fault;
+    if (auto fault = LocateShapeFault(state, "CheckShapes")) return fault;
     if (Differs(state.OutputResponses, state.NumPatterns, state.NumOutputs))
         return ArithmeticFault{FaultKind::MismatchedSizes, "CheckShapes", FaultLayer::Output, 0, 0};
     if (Differs(state.HiddenResponses, state.NumPatterns, state.NumHidden))
@@ -271,14 +257,10 @@ bool TakeSummedAhead(NetworkState& state, int p)
 
 // ---------------------------------------------------------------- forward pass
 
-MaybeFault PresentPattern(NetworkState& state, int p)
-{
-    if (auto fault = ShapeFault(state, "PresentPattern")) return fault;
-    if (p < 1 || p > state.NumPatterns) return NoSuchPattern("PresentPattern", p);
-    return PresentPatternUnchecked(state, p);
-}
+namespace {
 
-MaybeFault PresentPatternUnchecked(NetworkState& state, int p)
+// The presentation itself, by the path the network takes.
+[[gnu::always_inline]] inline MaybeFault Present(NetworkState& state, int p)
 {
     const FastPath path = ChooseFastPath(state);
     if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
@@ -288,6 +270,28 @@ MaybeFault PresentPatternUnchecked(NetworkState& state, int p)
     }
     return path.Kernels->PresentByRows(state, p, path.Kinds);
 }
+
+// PresentPattern after shapes changed since the last check, or of a pattern
+// that may not exist.
+[[gnu::noinline]] MaybeFault PresentPatternCheckedAfresh(NetworkState& state, int p)
+{
+    if (auto fault = CheckShapesAfresh(state, "PresentPattern")) return fault;
+    if (p < 1 || p > state.NumPatterns) return NoSuchPattern("PresentPattern", p);
+    return Present(state, p);
+}
+
+}   // namespace
+
+// Comes before every presentation a caller makes one at a time: the usual
+// case goes straight on.
+MaybeFault PresentPattern(NetworkState& state, int p)
+{
+    if (ShapesAsChecked(state) && p >= 1 && p <= state.NumPatterns) [[likely]]
+        return Present(state, p);
+    return PresentPatternCheckedAfresh(state, p);
+}
+
+MaybeFault PresentPatternUnchecked(NetworkState& state, int p) { return Present(state, p); }
 
 // The scores read the output layer only, as far as it reaches.
 namespace {

@@ -147,6 +147,32 @@ bool ForceKernelLevel(std::string_view level) { return UseLevel(level, true); }
 
 bool LimitKernelLevel(std::string_view level) { return UseLevel(level, false); }
 
+// The unit kinds the path is chosen by (defined here so that the choice takes
+// them inline).
+UnitKind LayerKind(const Layer& units, int count)
+{
+    if (count <= 0) return UnitKind::None;
+    const UnitRecord* unit = units.data();
+    const UnitKind kind = unit[1].UnitType;
+    const auto differs = [kind](const UnitRecord& record) {
+        return static_cast<unsigned>(record.UnitType) ^ static_cast<unsigned>(kind);
+    };
+    // Asked at every presentation and learning step: four units a test.
+    int n = 2;
+    for (; n + 3 <= count; n += 4)
+        if ((differs(unit[n]) | differs(unit[n + 1]) | differs(unit[n + 2]) | differs(unit[n + 3])) != 0)
+            return UnitKind::None;
+    for (; n <= count; ++n)
+        if (differs(unit[n]) != 0) return UnitKind::None;
+    return kind;
+}
+
+LayerKinds KindsOf(const NetworkState& state)
+{
+    return {state.NumHidden > 0 ? LayerKind(state.HiddenUnits, state.NumHidden) : UnitKind::IntDev,
+            LayerKind(state.OutputUnits, state.NumOutputs)};
+}
+
 FastPath ChooseFastPath(const NetworkState& state)
 {
     const Dispatch& dispatch = Current();

@@ -210,14 +210,10 @@ MaybeFault FirstHiddenGainFault(const NetworkState& state)
 
 // ---------------------------------------------------------------- the whole step
 
-MaybeFault TrainPattern(NetworkState& state)
-{
-    if (auto fault = ShapeFault(state, "TrainPattern")) return fault;
-    MarkNetworkChanged(state);
-    return TrainPatternUnchecked(state);
-}
+namespace {
 
-MaybeFault TrainPatternUnchecked(NetworkState& state)
+// The learning step itself, by the path the network takes.
+[[gnu::always_inline]] inline MaybeFault Train(NetworkState& state)
 {
     const FastPath path = ChooseFastPath(state);
     switch (path.Way) {
@@ -236,5 +232,17 @@ MaybeFault TrainPatternUnchecked(NetworkState& state)
     }
     return TrainPatternUnitByUnit(state);
 }
+
+}   // namespace
+
+MaybeFault TrainPattern(NetworkState& state)
+{
+    if (!ShapesAsChecked(state)) [[unlikely]]
+        if (auto fault = CheckShapesAfresh(state, "TrainPattern")) return fault;
+    MarkNetworkChanged(state);
+    return Train(state);
+}
+
+MaybeFault TrainPatternUnchecked(NetworkState& state) { return Train(state); }
 
 }   // namespace tolvane

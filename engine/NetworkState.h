@@ -25,7 +25,7 @@ namespace tolvane {
 // Every size is counted by 16-bit loops elsewhere in the program.
 inline constexpr int MaxSize = 32767;
 
-// A number no problem or network of this process has had before.
+// A number no training set of this process has had before.
 inline std::uint64_t NewGeneration()
 {
     static std::atomic<std::uint64_t> last{0};
@@ -51,8 +51,56 @@ struct UnitRecord {
     bool operator==(const UnitRecord&) const = default;
 };
 
-// Units 1..n of one layer; element 0 exists and is never used.
-using Layer = std::vector<UnitRecord>;
+// Units 1..n of one layer; element 0 exists and is never used. Its units are
+// read and written in place; its size changes only when it is re-created
+// whole, and every re-creation takes a new lineage as an array's does
+// (Array2D.h), so the engine's shape check sees it.
+class Layer {
+public:
+    using value_type = UnitRecord;
+    using iterator = std::vector<UnitRecord>::iterator;
+    using const_iterator = std::vector<UnitRecord>::const_iterator;
+
+    Layer() { NewLineage(); }
+    explicit Layer(std::size_t count) : units_(count) { NewLineage(); }
+    Layer(const Layer& other) : units_(other.units_) { NewLineage(); }
+    Layer(Layer&& other) noexcept : units_(std::move(other.units_)) { NewLineage(); }
+    Layer& operator=(const Layer& other)
+    {
+        units_ = other.units_;
+        NewLineage();
+        return *this;
+    }
+    Layer& operator=(Layer&& other) noexcept
+    {
+        units_ = std::move(other.units_);
+        NewLineage();
+        return *this;
+    }
+    ~Layer() = default;
+
+    // count records, each a copy of unit.
+    void assign(std::size_t count, const UnitRecord& unit)
+    {
+        units_.assign(count, unit);
+        NewLineage();
+    }
+
+    std::size_t size() const { return units_.size(); }
+    UnitRecord* data() { return units_.data(); }
+    const UnitRecord* data() const { return units_.data(); }
+    UnitRecord& operator[](std::size_t n) { return units_[n]; }
+    const UnitRecord& operator[](std::size_t n) const { return units_[n]; }
+    iterator begin() { return units_.begin(); }
+    iterator end() { return units_.end(); }
+    const_iterator begin() const { return units_.begin(); }
+    const_iterator end() const { return units_.end(); }
+
+    bool operator==(const Layer&) const = default;
+
+private:
+    std::vector<UnitRecord> units_;
+};
 
 struct SSEHistoryRow {
     double Epoch = 0;
@@ -83,8 +131,18 @@ struct EngineWorkspace {
         ContentStamp Weights;
         ContentStamp Patterns;
     } Ahead;
-    int LastPresented = 0;              // the pattern last presented by rows
-    bool InFileOrder = false;           // and it followed the one before in file order
+    int LastPresented = 0;      // the pattern last presented by rows
+    bool InFileOrder = false;   // and it followed the one before in file order
+    // What the last full shape check that passed saw (EngineInternals.h):
+    // the sizes, the direct connections and the last lineage taken.
+    struct CheckedShapes {
+        std::int32_t Outputs = -1;   // none can be negative: the first check is a full one
+        std::int32_t Hidden = -1;
+        std::int32_t Inputs = -1;
+        std::int32_t Patterns = -1;
+        bool Direct = false;
+        std::uint64_t Lineages = 0;
+    } Checked;
     Array2D<double> MeasureHiddenNet;   // one row per pattern measured together
     Array2D<double> MeasureHiddenActivity;
     Array2D<double> MeasureOutputNet;
@@ -160,10 +218,11 @@ struct NetworkState : TrainingSet {
     std::array<SSEHistoryRow, SSEHistoryRows + 1> SSEHistory{};
     std::int16_t SSEHistoryCount = 0;
 
-    // Tells this network from the ones the state held before: a new number
+    // Tells this network from the ones the state held before: counts up
     // whenever its layers or weights are re-created, drawn or trained
-    // (MarkNetworkChanged).
-    std::uint64_t NetworkGeneration = NewGeneration();
+    // (MarkNetworkChanged). A plain count of this state's own, as every
+    // learning step adds one.
+    std::uint64_t NetworkGeneration = 0;
 
     RandomGenerator Random;
     EngineWorkspace Workspace;
@@ -189,7 +248,7 @@ inline StateGeneration GenerationOf(const NetworkState& state)
 
 // Whatever re-creates, draws or trains the layers and weights calls this: the
 // engine's procedures and the dimensioning below do.
-inline void MarkNetworkChanged(NetworkState& state) { state.NetworkGeneration = NewGeneration(); }
+inline void MarkNetworkChanged(NetworkState& state) { ++state.NetworkGeneration; }
 
 // Dimensioning: each re-creates its arrays from the sizes in the state and
 // discards their previous contents. They check nothing: sizes that come from

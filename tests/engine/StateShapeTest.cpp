@@ -162,6 +162,55 @@ INSTANTIATE_TEST_SUITE_P(EveryProcedure, MisfitRefused,
                                  + std::get<1>(info.param).Name;
                          });
 
+// The check made once is not made again while nothing changed: a change made
+// right after a check that passed, with nothing else re-created in between,
+// must still be seen by the next call.
+struct LateChange {
+    const char* Name;
+    std::function<void(NetworkState&)> Make;
+    FaultLayer Where;
+};
+
+void PrintTo(const LateChange& change, std::ostream* out) { *out << change.Name; }
+
+class ChangeAfterACheck : public ::testing::TestWithParam<LateChange> {};
+
+TEST_P(ChangeAfterACheck, IsSeenByTheNextCall)
+{
+    const LateChange& change = GetParam();
+    for (const Procedure& procedure : Procedures()) {
+        NetworkState state = XorNetwork();
+        ASSERT_FALSE(MeasureResponses(state));
+        ASSERT_FALSE(PresentPattern(state, 1));
+        change.Make(state);
+        const MaybeFault fault = procedure.Call(state);
+        ASSERT_TRUE(fault) << procedure.Name;
+        EXPECT_EQ(fault->Kind, FaultKind::MismatchedSizes) << procedure.Name;
+        EXPECT_EQ(fault->Layer, change.Where) << procedure.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeAfterACheck,
+    ::testing::Values(
+        LateChange{"HiddenLayerRecreatedSmaller", [](NetworkState& s) { DimensionLayer(s.HiddenUnits, 1); },
+                   FaultLayer::Hidden},
+        LateChange{"InputLayerReplaced", [](NetworkState& s) { s.InputUnits = Layer(2); }, FaultLayer::Input},
+        LateChange{"OutputLayerMovedAway",
+                   [](NetworkState& s) {
+                       Layer taken = std::move(s.OutputUnits);
+                       (void)taken;
+                   },
+                   FaultLayer::Output},
+        LateChange{"WeightsRedimensioned", [](NetworkState& s) { s.HiddenOutputWeights.Dimension(1, 1); },
+                   FaultLayer::Output},
+        LateChange{"PatternsRedimensioned", [](NetworkState& s) { s.InputPatterns.Dimension(2, 2); },
+                   FaultLayer::None},
+        LateChange{"SizeWritten", [](NetworkState& s) { s.NumInputs = 3; }, FaultLayer::Input},
+        LateChange{"DirectConnectionsChosen", [](NetworkState& s) { s.DirectConnections = true; },
+                   FaultLayer::Output}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(Shapes, AMeasuredNetworkFitsAndEveryProcedureRuns)
 {
     NetworkState state = XorNetwork();
