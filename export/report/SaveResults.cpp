@@ -10,9 +10,9 @@
 #include "PageControls.h"
 #include "PageNumbers.h"
 #include "PublicStuff.h"
-#include "ReportFile.h"
 #include "ReportNames.h"
 #include "ReportText.h"
+#include "WholeFile.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -228,7 +228,7 @@ void SaveResults::saveFile()
                             systemSeparators()};
     const std::string report = WriteReport(state_, chosenSections(), stamp);
     const auto failure =
-        SaveReportFile(path, QByteArray::fromRawData(report.data(), static_cast<qsizetype>(report.size())));
+        SaveWholeFile(path, QByteArray::fromRawData(report.data(), static_cast<qsizetype>(report.size())));
     if (failure) {
         showProgress(target.fileName() + QStringLiteral(" has not been saved."), SavingColour);
         messages().messageBox(QStringLiteral("The report could not be saved as %1:\r%2").arg(path, *failure),

@@ -10,6 +10,7 @@
 #include "PageControls.h"
 #include "PictureFile.h"
 #include "PublicStuff.h"
+#include "WholeFile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -317,12 +317,10 @@ void JitterPlot::saveBands()
     const QString path = files->chooseFileToSave(this, QStringLiteral("Save The Bands As A CSV File"),
                                                  suggested, QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
-    QSaveFile file(path);
-    const QByteArray content = QByteArray::fromStdString(JoinTable(bandTable_, ','));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (const auto reason = SaveWholeFile(path, QByteArray::fromStdString(JoinTable(bandTable_, ','))))
         messages().messageBox(
             QStringLiteral("The bands were not saved.\rThe file %1 could not be written: %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                .arg(QDir::toNativeSeparators(path), *reason),
             MessageIcon::Exclamation);
 }
 

@@ -2,14 +2,15 @@
 
 #include "DesktopFiles.h"
 #include "MessageService.h"
+#include "WholeFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace tolvane {
@@ -27,7 +28,7 @@ bool paintOn(QPaintDevice& device, const Picture& picture)
     return painter.end();
 }
 
-bool writePng(const Picture& picture, QSaveFile& file)
+bool writePng(const Picture& picture, QIODevice& file)
 {
     QImage image(picture.size, QImage::Format_ARGB32);
     image.setDotsPerMeterX(static_cast<int>(ScreenDpi / 0.0254));
@@ -35,7 +36,7 @@ bool writePng(const Picture& picture, QSaveFile& file)
     return paintOn(image, picture) && image.save(&file, "PNG");
 }
 
-bool writeSvg(const Picture& picture, QSaveFile& file)
+bool writeSvg(const Picture& picture, QIODevice& file)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
@@ -47,7 +48,7 @@ bool writeSvg(const Picture& picture, QSaveFile& file)
 }
 
 // One page exactly the picture's size, at the screen's 96 dpi.
-bool writePdf(const Picture& picture, QSaveFile& file)
+bool writePdf(const Picture& picture, QIODevice& file)
 {
     QPdfWriter pdf(&file);
     pdf.setResolution(ScreenDpi);
@@ -72,26 +73,26 @@ std::optional<PictureFormat> pictureFormatOf(const QString& path)
 QString writePicture(const Picture& picture, const QString& path, PictureFormat format)
 {
     if (picture.size.isEmpty()) return QStringLiteral("There is nothing to draw.");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // Drawn in memory first, then saved whole: a disk that fills up may only
+    // say so when the last bytes are flushed.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool drawn = false;
     switch (format) {
     case PictureFormat::Png:
-        drawn = writePng(picture, file);
+        drawn = writePng(picture, buffer);
         break;
     case PictureFormat::Svg:
-        drawn = writeSvg(picture, file);
+        drawn = writeSvg(picture, buffer);
         break;
     case PictureFormat::Pdf:
-        drawn = writePdf(picture, file);
+        drawn = writePdf(picture, buffer);
         break;
     }
-    if (!drawn) {
-        file.cancelWriting();
-        return QStringLiteral("The picture could not be drawn into it.");
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    buffer.close();
+    if (!drawn) return QStringLiteral("The picture could not be drawn into it.");
+    return SaveWholeFile(path, bytes).value_or(QString());
 }
 
 void savePictureAs(QWidget* parent, DesktopFiles& files, MessageService& messages, const Picture& picture,

@@ -4,6 +4,7 @@
 
 #include "ControlNames.h"
 #include "FileLists.h"
+#include "FileSizeLimit.h"
 #include "PageTestSupport.h"
 #include "ReportText.h"
 #include "SaveResults.h"
@@ -19,11 +20,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace tolvane;
 using namespace pagetest;
+using tolvane::test::FileSizeLimit;
 
 namespace {
 
@@ -46,26 +46,6 @@ QByteArray contentsOf(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Lowers the largest file this process may write, so that writing more fails
-// as on a full disk (EFBIG instead of ENOSPC); the old limit comes back after.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-};
 
 }   // namespace
 

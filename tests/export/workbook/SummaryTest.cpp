@@ -2,6 +2,7 @@
 // fixtures, the 41 progress steps, where files go, and how a build fails.
 
 #include "CreateExcelSummary.h"
+#include "FileSizeLimit.h"
 #include "SummaryFile.h"
 #include "SummaryFixtures.h"
 #include "SummaryText.h"
@@ -10,14 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -30,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::SummaryFixture;
+using test::FileSizeLimit;
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TemporaryFolder {
@@ -126,26 +126,6 @@ public:
 
 private:
     std::optional<std::string> before_;
-};
-
-// Lowers the largest file this process may write, so that writing more fails
-// as on a full disk (EFBIG instead of ENOSPC); the old limit comes back after.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
 };
 
 // A locale whose numbers have a decimal comma and nothing else, compiled into

@@ -2,6 +2,7 @@
 // behind the same interface), the refusals, and the retained picture.
 
 #include "AnalysisWorld.h"
+#include "FileSizeLimit.h"
 #include "JitterCanvas.h"
 #include "JitterPlot.h"
 #include "SpinButtons.h"
@@ -48,6 +49,8 @@ private slots:
     void plotIsSavedAsPicture_data();
     void plotIsSavedAsPicture();
     void pictureNameWithAnotherExtensionIsRefused();
+    void aFullDiskKeepsTheEarlierFile_data();
+    void aFullDiskKeepsTheEarlierFile();
 
 private:
     JitterPlot* page() { return world_->navigator.loadedPage<JitterPlot>(); }
@@ -411,6 +414,51 @@ void tst_JitterPlot::pictureNameWithAnotherExtensionIsRefused()
     press(QStringLiteral("SavePicture"));
     QCOMPARE(world_->messages.messages().size(), 2);
     QVERIFY(world_->messages.messages().last().text.startsWith(QStringLiteral("The picture was not saved.")));
+}
+
+void tst_JitterPlot::aFullDiskKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("PNG") << QStringLiteral("SavePicture") << QStringLiteral("plot.png")
+                         << QStringLiteral("The picture was not saved.");
+    QTest::newRow("SVG") << QStringLiteral("SavePicture") << QStringLiteral("plot.svg")
+                         << QStringLiteral("The picture was not saved.");
+    QTest::newRow("PDF") << QStringLiteral("SavePicture") << QStringLiteral("plot.pdf")
+                         << QStringLiteral("The picture was not saved.");
+    QTest::newRow("bands") << QStringLiteral("SaveBands") << QStringLiteral("bands.csv")
+                           << QStringLiteral("The bands were not saved.");
+}
+
+// Every file the page writes is small enough to sit in a write buffer until it
+// is closed; a disk that is full (a file-size limit stands in for it) must
+// still be reported, and the file saved before must stay as it was.
+void tst_JitterPlot::aFullDiskKeepsTheEarlierFile()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    findBandsOfUnit2(QStringLiteral("0.25"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    const QByteArray earlier = "an earlier file\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    }
+    world_->files.setSaveAnswer(path);
+    {
+        const test::FileSizeLimit full(0);
+        press(button);
+    }
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY2(world_->messages.messages().first().text.startsWith(message),
+             qPrintable(world_->messages.messages().first().text));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), earlier);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 QTEST_MAIN(tst_JitterPlot)

@@ -1,4 +1,4 @@
-#include "ReportFile.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,14 +40,14 @@ QString Reason(const char* what, int error)
     return QStringLiteral("%1: %2.").arg(QLatin1String(what), qt_error_string(error));
 }
 
-// A symbolic link stays a link: the report replaces the file it points to.
+// A symbolic link stays a link: the new file replaces the one it points to.
 QString ReplacedFile(const QString& path)
 {
     const QFileInfo file(path);
     return file.isSymLink() && file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
 }
 
-// An earlier report keeps its permissions; a new one gets the usual rights.
+// An earlier file keeps its permissions; a new one gets the usual rights.
 mode_t ModeFor(const QByteArray& path)
 {
     struct stat earlier {};
@@ -75,7 +75,7 @@ std::optional<QString> WriteAll(int descriptor, const QByteArray& bytes)
 // Writes the bytes into the open temporary file and closes it. Every step is
 // checked, the flush to disk and the closing too: a disk that fills up may
 // only say so there, and a file that did not reach the disk whole must never
-// take the report's name.
+// take the file's name.
 std::optional<QString> WriteAndClose(int descriptor, const QByteArray& bytes, mode_t mode)
 {
     auto reason = WriteAll(descriptor, bytes);
@@ -86,7 +86,7 @@ std::optional<QString> WriteAndClose(int descriptor, const QByteArray& bytes, mo
     return reason;
 }
 
-// Makes the new name last through a crash. The report is in place and whole
+// Makes the new name last through a crash. The file is in place and whole
 // already, so a folder that cannot be flushed is no reason to call the save failed.
 void FlushFolder(const QByteArray& folder)
 {
@@ -98,22 +98,22 @@ void FlushFolder(const QByteArray& folder)
 
 }   // namespace
 
-std::optional<QString> SaveReportFile(const QString& path, const QByteArray& bytes)
+std::optional<QString> SaveWholeFile(const QString& path, const QByteArray& bytes)
 {
     if (auto reason = WhyNotWritable(path)) return reason;
     // Never written in place: the bytes go to a temporary file beside the
-    // report, which takes its name only once all of them are on the disk, so a
+    // target, which takes its name only once all of them are on the disk, so a
     // failure part-way leaves the earlier file whole.
     const QString target = ReplacedFile(path);
     const QByteArray finalName = QFile::encodeName(target);
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    QByteArray temporary = folder + "/.report-XXXXXX";
+    QByteArray temporary = folder + "/.tolvane-XXXXXX";
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return Reason("No temporary file could be made beside it", errno);
 
     auto reason = WriteAndClose(descriptor, bytes, ModeFor(finalName));
     if (!reason && std::rename(temporary.constData(), finalName.constData()) != 0)
-        reason = Reason("It could not take the report's name", errno);
+        reason = Reason("It could not take its name", errno);
     if (reason) {
         unlink(temporary.constData());
         return reason;

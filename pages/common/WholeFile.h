@@ -1,9 +1,9 @@
 #pragma once
-// Putting a finished report on disk without ever losing an earlier file: the
-// bytes go to a temporary file in the same folder, which takes the report's
-// name only once every byte is on the disk (written, flushed and closed
-// without an error). Any failure leaves the folder as it was and says why.
-// QtCore and POSIX only.
+// Putting a finished file (a report, a picture, a table) on disk without ever
+// losing an earlier one: the bytes go to a temporary file in the same folder,
+// which takes the file's name only once every byte is on the disk (written,
+// flushed and closed without an error). Any failure leaves the folder as it
+// was and says why. QtCore and POSIX only.
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +16,7 @@ namespace tolvane {
 // A folder or an existing file that carries no write permission at all is
 // refused even where the user could write it anyway (as root does): marking
 // it read-only says the user means it to stay as it is.
-std::optional<QString> SaveReportFile(const QString& path, const QByteArray& bytes);
+std::optional<QString> SaveWholeFile(const QString& path, const QByteArray& bytes);
 
 // Makes the directory; the reason when it could not (it exists already, its
 // parent cannot be written, ...).
