@@ -7,9 +7,11 @@
 #include "MessageService.h"
 #include "Multilayer.h"
 #include "Navigator.h"
+#include "NetworkFiles.h"
 #include "NetworkState.h"
 #include "PlotSSEdata.h"
 #include "ProbeNetwork.h"
+#include "ProgramMenus.h"
 #include "SaveResults.h"
 #include "SurfacePage.h"
 #include "TestMultilayer.h"
@@ -22,6 +24,9 @@ ProgramRoutes::ProgramRoutes(Navigator& navigator, MessageService& messages, Net
                              DesktopFiles* files)
     : services_{navigator, messages, this, files}, state_(state)
 {
+    // Every page the program loads carries its menus.
+    QObject::connect(&navigator, &Navigator::pageLoaded, &navigator,
+                     [this](Page* page) { InstallProgramMenus(*page, *this, state_); });
 }
 
 // The page of type P that is loaded, or a new one; shown on top either way.
@@ -105,6 +110,23 @@ void ProgramRoutes::openPicture(PictureItem item)
 }
 
 void ProgramRoutes::openGeneralisation() { openOnce<Generalize>(); }
+
+// Every page of the network before goes; the setup page is loaded before the
+// network is taken up (loading applies its defaults to the state) and then
+// shows the network's own settings.
+void ProgramRoutes::openSavedNetwork(const QString& path)
+{
+    std::optional<OpenedNetwork> opened = ReadNetworkToOpen(services_, path);
+    if (!opened) return;
+    auto& navigator = services_.navigator;
+    for (Page* page : navigator.loadedPages()) page->unload();
+    state_.FreshStart = false;
+    auto* setup = navigator.load<Multilayer>(services_, state_);
+    TakeUpSavedNetwork(state_, std::move(opened->Saved), std::move(opened->Patterns), opened->PatternPath);
+    setup->showOpenedNetwork();
+    setup->showPage();
+    openPostTraining();
+}
 
 void ProgramRoutes::notAvailableYet()
 {

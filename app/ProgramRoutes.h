@@ -33,6 +33,8 @@ public:
     {
         services_.availableMemory = std::move(measure);
     }
+    // What the pages loaded from then on remember between sessions.
+    void useProgramMemory(ProgramMemory& memory) { services_.memory = &memory; }
 
     void openLoad() override;
     void openSetup() override;
@@ -42,6 +44,7 @@ public:
     void openAnalysis(AnalysisItem item) override;
     void openPicture(PictureItem item) override;
     void openGeneralisation() override;
+    void openSavedNetwork(const QString& path = {}) override;
 
 private:
     template <typename P>

@@ -7,6 +7,7 @@
 #include "DialogMessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
+#include "ProgramMemory.h"
 #include "ProgramRoutes.h"
 
 #include <QApplication>
@@ -22,11 +23,13 @@ int main(int argc, char* argv[])
     const auto state = std::make_unique<tolvane::NetworkState>();
     tolvane::DialogMessageService messages;
     tolvane::DesktopServicesFiles files;
+    tolvane::ProgramMemory memory;
     tolvane::Navigator navigator;
     QObject::connect(&navigator, &tolvane::Navigator::programEnded, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
     tolvane::ProgramRoutes routes(navigator, messages, *state, &files);
+    routes.useProgramMemory(memory);
     routes.openLoad();
     return QApplication::exec();
 }

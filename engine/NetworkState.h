@@ -102,6 +102,22 @@ private:
     std::vector<UnitRecord> units_;
 };
 
+// How the network in place started: its seed and the ranges its starting
+// weights and thresholds were drawn from, so that the very same starting
+// values can be drawn again after the settings have changed.
+struct StartingDraw {
+    bool Drawn = false;   // false until a network has been started
+    Seed RunSeed = 0;
+    double MinStartWeight = 0;
+    double MaxStartWeight = 0.1;
+    std::string WeightSign = "Both";
+    double MinStartBias = 0;
+    double MaxStartBias = 0;
+    std::string BiasSign = "Both";
+    RandomPosition AfterDraw;   // the generator once every starting value was drawn
+    bool operator==(const StartingDraw&) const = default;
+};
+
 struct SSEHistoryRow {
     double Epoch = 0;
     double SSE = 0;
@@ -212,6 +228,7 @@ struct NetworkState : TrainingSet {
     bool KeepHiddenCount = false;
     bool NewFileMismatch = false;
     std::string PatternFileName;
+    std::string PatternFilePath;   // where the patterns in memory were read from; empty when unknown
     std::string ResultsFileName;
 
     // Total SSE by epoch; rows 1..SSEHistoryCount are in use, row 1 is epoch 0.
@@ -224,7 +241,9 @@ struct NetworkState : TrainingSet {
     // learning step adds one.
     std::uint64_t NetworkGeneration = 0;
 
+    // The network's seed and where its sequence stands, and how it started.
     RandomGenerator Random;
+    StartingDraw Start;
     EngineWorkspace Workspace;
 };
 

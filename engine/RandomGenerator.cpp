@@ -2,42 +2,65 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 
 namespace tolvane {
 
 namespace {
 
-std::uint32_t ClockSeed()
+constexpr std::uint64_t Golden = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t StreamStep = 0xD1B54A32D192ED03ull;
+
+// The SplitMix64 finaliser.
+constexpr std::uint64_t Mix(std::uint64_t z)
+{
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}   // namespace
+
+Seed RandomGenerator::ClockSeed()
 {
     static std::atomic<std::uint64_t> counter{0};
     const auto ticks =
         static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     std::random_device entropy;
-    const std::uint64_t mixed = ticks ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull)
-        ^ (static_cast<std::uint64_t>(entropy()) << 32);
-    return static_cast<std::uint32_t>(mixed ^ (mixed >> 32));
+    const std::uint64_t mixed =
+        Mix(ticks ^ (counter.fetch_add(1) * Golden) ^ (static_cast<std::uint64_t>(entropy()) << 32));
+    return static_cast<Seed>(mixed ^ (mixed >> 32));
 }
 
-}   // namespace
-
-RandomGenerator::RandomGenerator() : engine_(ClockSeed()) {}
+RandomGenerator::RandomGenerator() { StartRun(); }
 
 float RandomGenerator::Next()
 {
-    // The top 24 bits of a 32-bit draw scaled by 2^-24: at most 1 - 2^-24, so
-    // never 1.0, whatever rounding a float distribution might do.
-    return static_cast<float>(engine_() >> 8) * 0x1p-24f;
+    ++position_.Draws;
+    // The top 24 bits scaled by 2^-24: at most 1 - 2^-24, so never 1.0.
+    return static_cast<float>(Mix(key_ + position_.Draws * Golden) >> 40) * 0x1p-24f;
 }
 
-void RandomGenerator::SeedFromClock()
+void RandomGenerator::StartRun(std::optional<Seed> seed)
 {
-    if (!pinned_) engine_.seed(ClockSeed());
+    const Seed chosen = seed ? *seed : pinned_ ? *pinned_ : ClockSeed();
+    MoveTo({chosen, 0, 0});
 }
 
-void RandomGenerator::PinSeed(std::uint32_t seed)
+void RandomGenerator::NextStream() { MoveTo({position_.RunSeed, position_.Stream + 1, 0}); }
+
+void RandomGenerator::MoveTo(const RandomPosition& position)
 {
-    engine_.seed(seed);
-    pinned_ = true;
+    position_ = position;
+    Rekey();
+}
+
+void RandomGenerator::Rekey() { key_ = Mix(Mix(position_.RunSeed + Golden) + position_.Stream * StreamStep); }
+
+void RandomGenerator::PinSeed(Seed seed)
+{
+    pinned_ = seed;
+    StartRun();
 }
 
 }   // namespace tolvane

@@ -40,43 +40,78 @@ namespace {
 // Both fill only as far as the arrays reach when the sizes say more.
 void RandomizeArray(NetworkState& state, Array2D<double>& weights, int senders, int receivers)
 {
+    const StartingDraw& start = state.Start;
     senders = std::min(senders, weights.LastRow());
     receivers = std::min(receivers, weights.LastColumn());
     for (int s = 1; s <= senders; ++s)
         for (int r = 1; r <= receivers; ++r)
-            weights(s, r) = RandomStart(state, state.MaxStartWeight, state.MinStartWeight, state.WeightSign);
+            weights(s, r) = RandomStart(state, start.MaxStartWeight, start.MinStartWeight, start.WeightSign);
 }
 
 void RandomizeLayerThresholds(NetworkState& state, Layer& units, int count)
 {
+    const StartingDraw& start = state.Start;
     count = std::min(count, static_cast<int>(units.size()) - 1);
     for (int n = 1; n <= count; ++n)
-        units[n].Threshold = RandomStart(state, state.MaxStartBias, state.MinStartBias, state.BiasSign);
+        units[n].Threshold = RandomStart(state, start.MaxStartBias, start.MinStartBias, start.BiasSign);
 }
 
-}   // namespace
-
-void RandomizeWeights(NetworkState& state)
+// Draws with the ranges noted in state.Start.
+void DrawWeights(NetworkState& state)
 {
     MarkNetworkChanged(state);
-    state.Random.SeedFromClock();
     RandomizeArray(state, state.InputHiddenWeights, state.NumInputs, state.NumHidden);
     RandomizeArray(state, state.HiddenOutputWeights, state.NumHidden, state.NumOutputs);
     if (state.DirectConnections)
         RandomizeArray(state, state.InputOutputWeights, state.NumInputs, state.NumOutputs);
 }
 
-void RandomizeThresholds(NetworkState& state)
+void DrawThresholds(NetworkState& state)
 {
     MarkNetworkChanged(state);
     RandomizeLayerThresholds(state, state.OutputUnits, state.NumOutputs);
     RandomizeLayerThresholds(state, state.HiddenUnits, state.NumHidden);
+    state.Start.AfterDraw = state.Random.Position();
+}
+
+}   // namespace
+
+void RandomizeWeights(NetworkState& state, std::optional<Seed> seed)
+{
+    state.Random.StartRun(seed);
+    StartingDraw& start = state.Start;
+    start.Drawn = true;
+    start.RunSeed = state.Random.RunSeed();
+    start.MinStartWeight = state.MinStartWeight;
+    start.MaxStartWeight = state.MaxStartWeight;
+    start.WeightSign = state.WeightSign;
+    DrawWeights(state);
+    start.AfterDraw = state.Random.Position();
+}
+
+void RandomizeThresholds(NetworkState& state)
+{
+    StartingDraw& start = state.Start;
+    start.MinStartBias = state.MinStartBias;
+    start.MaxStartBias = state.MaxStartBias;
+    start.BiasSign = state.BiasSign;
+    DrawThresholds(state);
+}
+
+bool RedrawStartingValues(NetworkState& state)
+{
+    if (!state.Start.Drawn) return false;
+    state.Random.StartRun(state.Start.RunSeed);
+    DrawWeights(state);
+    DrawThresholds(state);
+    return true;
 }
 
 void SetPatternOrder(NetworkState& state)
 {
-    // The sequence continues from the last seed instead of re-seeding from the
-    // clock every epoch (see RandomGenerator.h).
+    // Every epoch starts a stream of its own, so its order depends on the
+    // network's seed and the epoch alone (see RandomGenerator.h).
+    state.Random.NextStream();
     auto& order = state.PatternOrder;
     const int n = std::min(state.NumPatterns, static_cast<int>(order.size()) - 1);
     for (int i = 1; i <= n; ++i) order[i] = static_cast<std::int16_t>(i);

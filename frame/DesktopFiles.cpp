@@ -1,5 +1,6 @@
 #include "DesktopFiles.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -47,10 +48,17 @@ bool DesktopServicesFiles::openFile(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-QString DesktopServicesFiles::chooseFileToSave(QWidget* parent, const QString& caption,
-                                               const QString& suggestedPath, const QString& filter)
+// The dialogs belong to the page that asks, or to the window the user works in.
+QString DesktopServicesFiles::chooseFileToOpen(QWidget* parent, const QString& caption, const QString& start,
+                                               const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), caption, start, filter);
+}
+
+QString DesktopServicesFiles::chooseFileToSave(QWidget* parent, const QString& caption, const QString& start,
+                                               const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, start, filter);
 }
 
 }   // namespace tolvane

@@ -22,9 +22,13 @@ public:
     // Opens the file in the desktop's default application for its kind; false
     // when there is none or it could not be started.
     virtual bool openFile(const QString& path) = 0;
-    // Asks where to save a file the user asked to save: a path, or empty when
-    // the user cancels. filter: the kinds offered, as a file dialog takes them.
-    virtual QString chooseFileToSave(QWidget* parent, const QString& caption, const QString& suggestedPath,
+
+    // Asks the user for a file to open, or a file to save to, starting at
+    // start (a folder, or a file name in one); filter as Qt's file dialogs
+    // take it ("Saved networks (*.tolnet)"). Empty when the user cancels.
+    virtual QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& start,
+                                     const QString& filter) = 0;
+    virtual QString chooseFileToSave(QWidget* parent, const QString& caption, const QString& start,
                                      const QString& filter) = 0;
 };
 
@@ -34,7 +38,9 @@ class DesktopServicesFiles : public DesktopFiles {
 public:
     QString summaryFolder() const override;
     bool openFile(const QString& path) override;
-    QString chooseFileToSave(QWidget* parent, const QString& caption, const QString& suggestedPath,
+    QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& start,
+                             const QString& filter) override;
+    QString chooseFileToSave(QWidget* parent, const QString& caption, const QString& start,
                              const QString& filter) override;
 };
 

@@ -20,6 +20,7 @@ void Navigator::adopt(std::unique_ptr<Page> page)
     Page* loaded = page.get();
     loaded_.push_back(std::move(page));
     loaded->onLoad();
+    emit pageLoaded(loaded);
 }
 
 void Navigator::show(Page* page)

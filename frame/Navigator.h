@@ -59,12 +59,21 @@ public:
         return nullptr;
     }
     int loadedCount() const { return static_cast<int>(loaded_.size()); }
+    // Every loaded page, oldest first.
+    std::vector<Page*> loadedPages() const
+    {
+        std::vector<Page*> pages;
+        for (const auto& page : loaded_) pages.push_back(page.get());
+        return pages;
+    }
     // The page on top of those shown; null when none is shown.
     Page* activePage() const;
     bool hasEnded() const { return ended_; }
 
 signals:
     void programEnded();
+    // A page was loaded: created and its load handler run.
+    void pageLoaded(tolvane::Page* page);
 
 private:
     void adopt(std::unique_ptr<Page> page);

@@ -2,9 +2,12 @@
 
 #include "Navigator.h"
 #include "PageFrame.h"
+#include "ProgramMemory.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -34,7 +37,44 @@ PageRoutes& Page::routes() const
     return *services_.routes;
 }
 
-void Page::showPage() { navigator().show(this); }
+QMenuBar* Page::menuBar()
+{
+    if (menuBar_ != nullptr) return menuBar_;
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    layout()->setMenuBar(menuBar_);
+    return menuBar_;
+}
+
+// The bar's height is known once its menus are in it: the window grows by it
+// when it is first shown.
+void Page::showPage()
+{
+    if (menuBar_ != nullptr && !roomForMenuBar_) {
+        roomForMenuBar_ = true;
+        resize(width(), height() + menuBar_->sizeHint().height());
+    }
+    restorePlace();
+    navigator().show(this);
+}
+
+// A page opens where its window was last, once per page.
+void Page::restorePlace()
+{
+    if (placeRestored_ || services_.memory == nullptr) return;
+    placeRestored_ = true;
+    if (auto geometry = services_.memory->geometry(QString::fromLatin1(metaObject()->className())))
+        restoreGeometry(*geometry);
+}
+
+// Every way a page leaves the screen (hidden, unloaded, closed, the program
+// ended) hides its window first.
+void Page::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (services_.memory != nullptr && !event->spontaneous())
+        services_.memory->rememberGeometry(QString::fromLatin1(metaObject()->className()), saveGeometry());
+}
 
 void Page::hidePage() { navigator().hide(this); }
 

@@ -27,6 +27,8 @@
 
 #include <QWidget>
 
+class QMenuBar;
+
 #include <cstdint>
 #include <functional>
 
@@ -37,6 +39,7 @@ class MessageService;
 class Navigator;
 class PageFrame;
 class PageRoutes;
+class ProgramMemory;
 
 struct PageServices {
     Navigator& navigator;
@@ -46,6 +49,8 @@ struct PageServices {
     // The bytes the program may still fill, asked before a page reads a file
     // or builds a network; none: the page asks the system.
     std::function<std::uint64_t()> availableMemory = {};
+    // What the program remembers between sessions; none: nothing is remembered.
+    ProgramMemory* memory = nullptr;
 };
 
 class Page : public QWidget {
@@ -62,6 +67,10 @@ public:
     PageFrame* frame() const { return frame_; }
     // The design-size surface on which the page places its controls.
     QWidget* content() const;
+
+    // The page's menu bar, above its frame: made on first use; when the page is
+    // first shown the window grows by the bar's height, so the frame keeps its room.
+    QMenuBar* menuBar();
 
     void showPage();
     void hidePage();
@@ -85,6 +94,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
     // Enter on a focused push button presses it, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
@@ -102,6 +112,10 @@ private:
 
     PageServices services_;
     PageFrame* frame_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    bool roomForMenuBar_ = false;
+    bool placeRestored_ = false;
+    void restorePlace();
 };
 
 }   // namespace tolvane

@@ -4,6 +4,8 @@
 // answers with the real pages, while a page's tests may answer with their own.
 // Every route loads the page it opens when it is not loaded and shows it on top.
 
+#include <QString>
+
 namespace tolvane {
 
 // The two start-range pages of the setup page.
@@ -33,6 +35,11 @@ public:
     virtual void openPicture(PictureItem item) = 0;
     // Testing the trained network on a new problem.
     virtual void openGeneralisation() = 0;
+    // A saved network (the user chooses one when path is empty), with its
+    // patterns: once it has been read and checked it replaces the network in
+    // place and every page, and the post-training page opens over it above the
+    // setup page. Anything refused or cancelled leaves everything as it was.
+    virtual void openSavedNetwork(const QString& path = {}) = 0;
 
 protected:
     PageRoutes() = default;

@@ -157,6 +157,7 @@ void Generalize::readNewFile()
         return;
     }
     state_.PatternFileName = fileName.toStdString();
+    state_.PatternFilePath = QFile::encodeName(pathOf(fileName)).toStdString();
     state_.FreshStart = false;
     state_.EpochCount = 0;
     unload();

@@ -9,10 +9,12 @@
 #include "PageMemory.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
+#include "ProgramMemory.h"
 #include "WorkflowText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,11 +54,15 @@ void LoadFile::createControls()
     instruction_->setAlignment(Qt::AlignCenter);
 
     browser_ = makeFileBrowser(page, messages(), QStringLiteral("*.net"), 1);
+    // The lists open where the last pattern file was read, when it still exists.
+    if (services().memory != nullptr)
+        if (auto folder = services().memory->lastPatternFolder()) browser_->setPath(*folder);
     // It shows what was read; the counts are changed on the setup page.
     information_ = FileInformation(page, InformationCaptions);
     nextPage_ = makeButton(page, QStringLiteral("NextPage"),
                            QStringLiteral("Go To Next Page To Set Training Parameters"));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
+    openNetwork_ = makeButton(page, QStringLiteral("OpenNetwork"), QStringLiteral("Open A Saved Network"));
 
     // Until a file is read there is nothing to show and nowhere to go.
     nextPage_->hide();
@@ -72,7 +78,11 @@ void LoadFile::createLayout()
     page->addSpacing(4);
     page->addLayout(makeFileListsLayout(*browser_), 1);
     page->addSpacing(12);
-    page->addLayout(makeInformationRow(information_.makeLayout(), nextPage_, exit_));
+    QHBoxLayout* information = makeInformationRow(information_.makeLayout(), nextPage_, exit_);
+    // Above the buttons' column, which keeps its two buttons at its foot.
+    if (auto* buttons = qobject_cast<QVBoxLayout*>(information->itemAt(information->count() - 1)->layout()))
+        buttons->insertWidget(0, openNetwork_);
+    page->addLayout(information);
 
     // The button appears in place when a file is read, as the information does.
     keepRoomWhenHidden(nextPage_);
@@ -83,6 +93,7 @@ void LoadFile::connectSignals()
     connect(browser_->fileList(), &FileList::fileDoubleClicked, this, &LoadFile::readFile);
     connect(nextPage_, &QPushButton::clicked, this, &LoadFile::goToNextPage);
     connect(exit_, &QPushButton::clicked, this, &LoadFile::endProgram);
+    connect(openNetwork_, &QPushButton::clicked, this, [this] { routes().openSavedNetwork(); });
 }
 
 // A refused file leaves the state as it was (the reader guarantees it), so the
@@ -102,7 +113,17 @@ void LoadFile::readFile(const QString& fileName)
         return;
     }
     state_.PatternFileName = fileName.toStdString();
+    state_.PatternFilePath = QFile::encodeName(path).toStdString();
+    if (services().memory != nullptr) services().memory->rememberPatternFile(path);
     showFileInformation(fileName);
+}
+
+void LoadFile::openFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!browser_->setPath(file.absolutePath())) return;
+    browser_->fileList()->selectFile(file.fileName());
+    readFile(file.fileName());
 }
 
 void LoadFile::showFileInformation(const QString& fileName)

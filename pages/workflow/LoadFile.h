@@ -4,7 +4,8 @@
 // page reads it into the network state and shows its name and counts. Only
 // then does the button to the setup page appear. A file the reader refuses
 // gets a message with the reader's reason, and the problem read before, with
-// its information, stays as it was.
+// its information, stays as it was. "Open A Saved Network" opens a network
+// saved earlier instead, with the pattern file it was trained on.
 
 #include "FileChoice.h"
 #include "Page.h"
@@ -23,6 +24,9 @@ class LoadFile : public Page {
 public:
     LoadFile(const PageServices& services, NetworkState& state);
 
+    // Moves the lists to the file's folder and reads it, as a double-click on it does.
+    void openFile(const QString& path);
+
 private:
     void createControls();
     void createLayout();
@@ -40,6 +44,7 @@ private:
     FileInformation information_;   // Label8(0..5), OutputText(0..4)
     QPushButton* nextPage_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QPushButton* openNetwork_ = nullptr;
 };
 
 }   // namespace tolvane

@@ -11,7 +11,9 @@
 #include "PageNumbers.h"
 #include "PageRoutes.h"
 #include "PublicStuff.h"
+#include "NetworkFiles.h"
 #include "RunDriver.h"
+#include "RunSeeds.h"
 #include "SettingsCheck.h"
 #include "SpinButtons.h"
 #include "StartRangePage.h"
@@ -19,6 +21,7 @@
 #include "WorkflowText.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -32,6 +35,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -84,6 +89,49 @@ Multilayer::Multilayer(const PageServices& services, NetworkState& state)
     createControls();
     createLayout();
     connectSignals();
+    describeControls();
+}
+
+// What each setting does, shown when the pointer rests on its control.
+void Multilayer::describeControls()
+{
+    struct Tip {
+        const char* control;
+        const char* text;
+    };
+    static constexpr Tip Tips[] = {
+        {"Frame1", "The kind of processing unit in each layer: logistic (sigmoid) integration devices, "
+                   "Gaussian value units, or one kind over the other."},
+        {"HiddenUnitsBox", "How many hidden units the network has; 0 leaves the outputs to the inputs "
+                           "(with direct connections) or to their thresholds alone."},
+        {"Picture2", "Whether every input also connects straight to every output."},
+        {"LRateBox", "The learning rate: how far each weight and threshold moves with every pattern."},
+        {"LRateSlider", "Sets the learning rate in hundredths."},
+        {"Frame6", "The range and sign of the random starting weights: 0 to 0.1 of either sign, or "
+                   "your own."},
+        {"Frame5", "The range and sign of the random starting thresholds: 0, or your own."},
+        {"Frame4", "Whether thresholds (biases and means) learn too or stay as they started."},
+        {"Frame3", "Present the patterns in a new random order every epoch, or always in file order."},
+        {"ConvergenceFrame", "When training ends: after a number of epochs, when every output is a hit, "
+                             "or whichever comes first."},
+        {"SweepsBox", "The epochs a run trains (the further epochs when continuing)."},
+        {"PrintSweepsBox", "Every how many epochs the boxes below show the run and the SSE history "
+                           "records a row."},
+        {"MinErrorBox", "An output is a hit when its squared error is below this."},
+        {"MinErrorSlider", "Sets the hit criterion in hundredths."},
+        {"StartTraining", "Draw new starting weights from a new seed and train."},
+        {"Continue", "Train the network in place further."},
+        {"TestRecall", "Measure every pattern and choose how to go on."},
+        {"RepeatSeedBox", "A seed shown earlier: the same seed, file and settings give the same run."},
+        {"RepeatRun", "Start afresh from the seed in the box beside."},
+        {"ResetStartWeights", "Put back the weights and thresholds this network started with; Continue "
+                              "Training then repeats its run."},
+        {"SeedLabel", "The seed of the network in place: it decides its starting weights and every "
+                      "epoch's order."},
+    };
+    for (const Tip& tip : Tips)
+        if (auto* control = content()->findChild<QWidget*>(QString::fromLatin1(tip.control)))
+            control->setToolTip(QString::fromLatin1(tip.text));
 }
 
 // --- Controls ----------------------------------------------------------------
@@ -213,6 +261,12 @@ void Multilayer::createRunControls(QWidget* page)
     testRecall_ = makeButton(page, QStringLiteral("TestRecall"), QStringLiteral("Test Recall"));
     stopTraining_ = makeButton(page, QStringLiteral("StopTraining"), QStringLiteral("Stop Training"));
     exit_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Exit"));
+    seedLabel_ = makeLabel(page, QStringLiteral("SeedLabel"), SeedText(state_));
+    repeatSeedBox_ = makeNumberBox(page, QStringLiteral("RepeatSeedBox"), {}, 8);
+    repeatSeedBox_->setPlaceholderText(QStringLiteral("seed"));
+    repeatRun_ = makeButton(page, QStringLiteral("RepeatRun"), QStringLiteral("Repeat A Run"));
+    resetStartWeights_ =
+        makeButton(page, QStringLiteral("ResetStartWeights"), QStringLiteral("Reset To The Same Starting Weights"));
     runDriver_ = new RunDriver(this);
     // Both appear once a run has ended; the stop button only during a run.
     continue_->hide();
@@ -290,7 +344,10 @@ void Multilayer::createLayout()
     settings->addSpacing(6);
     for (QLabel* label : {biasTitle_, maxBiasLabel_, minBiasLabel_, biasSignLabel_})
         settings->addWidget(label);
+    settings->addSpacing(6);
+    settings->addWidget(seedLabel_);
     settings->addStretch(1);
+    settings->addLayout(row({repeatSeedBox_, repeatRun_}, 0));
 
     // Status boxes: (1) alone, (2) beside (4), (3) beside (5), inside a box
     // drawn by Line7(0..3).
@@ -315,6 +372,7 @@ void Multilayer::createLayout()
     status->addSpacing(6);
     status->addWidget(epochProgress_);
     status->addStretch(1);
+    status->addLayout(row({resetStartWeights_}));
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {startTraining_, continue_, testRecall_, stopTraining_})
@@ -366,7 +424,10 @@ void Multilayer::connectSignals()
     connect(optionRandom_, &QRadioButton::clicked, this, [this] { state_.RandomizeOrder = true; });
     connect(optionNotRandom_, &QRadioButton::clicked, this, [this] { state_.RandomizeOrder = false; });
 
-    connect(startTraining_, &QPushButton::clicked, this, &Multilayer::startTraining);
+    connect(startTraining_, &QPushButton::clicked, this, [this] { startTraining(); });
+    connect(repeatRun_, &QPushButton::clicked, this, &Multilayer::repeatARun);
+    connect(repeatSeedBox_, &QLineEdit::returnPressed, this, &Multilayer::repeatARun);
+    connect(resetStartWeights_, &QPushButton::clicked, this, &Multilayer::resetToStartingWeights);
     connect(continue_, &QPushButton::clicked, this, &Multilayer::continueTraining);
     connect(testRecall_, &QPushButton::clicked, this, &Multilayer::testRecall);
     connect(stopTraining_, &QPushButton::clicked, this, &Multilayer::stopTraining);
@@ -412,6 +473,7 @@ void Multilayer::onActivate()
 {
     // The status boxes follow the run while it goes on.
     if (trainingRunning()) return;
+    showSeed();
     showStartSettings();
     showStatusFromState();
     showFileName();
@@ -472,17 +534,55 @@ bool Multilayer::trainingRunning() const { return runDriver_->running(); }
 // The start's other steps (FreshStart set, the direct connections taken from
 // the option buttons) happen inside the check and only once it has passed, so
 // a refused start leaves the trained network as it was.
-void Multilayer::startTraining()
+void Multilayer::startTraining(std::optional<Seed> seed)
 {
     statusBoxes_.clearAll();
     statusBoxes_.setBackground(StatusBoxes::Change, StatusBoxes::buttonFace());
     statusBoxes_.setBackground(StatusBoxes::Hits, StatusBoxes::buttonFace());
     if (!layersDimensioned_ && !dimensionLayers()) return;
     if (!checkSettings(RunKind::Start)) return;
-    RandomizeWeights(state_);
+    RandomizeWeights(state_, seed);
     RandomizeThresholds(state_);
+    showSeed();
     runTraining();
 }
+
+// A fresh start from the seed typed beside the button; text that is no seed
+// is refused with a message and starts nothing.
+void Multilayer::repeatARun()
+{
+    const QString text = repeatSeedBox_->text();
+    const std::optional<Seed> seed = ParseSeed(text.toStdString());
+    if (!seed) {
+        messages().messageBox(QStringLiteral("A seed is a whole number from 0 to 4294967295, written with "
+                                             "the digits 0 to 9 only.\r\"%1\" is not one.")
+                                  .arg(text),
+                              MessageIcon::Exclamation, MessageButtons::Ok, QStringLiteral("Repeat A Run"));
+        return;
+    }
+    startTraining(seed);
+}
+
+void Multilayer::resetToStartingWeights()
+{
+    const ResetOutcome outcome = ResetToStartingValues(state_);
+    if (!outcome.Reset) {
+        messages().messageBox(QStringLiteral("No network has been started yet, so there are no starting "
+                                             "weights to go back to."),
+                              MessageIcon::Exclamation, MessageButtons::Ok,
+                              QStringLiteral("Reset To The Same Starting Weights"));
+        return;
+    }
+    showStatusFromState();
+    testRecall_->show();
+    continue_->show();
+    if (outcome.Fault)
+        messages().messageBox(QStringLiteral("The network could not be measured:\r%1")
+                                  .arg(QString::fromStdString(outcome.Fault->Describe())),
+                              MessageIcon::Exclamation);
+}
+
+void Multilayer::showSeed() { seedLabel_->setText(SeedText(state_)); }
 
 void Multilayer::continueTraining()
 {
@@ -643,6 +743,52 @@ void Multilayer::unlockInputs()
 }
 
 void Multilayer::testRecall() { routes().openPostTraining(); }
+
+namespace {
+
+// The shortest text that reads back to the same double, with the system's
+// decimal separator, so a loaded setting goes on unchanged through its box.
+QString exactText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return text.replace(QStringLiteral("."), QString::fromStdString(systemSeparators().Decimal));
+}
+
+}   // namespace
+
+void Multilayer::showOpenedNetwork()
+{
+    const auto type = std::find_if(NetworkTypeChoices.begin(), NetworkTypeChoices.end(),
+                                   [this](const NetworkTypeChoice& choice) { return state_.NetworkType == choice.networkType; });
+    if (type != NetworkTypeChoices.end()) unitTypeOptions_[std::size_t(type - NetworkTypeChoices.begin())]->setChecked(true);
+    hiddenUnitsBox_->setText(QString::number(state_.NumHidden));
+    (state_.DirectConnections ? connectionYes_ : connectionNo_)->setChecked(true);
+    lRateBox_->setText(exactText(state_.LearningRate));
+    {
+        const QSignalBlocker quiet(lRateSlider_);
+        lRateSlider_->setValue(sliderPosition(state_.LearningRate));
+    }
+    (state_.FreezeThresholds ? optionFreeze_ : optionNoFreeze_)->setChecked(true);
+    (state_.RandomizeOrder ? optionRandom_ : optionNotRandom_)->setChecked(true);
+    const bool defaultWeights = state_.MinStartWeight == 0 && state_.MaxStartWeight == 0.1 && state_.WeightSign == "Both";
+    (defaultWeights ? optionDefaultWts_ : optionNoDefaultWts_)->setChecked(true);
+    const bool defaultBias = state_.MinStartBias == 0 && state_.MaxStartBias == 0 && state_.BiasSign == "Both";
+    (defaultBias ? optionDefaultBias_ : optionNoDefaultBias_)->setChecked(true);
+    stoppingRules_[0]->setChecked(state_.StopAtMaxEpochs);
+    stoppingRules_[1]->setChecked(state_.StopOnAllHits);
+    printSweepsBox_->setText(QString::number(state_.PrintInterval));
+    minErrorBox_->setText(exactText(state_.HitCriterion));
+    {
+        const QSignalBlocker quiet(minErrorSlider_);
+        minErrorSlider_->setValue(sliderPosition(state_.HitCriterion));
+    }
+    showSeed();
+    showStartSettings();
+    showStatusFromState();
+    showFileName();
+    testRecall_->show();
+    continue_->show();
+}
 
 void Multilayer::closeEvent(QCloseEvent* event)
 {

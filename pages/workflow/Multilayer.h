@@ -28,6 +28,9 @@
 #include <QPointer>
 
 #include <array>
+#include <optional>
+
+#include "RandomGenerator.h"
 
 class QCheckBox;
 class QFrame;
@@ -59,6 +62,11 @@ public:
 
     bool trainingRunning() const;
 
+    // The page over a network opened from a file: its controls show the
+    // network's settings (in place of the defaults loading gave them) and the
+    // status boxes where it stands, and training can continue.
+    void showOpenedNetwork();
+
 protected:
     void onLoad() override;
     void onActivate() override;
@@ -66,7 +74,10 @@ protected:
 
 private:
     // The training run's buttons.
-    void startTraining();
+    void startTraining(std::optional<Seed> seed = std::nullopt);
+    void repeatARun();
+    void resetToStartingWeights();
+    void showSeed();
     void continueTraining();
     void testRecall();
     void stopTraining();
@@ -97,6 +108,10 @@ private:
     QPushButton* continue_ = nullptr;
     QPushButton* testRecall_ = nullptr;
     QPushButton* stopTraining_ = nullptr;
+    QLabel* seedLabel_ = nullptr;
+    QLineEdit* repeatSeedBox_ = nullptr;
+    QPushButton* repeatRun_ = nullptr;
+    QPushButton* resetStartWeights_ = nullptr;
     RunDriver* runDriver_ = nullptr;
     // False while the layers of the problem could not be dimensioned (memory).
     bool layersDimensioned_ = true;
@@ -111,6 +126,7 @@ private:
     void createRunControls(QWidget* page);
     void createLayout();
     void connectSignals();
+    void describeControls();
 
     void applyDefaults();
     void showStartSettings();

@@ -4,6 +4,7 @@
 #include "DesktopFiles.h"
 #include "MessageService.h"
 #include "Navigator.h"
+#include "NetworkFiles.h"
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageRoutes.h"
@@ -101,6 +102,8 @@ void TestMultilayer::createControls()
         makeButton(page, QStringLiteral("DecisionSurfaceButton"), QStringLiteral("Decision Surface..."));
     weightPicture_ =
         makeButton(page, QStringLiteral("WeightPictureButton"), QStringLiteral("Weight Picture..."));
+    seedLabel_ = makeLabel(page, QStringLiteral("SeedLabel"), SeedText(state_));
+    saveNetwork_ = makeButton(page, QStringLiteral("SaveNetwork"), QStringLiteral("Save Network"));
     excelProgressBar_ = new QProgressBar(page);
     excelProgressBar_->setObjectName(QStringLiteral("ExcelProgressBar"));
     excelProgressBar_->hide();
@@ -119,6 +122,7 @@ void TestMultilayer::createControls()
             [this] { routes().openPicture(PictureItem::DecisionSurface); });
     connect(weightPicture_, &QPushButton::clicked, this,
             [this] { routes().openPicture(PictureItem::Weights); });
+    connect(saveNetwork_, &QPushButton::clicked, this, &TestMultilayer::saveNetwork);
 }
 
 void TestMultilayer::createLayout()
@@ -137,9 +141,17 @@ void TestMultilayer::createLayout()
     bottom->addSpacing(12);
     bottom->addWidget(exit_);
     bottom->addStretch(1);
-    bottom->addWidget(decisionSurface_);
-    bottom->addWidget(weightPicture_);
     page->addLayout(bottom);
+    // What this program adds sits on a row of its own under the described one.
+    page->addSpacing(12);
+    auto* added = new QHBoxLayout;
+    added->addWidget(decisionSurface_);
+    added->addWidget(weightPicture_);
+    added->addStretch(1);
+    added->addWidget(seedLabel_);
+    added->addSpacing(12);
+    added->addWidget(saveNetwork_);
+    page->addLayout(added);
     page->addSpacing(12);
     page->addWidget(excelProgressBar_);
     page->addWidget(feedBackLabel_);
@@ -155,6 +167,7 @@ void TestMultilayer::onActivate()
 {
     // The window may be activated while a summary repaints between its steps.
     if (!buildingSummary_) computeResponses();
+    seedLabel_->setText(SeedText(state_));
 }
 
 // The same measurement the training run makes after every epoch, keeping each
@@ -292,7 +305,7 @@ void TestMultilayer::showSummaryProgress(int step)
 
 void TestMultilayer::setChoicesEnabled(bool enabled)
 {
-    for (QWidget* choice : std::initializer_list<QWidget*>{testList_, continueList_, exit_})
+    for (QWidget* choice : std::initializer_list<QWidget*>{testList_, continueList_, exit_, saveNetwork_})
         choice->setEnabled(enabled);
 }
 
@@ -321,6 +334,13 @@ void TestMultilayer::goOn(int item)
         messages().messageBox(QStringLiteral("No method for continuing has been selected!"));
         break;
     }
+}
+
+void TestMultilayer::saveNetwork()
+{
+    const QString path = SaveNetworkAs(services(), state_);
+    if (!path.isEmpty())
+        feedBackLabel_->setText(QStringLiteral("The network is saved as %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TestMultilayer::exitProgram()

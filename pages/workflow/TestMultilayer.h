@@ -4,7 +4,8 @@
 // the responses, hits and total SSE in the state, where the analysis pages and
 // the reports read them. Two lists offer ways to examine the network and ways
 // to go on; a list answers a double-click or Enter on the item selected, and
-// nothing is selected when the page opens.
+// nothing is selected when the page opens. Beside "Exit Program" the page
+// shows the network's seed and offers to save the network.
 
 #include "NetworkState.h"
 #include "Page.h"
@@ -42,6 +43,7 @@ private:
     void setChoicesEnabled(bool enabled);
     void goOn(int item);
     void exitProgram();
+    void saveNetwork();
     static int selectedItem(const QListWidget* list);
 
     NetworkState& state_;
@@ -57,6 +59,8 @@ private:
     QPushButton* exit_ = nullptr;
     QPushButton* decisionSurface_ = nullptr;
     QPushButton* weightPicture_ = nullptr;
+    QLabel* seedLabel_ = nullptr;
+    QPushButton* saveNetwork_ = nullptr;
     QProgressBar* excelProgressBar_ = nullptr;
     QLabel* feedBackLabel_ = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <numeric>
 #include <set>
 #include <vector>
@@ -128,6 +130,52 @@ TEST(RandomGenerator, StaysBelowOne)
     EXPECT_GT(highest, 0.999f);
 }
 
+// The documented rule, worked out by an independent implementation of
+// SplitMix64 (Python's integers): the 24-bit numerators of the first draws.
+TEST(RandomGenerator, FollowsTheDocumentedStreams)
+{
+    struct Row {
+        Seed RunSeed;
+        std::uint64_t Stream;
+        std::array<std::uint32_t, 3> Numerators;
+    };
+    for (const Row& row :
+         {Row{0, 0, {5671579, 4515256, 4556131}}, Row{12345, 0, {828298, 6603522, 9117805}},
+          Row{12345, 2, {15006786, 14399131, 6559383}}, Row{4294967295u, 7, {4578750, 9360043, 8187073}}}) {
+        RandomGenerator generator;
+        generator.MoveTo({row.RunSeed, row.Stream, 0});
+        for (std::uint32_t numerator : row.Numerators)
+            EXPECT_EQ(generator.Next(), static_cast<float>(numerator) * 0x1p-24f)
+                << row.RunSeed << "/" << row.Stream;
+        EXPECT_EQ(generator.Position(), (RandomPosition{row.RunSeed, row.Stream, 3}));
+    }
+}
+
+// Any position is taken up again exactly, however far into its stream.
+TEST(RandomGenerator, MovesToAPosition)
+{
+    RandomGenerator walked;
+    walked.StartRun(77);
+    walked.NextStream();
+    walked.NextStream();
+    for (int n = 0; n < 1000; ++n) walked.Next();
+    RandomGenerator jumped;
+    jumped.MoveTo(walked.Position());
+    EXPECT_EQ(jumped.Position(), (RandomPosition{77, 2, 1000}));
+    for (int n = 0; n < 100; ++n) ASSERT_EQ(jumped.Next(), walked.Next());
+}
+
+TEST(RandomGenerator, ExplicitSeedWinsOverThePinnedOne)
+{
+    RandomGenerator generator;
+    generator.PinSeed(5);
+    EXPECT_EQ(generator.RunSeed(), 5u);
+    generator.StartRun(6);
+    EXPECT_EQ(generator.RunSeed(), 6u);
+    generator.StartRun();
+    EXPECT_EQ(generator.RunSeed(), 5u);
+}
+
 TEST(RandomizeWeights, DrawsEveryConnectionOfItsRange)
 {
     NetworkState state = MakeNetwork(3, 4, 2, {{0, 0, 0}}, {{0, 0}});
@@ -192,20 +240,19 @@ TEST(SetPatternOrder, SinglePatternDrawsNothing)
 {
     NetworkState state = PatternsOnly(1);
     state.Random.PinSeed(4);
-    RandomGenerator untouched;
-    untouched.PinSeed(4);
     SetPatternOrder(state);
     EXPECT_EQ(state.PatternOrder[1], 1);
-    EXPECT_EQ(state.Random.Next(), untouched.Next());
+    EXPECT_EQ(state.Random.Position(), (RandomPosition{4, 1, 0}));
 }
 
-// The exchange rule m = floor(r * (N - j + 1) + j) replayed on the sequence.
+// The exchange rule m = floor(r * (N - j + 1) + j) replayed on the epoch's
+// own stream: stream 1 of the seed for the first epoch.
 TEST(SetPatternOrder, ExchangesByTheRule)
 {
     NetworkState state = PatternsOnly(6);
     state.Random.PinSeed(17);
     RandomGenerator copy;
-    copy.PinSeed(17);
+    copy.MoveTo({17, 1, 0});
     SetPatternOrder(state);
     std::vector<int> expected{0, 1, 2, 3, 4, 5, 6};
     for (int j = 1; j <= 5; ++j) {
@@ -213,6 +260,27 @@ TEST(SetPatternOrder, ExchangesByTheRule)
         std::swap(expected[m], expected[j]);
     }
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(state.PatternOrder[i], expected[i]);
+    EXPECT_EQ(state.Random.Position(), copy.Position());
+}
+
+// The order of an epoch depends on the seed and the epoch alone: draws made
+// in between (the jittered density plot draws from the same generator) and
+// the order of the epoch before leave it alone.
+TEST(SetPatternOrder, EachEpochReseedsFromTheRunSeed)
+{
+    NetworkState plain = PatternsOnly(9);
+    NetworkState disturbed = PatternsOnly(9);
+    plain.Random.StartRun(2024);
+    disturbed.Random.StartRun(2024);
+    for (int epoch = 1; epoch <= 5; ++epoch) {
+        for (int n = 0; n < epoch; ++n) disturbed.Random.Next();
+        disturbed.RandomizeOrder = epoch % 2 == 0;
+        SetPatternOrder(plain);
+        SetPatternOrder(disturbed);
+        if (disturbed.RandomizeOrder) { EXPECT_EQ(plain.PatternOrder, disturbed.PatternOrder) << epoch; }
+    }
+    EXPECT_EQ(plain.Random.Position().Stream, 5u);
+    EXPECT_EQ(disturbed.Random.Position().Stream, 5u);
 }
 
 NetworkState TrainedXor(unsigned seed, const std::string& networkType)

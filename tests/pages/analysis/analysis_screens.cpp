@@ -1,7 +1,8 @@
 // Shows one page opened from the post-training page after training the 8-3-8
 // encoder, for the README's pictures and for looking at a page alone (shared
 // screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... bands`, `... weights`, `... surface`, `... probe`,
-// `... report` or `... generalize`, with the examples folder's encoder838.net
+// `... report` or `... generalize`, or the pages of the run itself, `... setup`
+// and `... posttraining`, with the examples folder's encoder838.net
 // as the second argument. The run is repeatable: the generator's seed is pinned.
 // A third argument names a file the page's "Save Picture..." writes (its
 // extension says PNG, SVG or PDF) once the page is shown.
@@ -83,8 +84,8 @@ int main(int argc, char* argv[])
     if (argc < 3) {
         std::fprintf(
             stderr,
-            "usage: tolvane_analysis_screens chart|jitter|bands|weights|surface|probe|report|generalize "
-            "ENCODER838.net [PICTURE]\n");
+            "usage: tolvane_analysis_screens chart|jitter|bands|weights|surface|probe|report|generalize|setup|"
+            "posttraining ENCODER838.net [PICTURE]\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -97,7 +98,12 @@ int main(int argc, char* argv[])
     OnePathFiles files(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     ProgramRoutes routes(navigator, messages, *state, &files);
     const QString which = QString::fromLocal8Bit(argv[1]);
-    if (which == QStringLiteral("chart")) {
+    if (which == QStringLiteral("setup")) {
+        routes.openSetup();
+    } else if (which == QStringLiteral("posttraining")) {
+        routes.openSetup();
+        routes.openPostTraining();
+    } else if (which == QStringLiteral("chart")) {
         routes.openAnalysis(AnalysisItem::SSEPlot);
     } else if (which == QStringLiteral("probe")) {
         routes.openAnalysis(AnalysisItem::Probe);

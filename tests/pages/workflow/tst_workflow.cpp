@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -199,7 +200,10 @@ void tst_Workflow::pageFrameBars()
     QVERIFY(QTest::qWaitForWindowExposed(page));
     QCOMPARE(page->frame()->designPixels(), designPixels);
 
-    QVERIFY(resizePage(page, designPixels + change));
+    // The menu bar above the frame takes its own room: the frame keeps the rest.
+    const auto* menus = page->findChild<QMenuBar*>(QStringLiteral("MenuBar"));
+    const QSize menuRoom(0, menus != nullptr ? menus->height() : 0);
+    QVERIFY(resizePage(page, designPixels + change + menuRoom));
 
     QCOMPARE(page->frame()->horizontalScrollBar()->isVisible(), horizontalBar);
     QCOMPARE(page->frame()->verticalScrollBar()->isVisible(), verticalBar);
