@@ -4,6 +4,8 @@
 #include "AtomicFile.h"
 #include "FileSizeLimit.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,29 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "files-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-    long Entries() const
-    {
-        return static_cast<long>(std::distance(fs::directory_iterator(path_), fs::directory_iterator{}));
-    }
-
-private:
-    std::string path_;
-};
+using test::TempFolder;
 
 void WriteText(const std::string& path, const std::string& text)
 {
