@@ -62,7 +62,12 @@ function(_tolvane_package_compressed_files)
   _tolvane_compressed("${_tolvane_packaging_source}/debian/changelog" compressed)
   _tolvane_package_install(FILES "${compressed}" DESTINATION "${_tolvane_package_doc_dir}")
   list(APPEND made "${compressed}")
+  # Building it builds everything the package holds.
   add_custom_target(package_files ALL DEPENDS ${made})
+  add_dependencies(package_files Tolvane)
+  if(TARGET tolvane-batch)
+    add_dependencies(package_files tolvane-batch)
+  endif()
 endfunction()
 cmake_language(DEFER CALL _tolvane_package_compressed_files)
 
