@@ -46,18 +46,19 @@ function(_tolvane_compressed source out)
   set(${out} "${plain}.gz" PARENT_SCOPE)
 endfunction()
 
-# Made once every target exists, so a page of tolvane-batch goes in only when
-# the program is built.
+# Made once every target exists: the page docs/man/NAME.1 goes in when the
+# program NAME is built (tolvane-batch, say). A page added later is found at
+# the next build.
 function(_tolvane_package_compressed_files)
-  set(pages Tolvane)
-  if(TARGET tolvane-batch AND EXISTS "${PROJECT_SOURCE_DIR}/docs/man/tolvane-batch.1")
-    list(APPEND pages tolvane-batch)
-  endif()
+  file(GLOB pages CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/man/*.1")
   set(made "")
   foreach(page IN LISTS pages)
-    _tolvane_compressed("${PROJECT_SOURCE_DIR}/docs/man/${page}.1" compressed)
-    _tolvane_package_install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-    list(APPEND made "${compressed}")
+    cmake_path(GET page STEM program)
+    if(TARGET "${program}")
+      _tolvane_compressed("${page}" compressed)
+      _tolvane_package_install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+      list(APPEND made "${compressed}")
+    endif()
   endforeach()
   _tolvane_compressed("${_tolvane_packaging_source}/debian/changelog" compressed)
   _tolvane_package_install(FILES "${compressed}" DESTINATION "${_tolvane_package_doc_dir}")
