@@ -213,10 +213,6 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
         return code;
     };
 
-    StudyResult read = ReadStudy(options.StudyPath);
-    if (!read.Read) return complain(read.Problem->Message, StudyFile);
-    const Study& study = *read.Read;
-
     std::optional<Shard> shard;
     if (!options.ShardText.empty()) {
         shard = ParseShard(options.ShardText);
@@ -225,6 +221,10 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
         shard = ShardOfSlurm();
     }
     const Shard part = shard.value_or(Shard{});
+
+    StudyResult read = ReadStudy(options.StudyPath);
+    if (!read.Read) return complain(read.Problem->Message, StudyFile);
+    const Study& study = *read.Read;
 
     std::vector<std::int64_t> mine;
     for (std::int64_t id = part.Index; id <= study.RunCount(); id += part.Count) mine.push_back(id);
