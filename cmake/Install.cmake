@@ -9,11 +9,17 @@ install(CODE "
 ")
 
 install(TARGETS Tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tolvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS uninstall RUNTIME DESTINATION ${TOLVANE_UNINSTALL_DIR})
 install(TARGETS removal_tool RUNTIME DESTINATION ${TOLVANE_TOOL_DIR})
-install(DIRECTORY examples/ DESTINATION ${TOLVANE_EXAMPLES_DIR} FILES_MATCHING PATTERN "*.net")
+install(DIRECTORY examples/ DESTINATION ${TOLVANE_EXAMPLES_DIR} FILES_MATCHING PATTERN "*.net" PATTERN "*.toml")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES app/tolvane.svg DESTINATION ${TOLVANE_ICON_DIR})
+# The batch trainer's manual page; a rule that installs every page of
+# docs/man (TOLVANE_MAN_PAGES_INSTALLED) takes it over.
+if(NOT TOLVANE_MAN_PAGES_INSTALLED)
+  install(FILES docs/man/tolvane-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # The desktop entry names the installed program by its full path, so it is
 # written once the prefix is known.

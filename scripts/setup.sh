@@ -9,7 +9,11 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # desktop-file-utils checks the installed desktop entry in the tests;
 # libxlsxwriter writes summaries, which the tests read back with openpyxl;
 # zlib1g-dev lets a summary be unpacked and checked before it is named.
-tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl)
+# tolvane-batch reads studies with toml++ and its command line with CLI11, and
+# spreads a study over Open MPI ranks (the tests run it under mpirun).
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl libtomlplusplus-dev libcli11-dev openmpi-bin libopenmpi-dev)
+# scripts/cluster-check stands up a one-node Slurm on this machine.
+tolvane_cluster_packages=(slurm-wlm munge)
 # The fuzz target (scripts/fuzz) is built with clang when it is there; libFuzzer
 # and clang's sanitizer runtimes are only a recommendation of clang, which
 # --no-install-recommends leaves out.
