@@ -32,8 +32,12 @@ std::optional<std::string> ReversedRange(const char* what, double minimum, doubl
 
 // The load page's read, the setup page created over it, the study's choices
 // made on the page, and "Start Training"'s check. Empty when it accepted.
-std::optional<std::string> BuildNetwork(const Study& study, const Condition& condition, NetworkState& state)
+std::optional<std::string> BuildNetwork(const Study& study, const Condition& condition, NetworkState& state,
+                                        std::optional<std::uint64_t> bytesAvailable)
 {
+    // Measuring the memory reads several files of the system: a few per cent
+    // of a small network's run, so a study measures it once for its runs.
+    const std::uint64_t budget = bytesAvailable ? *bytesAvailable : AvailableMemory();
     const StudyPatterns& patterns = study.PatternFiles[condition.Patterns];
     TrainingSetOf(state) = patterns.Set;
     state.PatternFileName = patterns.Name;
@@ -41,7 +45,7 @@ std::optional<std::string> BuildNetwork(const Study& study, const Condition& con
     state.FreshStart = true;
     state.KeepHiddenCount = false;
 
-    const DimensionOutcome layers = TryDimensionLayers(state);
+    const DimensionOutcome layers = TryDimensionLayers(state, budget);
     if (layers.Status != DimensionStatus::Done) {
         const SettingsMessage message = MemoryProblemMessage(layers, "this network");
         return OneLine(message.Title, message.Text);
@@ -65,7 +69,7 @@ std::optional<std::string> BuildNetwork(const Study& study, const Condition& con
     const SettingsInput input{condition.StopAtMaxEpochs, condition.StopOnAllHits, Box(condition.MaxEpochs),
                               Box(condition.PrintInterval), Box(condition.HitCriterion),
                               Box(condition.LearningRate), Box(condition.HiddenUnits)};
-    const SettingsResult result = CheckStart(state, input, condition.DirectConnections);
+    const SettingsResult result = CheckStart(state, input, condition.DirectConnections, budget);
     if (result.Outcome == SettingsOutcome::Accepted) return {};
     const SettingsMessage message = SettingsMessageOf(result, input, MaintainersContact());
     return OneLine(message.Title, message.Text);
@@ -92,10 +96,11 @@ std::string StopReasonText(StopReason reason)
 std::optional<std::string> CheckCondition(const Study& study, const Condition& condition)
 {
     NetworkState state;
-    return BuildNetwork(study, condition, state);
+    return BuildNetwork(study, condition, state, std::nullopt);
 }
 
-TrainedRun MakeRun(const Study& study, const PlannedRun& planned, const std::atomic<bool>* abandon)
+TrainedRun MakeRun(const Study& study, const PlannedRun& planned, const std::atomic<bool>* abandon,
+                   std::optional<std::uint64_t> bytesAvailable)
 {
     const auto started = std::chrono::steady_clock::now();
     TrainedRun out;
@@ -105,7 +110,7 @@ TrainedRun MakeRun(const Study& study, const PlannedRun& planned, const std::ato
     record.Condition = planned.Of->Number;
     record.RunSeed = planned.RunSeed;
 
-    std::optional<std::string> refusal = BuildNetwork(study, *planned.Of, state);
+    std::optional<std::string> refusal = BuildNetwork(study, *planned.Of, state, bytesAvailable);
     MaybeRunFault fault;
     bool abandoned = false;
     if (!refusal) {

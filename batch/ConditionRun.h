@@ -43,7 +43,9 @@ struct TrainedRun {
 std::optional<std::string> CheckCondition(const Study& study, const Condition& condition);
 
 // Makes the run. abandon, when given and set, ends it at the next epoch
-// boundary as "abandoned" (its record is not a result).
-TrainedRun MakeRun(const Study& study, const PlannedRun& run, const std::atomic<bool>* abandon = nullptr);
+// boundary as "abandoned" (its record is not a result). bytesAvailable is
+// the memory the run may take, measured when not given.
+TrainedRun MakeRun(const Study& study, const PlannedRun& run, const std::atomic<bool>* abandon = nullptr,
+                   std::optional<std::uint64_t> bytesAvailable = std::nullopt);
 
 }   // namespace tolvane::batch

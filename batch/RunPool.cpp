@@ -1,5 +1,6 @@
 #include "RunPool.h"
 
+#include "MemoryBudget.h"
 #include "ResultsTable.h"
 
 #include <charconv>
@@ -68,11 +69,16 @@ std::vector<FinishedRow> RowOrder::Take()
 void RunPool(const Study& study, const std::vector<std::int64_t>& ids, const PoolControl& control,
              const std::function<void(const RunRecord&)>& finished)
 {
+    // Every thread holds a network at once: each may take its share of the
+    // memory there is when the runs start.
+    const int threads = std::max(1, control.Threads);
+    const std::uint64_t share = AvailableMemory() / std::uint64_t(threads);
+
     std::atomic<std::size_t> nextToTake{0};
     std::mutex lock;
     std::condition_variable changed;
     std::deque<RunRecord> ready;
-    int working = std::max(1, control.Threads);
+    int working = threads;
 
     const auto stopTaking = [&] {
         return (control.StopTaking != nullptr && control.StopTaking->load())
@@ -83,7 +89,7 @@ void RunPool(const Study& study, const std::vector<std::int64_t>& ids, const Poo
             if (stopTaking()) break;
             const std::size_t index = nextToTake.fetch_add(1);
             if (index >= ids.size()) break;
-            TrainedRun run = MakeRun(study, RunOfStudy(study, ids[index]), control.Abandon);
+            TrainedRun run = MakeRun(study, RunOfStudy(study, ids[index]), control.Abandon, share);
             if (run.Record.Stopped != StopReason::Abandoned && control.AfterRun) {
                 if (auto problem = control.AfterRun(run)) {
                     run.Record.Stopped = StopReason::Abandoned;
@@ -100,7 +106,7 @@ void RunPool(const Study& study, const std::vector<std::int64_t>& ids, const Poo
     };
 
     std::vector<std::jthread> workers;
-    for (int n = 0; n < std::max(1, control.Threads); ++n) workers.emplace_back(work);
+    for (int n = 0; n < threads; ++n) workers.emplace_back(work);
 
     std::unique_lock guard(lock);
     for (;;) {

@@ -204,7 +204,24 @@ std::optional<std::string> MakeFolder(const std::string& folder)
     return {};
 }
 
-// Rank 0's side of a run: the files and the order of the rows.
+// The results file as the earlier rows leave it (a row cut short cut off),
+// and the times beside it, which start again with the results.
+std::optional<std::string> OpenResults(const std::string& path, const ResultsFile& earlier, AppendFile& results,
+                                       AppendFile& times)
+{
+    if (auto failed = results.Open(path, earlier.WholeBytes, ResultHeaderLine())) return failed;
+    const std::string timesPath = TimesPath(path);
+    std::uint64_t keep = 0;
+    if (earlier.WholeBytes > 0) {
+        std::ifstream file(timesPath, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        keep = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;   // a line cut short is left out
+    }
+    return times.Open(timesPath, keep, TimesHeaderLine());
+}
+
+// A run of the study: rank 0 reads and writes the files and keeps the rows
+// in order; every rank makes its share of the runs.
 int RunStudy(const RunOptions& options, Ranks& ranks)
 {
     const bool first = ranks.Rank() == 0;
@@ -231,6 +248,8 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
 
     // Rank 0 reads what an earlier run of the same command left.
     ResultsFile earlier;
+    AppendFile results;
+    AppendFile times;
     int code = Done;
     std::string problem;
     if (first) {
@@ -254,7 +273,8 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
             }
         }
         if (code == Done) {
-            if (auto made = MakeFolder(options.Reports)) problem = *made, code = OutputFiles;
+            if (auto failed = OpenResults(options.Output, earlier, results, times)) problem = *failed, code = OutputFiles;
+            else if (auto made = MakeFolder(options.Reports)) problem = *made, code = OutputFiles;
             else if (auto madeToo = MakeFolder(options.Networks)) problem = *madeToo, code = OutputFiles;
         }
     }
@@ -292,20 +312,6 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
         ranks.SendEnd();
         return ranks.ShareCode(Done);
     }
-
-    AppendFile results;
-    AppendFile times;
-    const std::string timesPath = TimesPath(options.Output);
-    if (auto opened = results.Open(options.Output, earlier.WholeBytes, ResultHeaderLine()))
-        return complain(*opened, OutputFiles);
-    const ResultsFile earlierTimes = [&] {
-        // The times file only follows the results; an unreadable one starts again.
-        std::error_code error;
-        const auto size = std::filesystem::exists(timesPath, error) ? std::filesystem::file_size(timesPath, error) : 0;
-        return ResultsFile{false, {}, error || earlier.WholeBytes == 0 ? 0 : size, {}};
-    }();
-    if (auto opened = times.Open(timesPath, earlierTimes.WholeBytes, TimesHeaderLine()))
-        return complain(*opened, OutputFiles);
 
     RowOrder order(pending);
     Progress progress(std::int64_t(mine.size()), std::int64_t(done.size()), ::isatty(STDERR_FILENO) != 0, stderr);
