@@ -27,7 +27,7 @@ std::optional<std::string> ReversedRange(const char* what, double minimum, doubl
 {
     if (minimum <= maximum) return {};
     return std::string("The minimum value cannot be larger than the maximum value (") + what + " minimum "
-         + ExactText(minimum) + ", maximum " + ExactText(maximum) + ").";
+        + ExactText(minimum) + ", maximum " + ExactText(maximum) + ").";
 }
 
 // The load page's read, the setup page created over it, the study's choices
@@ -54,7 +54,8 @@ std::optional<std::string> BuildNetwork(const Study& study, const Condition& con
     // The start-range pages refuse a reversed range; a study has no page to
     // fall back on its default, so the condition is refused.
     if (auto reversed = ReversedRange("weights", condition.WeightMin, condition.WeightMax)) return reversed;
-    if (auto reversed = ReversedRange("thresholds", condition.ThresholdMin, condition.ThresholdMax)) return reversed;
+    if (auto reversed = ReversedRange("thresholds", condition.ThresholdMin, condition.ThresholdMax))
+        return reversed;
     state.NetworkType = condition.NetworkType;
     state.RandomizeOrder = condition.RandomizeOrder;
     state.FreezeThresholds = condition.FreezeThresholds;
@@ -66,9 +67,10 @@ std::optional<std::string> BuildNetwork(const Study& study, const Condition& con
     state.BiasSign = condition.ThresholdSign;
     state.LearningRate = condition.LearningRate;
 
-    const SettingsInput input{condition.StopAtMaxEpochs, condition.StopOnAllHits, Box(condition.MaxEpochs),
-                              Box(condition.PrintInterval), Box(condition.HitCriterion),
-                              Box(condition.LearningRate), Box(condition.HiddenUnits)};
+    const SettingsInput input{condition.StopAtMaxEpochs,   condition.StopOnAllHits,
+                              Box(condition.MaxEpochs),    Box(condition.PrintInterval),
+                              Box(condition.HitCriterion), Box(condition.LearningRate),
+                              Box(condition.HiddenUnits)};
     const SettingsResult result = CheckStart(state, input, condition.DirectConnections, budget);
     if (result.Outcome == SettingsOutcome::Accepted) return {};
     const SettingsMessage message = SettingsMessageOf(result, input, MaintainersContact());
@@ -77,7 +79,8 @@ std::optional<std::string> BuildNetwork(const Study& study, const Condition& con
 
 StopReason ReasonOf(const NetworkState& state)
 {
-    return state.StopOnAllHits && state.HitCount == state.NumTargets ? StopReason::AllHits : StopReason::MaxEpochs;
+    return state.StopOnAllHits && state.HitCount == state.NumTargets ? StopReason::AllHits
+                                                                     : StopReason::MaxEpochs;
 }
 
 }   // namespace
@@ -85,10 +88,14 @@ StopReason ReasonOf(const NetworkState& state)
 std::string StopReasonText(StopReason reason)
 {
     switch (reason) {
-    case StopReason::AllHits: return "all hits";
-    case StopReason::MaxEpochs: return "maximum epochs";
-    case StopReason::Fault: return "fault";
-    case StopReason::Abandoned: return "abandoned";
+    case StopReason::AllHits:
+        return "all hits";
+    case StopReason::MaxEpochs:
+        return "maximum epochs";
+    case StopReason::Fault:
+        return "fault";
+    case StopReason::Abandoned:
+        return "abandoned";
     }
     return "";
 }

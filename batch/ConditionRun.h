@@ -26,11 +26,11 @@ struct RunRecord {
     Seed RunSeed = 0;
     std::int32_t Epochs = 0;
     StopReason Stopped = StopReason::MaxEpochs;
-    std::string Fault;               // the fault's text when Stopped is Fault
-    std::optional<double> FinalSSE;  // empty when the run left the network unmeasured
+    std::string Fault;                // the fault's text when Stopped is Fault
+    std::optional<double> FinalSSE;   // empty when the run left the network unmeasured
     int Hits = 0;
     int Misses = 0;
-    double Seconds = 0;              // wall-clock time of the run
+    double Seconds = 0;   // wall-clock time of the run
 };
 
 struct TrainedRun {

@@ -34,8 +34,7 @@ public:
         long long count = static_cast<long long>(fromFirst.size());
         MPI_Bcast(&count, 1, MPI_LONG_LONG, 0, MPI_COMM_WORLD);
         fromFirst.resize(static_cast<std::size_t>(count));
-        if (count > 0)
-            MPI_Bcast(fromFirst.data(), static_cast<int>(count), MPI_INT64_T, 0, MPI_COMM_WORLD);
+        if (count > 0) MPI_Bcast(fromFirst.data(), static_cast<int>(count), MPI_INT64_T, 0, MPI_COMM_WORLD);
         return fromFirst;
     }
 

@@ -37,7 +37,8 @@ const std::vector<std::string>& ResultColumns()
     static const std::vector<std::string> columns = [] {
         std::vector<std::string> names{"run", "condition"};
         for (const std::string& key : ConditionKeys()) names.push_back(key);
-        for (const char* name : {"seed", "epochs", "stopped", "fault", "final_sse", "hits", "misses", "study"})
+        for (const char* name :
+             {"seed", "epochs", "stopped", "fault", "final_sse", "hits", "misses", "study"})
             names.emplace_back(name);
         return names;
     }();
@@ -164,7 +165,8 @@ ResultsFile ReadResultsText(const std::string& text, const std::string& name)
     // Nothing, or a header cut short by a crash before any row: an empty file.
     if (text.size() < header.size() && header.compare(0, text.size(), text) == 0) return read;
     if (text.compare(0, header.size(), header) != 0) {
-        read.Problem = name + ": not a results file of this version of tolvane-batch (its first line differs)";
+        read.Problem =
+            name + ": not a results file of this version of tolvane-batch (its first line differs)";
         return read;
     }
     std::set<std::int64_t> seen;
@@ -184,7 +186,8 @@ ResultsFile ReadResultsText(const std::string& text, const std::string& name)
         ResultRow row;
         const auto id = WholeNumber<std::int64_t>((*fields)[0]);
         const auto condition = WholeNumber<int>((*fields)[1]);
-        if (!id || *id < 1 || !condition || *condition < 1) return damaged("the run or condition number is not one");
+        if (!id || *id < 1 || !condition || *condition < 1)
+            return damaged("the run or condition number is not one");
         if (!seen.insert(*id).second) return damaged("run " + std::to_string(*id) + " is there twice");
         row.Id = *id;
         row.Condition = *condition;

@@ -29,8 +29,8 @@ FinishedRow RowOf(const Study& study, const RunRecord& record)
 std::string PackedRow(const FinishedRow& row)
 {
     const char separator = '\x1f';
-    return std::to_string(row.Id) + separator + (row.Abandoned ? "1" : "0") + separator + row.Problem + separator
-         + row.Line + separator + row.Times;
+    return std::to_string(row.Id) + separator + (row.Abandoned ? "1" : "0") + separator + row.Problem
+        + separator + row.Line + separator + row.Times;
 }
 
 std::optional<FinishedRow> UnpackedRow(const std::string& text)

@@ -26,7 +26,7 @@ namespace {
 using Value = std::variant<double, std::string, bool>;
 
 // How a key's values are read and put into a condition.
-struct KeySpec {
+struct KeyRule {
     const char* Name;
     enum Kind { Number, WholeNumber, Text, YesNo } Type;
     std::function<void(Condition&, const Value&)> Apply;
@@ -44,40 +44,81 @@ double NumberOf(const Value& value) { return std::get<double>(value); }
 bool YesNoOf(const Value& value) { return std::get<bool>(value); }
 
 // The keys after patterns, in the order of the cross product.
-const std::vector<KeySpec>& SettingKeys()
+const std::vector<KeyRule>& SettingKeys()
 {
-    static const std::vector<KeySpec> keys{
-        {"network_type", KeySpec::Text, [](Condition& c, const Value& v) { c.NetworkType = TextOf(v); },
+    static const std::vector<KeyRule> keys{
+        {"network_type",
+         KeyRule::Text,
+         [](Condition& c, const Value& v) { c.NetworkType = TextOf(v); },
          {"IntDev", "Value", "Hybrid1", "Hybrid2"}},
-        {"hidden_units", KeySpec::Number,
+        {"hidden_units",
+         KeyRule::Number,
          [](Condition& c, const Value& v) {
              c.HiddenUnits = NumberOf(v);
              c.HiddenFromFile = false;
-         }, {}},
-        {"direct_connections", KeySpec::YesNo, [](Condition& c, const Value& v) { c.DirectConnections = YesNoOf(v); }, {}},
-        {"learning_rate", KeySpec::Number, [](Condition& c, const Value& v) { c.LearningRate = NumberOf(v); }, {}},
-        {"hit_criterion", KeySpec::Number, [](Condition& c, const Value& v) { c.HitCriterion = NumberOf(v); }, {}},
-        {"max_epochs", KeySpec::Number, [](Condition& c, const Value& v) { c.MaxEpochs = NumberOf(v); }, {}},
-        {"stop_at_max_epochs", KeySpec::YesNo, [](Condition& c, const Value& v) { c.StopAtMaxEpochs = YesNoOf(v); }, {}},
-        {"stop_on_all_hits", KeySpec::YesNo, [](Condition& c, const Value& v) { c.StopOnAllHits = YesNoOf(v); }, {}},
-        {"freeze_thresholds", KeySpec::YesNo, [](Condition& c, const Value& v) { c.FreezeThresholds = YesNoOf(v); }, {}},
-        {"randomize_order", KeySpec::YesNo, [](Condition& c, const Value& v) { c.RandomizeOrder = YesNoOf(v); }, {}},
-        {"weight_min", KeySpec::Number, [](Condition& c, const Value& v) { c.WeightMin = NumberOf(v); }, {}},
-        {"weight_max", KeySpec::Number, [](Condition& c, const Value& v) { c.WeightMax = NumberOf(v); }, {}},
-        {"weight_sign", KeySpec::Text, [](Condition& c, const Value& v) { c.WeightSign = TextOf(v); },
+         },
+         {}},
+        {"direct_connections",
+         KeyRule::YesNo,
+         [](Condition& c, const Value& v) { c.DirectConnections = YesNoOf(v); },
+         {}},
+        {"learning_rate",
+         KeyRule::Number,
+         [](Condition& c, const Value& v) { c.LearningRate = NumberOf(v); },
+         {}},
+        {"hit_criterion",
+         KeyRule::Number,
+         [](Condition& c, const Value& v) { c.HitCriterion = NumberOf(v); },
+         {}},
+        {"max_epochs", KeyRule::Number, [](Condition& c, const Value& v) { c.MaxEpochs = NumberOf(v); }, {}},
+        {"stop_at_max_epochs",
+         KeyRule::YesNo,
+         [](Condition& c, const Value& v) { c.StopAtMaxEpochs = YesNoOf(v); },
+         {}},
+        {"stop_on_all_hits",
+         KeyRule::YesNo,
+         [](Condition& c, const Value& v) { c.StopOnAllHits = YesNoOf(v); },
+         {}},
+        {"freeze_thresholds",
+         KeyRule::YesNo,
+         [](Condition& c, const Value& v) { c.FreezeThresholds = YesNoOf(v); },
+         {}},
+        {"randomize_order",
+         KeyRule::YesNo,
+         [](Condition& c, const Value& v) { c.RandomizeOrder = YesNoOf(v); },
+         {}},
+        {"weight_min", KeyRule::Number, [](Condition& c, const Value& v) { c.WeightMin = NumberOf(v); }, {}},
+        {"weight_max", KeyRule::Number, [](Condition& c, const Value& v) { c.WeightMax = NumberOf(v); }, {}},
+        {"weight_sign",
+         KeyRule::Text,
+         [](Condition& c, const Value& v) { c.WeightSign = TextOf(v); },
          {"Both", "Pos", "Neg"}},
-        {"threshold_min", KeySpec::Number, [](Condition& c, const Value& v) { c.ThresholdMin = NumberOf(v); }, {}},
-        {"threshold_max", KeySpec::Number, [](Condition& c, const Value& v) { c.ThresholdMax = NumberOf(v); }, {}},
-        {"threshold_sign", KeySpec::Text, [](Condition& c, const Value& v) { c.ThresholdSign = TextOf(v); },
+        {"threshold_min",
+         KeyRule::Number,
+         [](Condition& c, const Value& v) { c.ThresholdMin = NumberOf(v); },
+         {}},
+        {"threshold_max",
+         KeyRule::Number,
+         [](Condition& c, const Value& v) { c.ThresholdMax = NumberOf(v); },
+         {}},
+        {"threshold_sign",
+         KeyRule::Text,
+         [](Condition& c, const Value& v) { c.ThresholdSign = TextOf(v); },
          {"Both", "Pos", "Neg"}},
-        {"print_interval", KeySpec::Number, [](Condition& c, const Value& v) { c.PrintInterval = NumberOf(v); }, {}},
+        {"print_interval",
+         KeyRule::Number,
+         [](Condition& c, const Value& v) { c.PrintInterval = NumberOf(v); },
+         {}},
     };
     return keys;
 }
 
 // The rate choosing a network type puts in the learning-rate box: networks
 // whose outputs are value units start with the smaller one.
-double RateOfNetworkType(const std::string& type) { return type == "Value" || type == "Hybrid1" ? 0.01 : 0.5; }
+double RateOfNetworkType(const std::string& type)
+{
+    return type == "Value" || type == "Hybrid1" ? 0.01 : 0.5;
+}
 
 // No study is meant to be this large; the limit keeps every run number and
 // product of list lengths far from overflow.
@@ -98,9 +139,10 @@ private:
         return {message + ": " + what};
     }
 
-    std::optional<StudyProblem> ReadValues(const toml::node& node, const std::string& key, KeySpec::Kind kind,
-                                           const std::vector<std::string>& allowed, std::vector<Value>& out) const;
-    std::optional<StudyProblem> ReadOne(const toml::node& node, const std::string& key, KeySpec::Kind kind,
+    std::optional<StudyProblem> ReadValues(const toml::node& node, const std::string& key, KeyRule::Kind kind,
+                                           const std::vector<std::string>& allowed,
+                                           std::vector<Value>& out) const;
+    std::optional<StudyProblem> ReadOne(const toml::node& node, const std::string& key, KeyRule::Kind kind,
                                         const std::vector<std::string>& allowed, Value& out) const;
     std::optional<StudyProblem> ReadPatterns(const toml::node& node, Study& study) const;
     std::optional<StudyProblem> ReadReplications(const toml::node& node, Study& study) const;
@@ -109,13 +151,17 @@ private:
     std::string folder_;
 };
 
-std::string KindWords(KeySpec::Kind kind)
+std::string KindWords(KeyRule::Kind kind)
 {
     switch (kind) {
-    case KeySpec::Number: return "a number";
-    case KeySpec::WholeNumber: return "a whole number";
-    case KeySpec::Text: return "a text in quotes";
-    case KeySpec::YesNo: return "true or false";
+    case KeyRule::Number:
+        return "a number";
+    case KeyRule::WholeNumber:
+        return "a whole number";
+    case KeyRule::Text:
+        return "a text in quotes";
+    case KeyRule::YesNo:
+        return "true or false";
     }
     return "";
 }
@@ -130,13 +176,14 @@ std::string Quoted(const std::vector<std::string>& texts)
     return out;
 }
 
-std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::string& key, KeySpec::Kind kind,
-                                            const std::vector<std::string>& allowed, Value& out) const
+std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::string& key,
+                                            KeyRule::Kind kind, const std::vector<std::string>& allowed,
+                                            Value& out) const
 {
     const auto wrong = [&] { return At(node.source(), key, KindWords(kind) + " is needed here"); };
     switch (kind) {
-    case KeySpec::Number:
-    case KeySpec::WholeNumber: {
+    case KeyRule::Number:
+    case KeyRule::WholeNumber: {
         double number = 0;
         if (const auto* whole = node.as_integer())
             number = static_cast<double>(whole->get());
@@ -145,12 +192,12 @@ std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::s
         else
             return wrong();
         if (!std::isfinite(number)) return At(node.source(), key, "a finite number is needed here");
-        if (kind == KeySpec::WholeNumber && node.as_integer() == nullptr)
+        if (kind == KeyRule::WholeNumber && node.as_integer() == nullptr)
             return At(node.source(), key, "a whole number is needed here");
         out = number;
         return {};
     }
-    case KeySpec::Text: {
+    case KeyRule::Text: {
         const auto* text = node.as_string();
         if (text == nullptr) return wrong();
         if (std::find(allowed.begin(), allowed.end(), text->get()) == allowed.end())
@@ -158,7 +205,7 @@ std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::s
         out = text->get();
         return {};
     }
-    case KeySpec::YesNo: {
+    case KeyRule::YesNo: {
         const auto* yes = node.as_boolean();
         if (yes == nullptr) return wrong();
         out = yes->get();
@@ -168,8 +215,9 @@ std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::s
     return wrong();
 }
 
-std::optional<StudyProblem> Reader::ReadValues(const toml::node& node, const std::string& key, KeySpec::Kind kind,
-                                               const std::vector<std::string>& allowed, std::vector<Value>& out) const
+std::optional<StudyProblem> Reader::ReadValues(const toml::node& node, const std::string& key,
+                                               KeyRule::Kind kind, const std::vector<std::string>& allowed,
+                                               std::vector<Value>& out) const
 {
     out.clear();
     if (const auto* list = node.as_array()) {
@@ -191,7 +239,8 @@ std::optional<StudyProblem> Reader::ReadPatterns(const toml::node& node, Study& 
 {
     const auto one = [&](const toml::node& item) -> std::optional<StudyProblem> {
         const auto* text = item.as_string();
-        if (text == nullptr) return At(item.source(), "patterns", "the name of a pattern file in quotes is needed here");
+        if (text == nullptr)
+            return At(item.source(), "patterns", "the name of a pattern file in quotes is needed here");
         std::filesystem::path path(text->get());
         if (path.is_relative() && !folder_.empty()) path = std::filesystem::path(folder_) / path;
         StudyPatterns patterns;
@@ -225,7 +274,8 @@ std::optional<StudyProblem> Reader::ReadReplications(const toml::node& node, Stu
         if (key.str() != "first_seed" && key.str() != "count" && key.str() != "seeds")
             return At(key.source(), "replications." + std::string(key.str()),
                       "no such key (first_seed and count, or seeds)");
-    const auto seedOf = [&](const toml::node& item, const std::string& key, Seed& out) -> std::optional<StudyProblem> {
+    const auto seedOf = [&](const toml::node& item, const std::string& key,
+                            Seed& out) -> std::optional<StudyProblem> {
         const auto* whole = item.as_integer();
         if (whole == nullptr || whole->get() < 0 || whole->get() > std::numeric_limits<Seed>::max())
             return At(item.source(), key, "a seed is a whole number from 0 to 4294967295");
@@ -286,9 +336,11 @@ StudyResult Reader::Read(const std::string& text)
             continue;
         }
         const auto& keys = SettingKeys();
-        const auto spec = std::find_if(keys.begin(), keys.end(), [&](const KeySpec& k) { return name == k.Name; });
-        if (spec == keys.end()) return {{}, At(key.source(), name, "no such key")};
-        if (auto problem = ReadValues(node, name, spec->Type, spec->Allowed, given[name])) return {{}, problem};
+        const auto rule =
+            std::find_if(keys.begin(), keys.end(), [&](const KeyRule& k) { return name == k.Name; });
+        if (rule == keys.end()) return {{}, At(key.source(), name, "no such key")};
+        if (auto problem = ReadValues(node, name, rule->Type, rule->Allowed, given[name]))
+            return {{}, problem};
     }
     if (patterns == nullptr) return {{}, At({}, "patterns", "the study names no pattern file")};
     if (replications == nullptr) return {{}, At({}, "replications", "the study has no [replications]")};
@@ -298,19 +350,21 @@ StudyResult Reader::Read(const std::string& text)
     // The cross product, the last key varying fastest.
     std::int64_t conditions = std::int64_t(study.PatternFiles.size());
     if (study.PatternFiles.size() > 1) study.VaryingKeys.push_back("patterns");
-    for (const KeySpec& key : SettingKeys()) {
+    for (const KeyRule& key : SettingKeys()) {
         const auto values = given.find(key.Name);
         if (values == given.end()) continue;
         conditions *= std::int64_t(values->second.size());
         if (conditions * std::int64_t(study.Seeds.size()) > MostRuns)
-            return {{}, At(table[key.Name].node()->source(), key.Name, "the study would have more than 1,000,000,000 runs")};
+            return {{},
+                    At(table[key.Name].node()->source(), key.Name,
+                       "the study would have more than 1,000,000,000 runs")};
         if (values->second.size() > 1) study.VaryingKeys.push_back(key.Name);
     }
     for (std::int64_t index = 0; index < conditions; ++index) {
         Condition condition;
         condition.Number = static_cast<int>(index + 1);
         std::int64_t rest = index;
-        std::vector<std::pair<const KeySpec*, const Value*>> chosen;
+        std::vector<std::pair<const KeyRule*, const Value*>> chosen;
         for (auto key = SettingKeys().rbegin(); key != SettingKeys().rend(); ++key) {
             const auto values = given.find(key->Name);
             if (values == given.end()) continue;
@@ -325,14 +379,16 @@ StudyResult Reader::Read(const std::string& text)
         // a learning rate given in the study then replaces.
         std::reverse(chosen.begin(), chosen.end());
         for (const auto& [key, value] : chosen)
-            if (std::string(key->Name) == "network_type") condition.LearningRate = RateOfNetworkType(TextOf(*value));
+            if (std::string(key->Name) == "network_type")
+                condition.LearningRate = RateOfNetworkType(TextOf(*value));
         for (const auto& [key, value] : chosen) key->Apply(condition, *value);
         study.Conditions.push_back(condition);
     }
 
     for (const StudyPatterns& file : study.PatternFiles) {
         const std::uint64_t sum = PatternChecksum(file.Set);
-        study.Checksum = Fnv1a(std::string_view(reinterpret_cast<const char*>(&sum), sizeof sum), study.Checksum);
+        study.Checksum =
+            Fnv1a(std::string_view(reinterpret_cast<const char*>(&sum), sizeof sum), study.Checksum);
     }
 
     // Every condition passes the setup page's check before anything runs.
@@ -350,7 +406,7 @@ const std::vector<std::string>& ConditionKeys()
 {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> names{"patterns"};
-        for (const KeySpec& key : SettingKeys()) names.emplace_back(key.Name);
+        for (const KeyRule& key : SettingKeys()) names.emplace_back(key.Name);
         return names;
     }();
     return keys;
@@ -383,7 +439,8 @@ PlannedRun RunOfStudy(const Study& study, std::int64_t id)
 {
     const auto replications = std::int64_t(study.Seeds.size());
     const std::int64_t index = id - 1;
-    return {id, &study.Conditions[std::size_t(index / replications)], study.Seeds[std::size_t(index % replications)]};
+    return {id, &study.Conditions[std::size_t(index / replications)],
+            study.Seeds[std::size_t(index % replications)]};
 }
 
 std::string ConditionName(const Study& study, const Condition& condition)

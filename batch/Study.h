@@ -24,10 +24,10 @@ struct Condition {
     int Number = 0;             // from 1
     std::size_t Patterns = 0;   // index into Study::PatternFiles
     std::string NetworkType = "IntDev";
-    double HiddenUnits = 0;     // the file's hidden count unless given
+    double HiddenUnits = 0;   // the file's hidden count unless given
     bool HiddenFromFile = true;
     bool DirectConnections = false;
-    double LearningRate = 0.5;  // the network type's rate unless given
+    double LearningRate = 0.5;   // the network type's rate unless given
     double HitCriterion = 0.01;
     double MaxEpochs = 1000;
     bool StopAtMaxEpochs = true;
@@ -58,7 +58,7 @@ struct StudyPatterns {
 };
 
 struct Study {
-    std::string Path;                       // the study file as named
+    std::string Path;   // the study file as named
     std::vector<StudyPatterns> PatternFiles;
     std::vector<Condition> Conditions;
     std::vector<Seed> Seeds;                // the replications, in run order

@@ -55,7 +55,8 @@ std::string SummaryText(const std::vector<ResultRow>& rows)
 {
     std::vector<const ResultRow*> ordered;
     for (const ResultRow& row : rows) ordered.push_back(&row);
-    std::sort(ordered.begin(), ordered.end(), [](const ResultRow* a, const ResultRow* b) { return a->Id < b->Id; });
+    std::sort(ordered.begin(), ordered.end(),
+              [](const ResultRow* a, const ResultRow* b) { return a->Id < b->Id; });
 
     const std::size_t firstSetting = ColumnIndex("patterns");
     const std::size_t stopped = ColumnIndex("stopped");
@@ -66,7 +67,8 @@ std::string SummaryText(const std::vector<ResultRow>& rows)
         Tally& tally = tallies[row->Condition];
         if (tally.Runs++ == 0)
             tally.Settings.assign(row->Fields.begin() + std::ptrdiff_t(firstSetting),
-                                  row->Fields.begin() + std::ptrdiff_t(firstSetting + ConditionKeys().size()));
+                                  row->Fields.begin()
+                                      + std::ptrdiff_t(firstSetting + ConditionKeys().size()));
         const std::string& reason = row->Fields[stopped];
         if (reason == StopReasonText(StopReason::Fault)) ++tally.Faults;
         if (reason == StopReasonText(StopReason::AllHits))
@@ -86,7 +88,8 @@ std::string SummaryText(const std::vector<ResultRow>& rows)
         fields.push_back(std::to_string(tally.Faults));
         std::sort(tally.EpochsToAllHits.begin(), tally.EpochsToAllHits.end());
         for (const double p : {0.25, 0.5, 0.75})
-            fields.push_back(tally.EpochsToAllHits.empty() ? "" : ExactText(Quantile(tally.EpochsToAllHits, p)));
+            fields.push_back(tally.EpochsToAllHits.empty() ? ""
+                                                           : ExactText(Quantile(tally.EpochsToAllHits, p)));
         fields.push_back(tally.SSECount == 0 ? "" : ExactText(tally.SSESum / tally.SSECount));
         text += Line(fields);
     }

@@ -29,8 +29,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <iostream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -109,7 +109,8 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
-    std::optional<std::string> Open(const std::string& path, std::uint64_t keepBytes, const std::string& header)
+    std::optional<std::string> Open(const std::string& path, std::uint64_t keepBytes,
+                                    const std::string& header)
     {
         path_ = path;
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -134,7 +135,8 @@ public:
 
     std::optional<std::string> Flush()
     {
-        if (fd_ >= 0 && ::fdatasync(fd_) != 0) return path_ + ": cannot be written (" + std::strerror(errno) + ")";
+        if (fd_ >= 0 && ::fdatasync(fd_) != 0)
+            return path_ + ": cannot be written (" + std::strerror(errno) + ")";
         return {};
     }
 
@@ -175,7 +177,8 @@ std::optional<std::string> SaveRunFiles(const TrainedRun& run, std::int64_t tota
         ReportSections every;
         every.InputPatterns = every.OutputPatterns = every.SSEHistory = true;
         const std::string path = FileName(reports, "run-", run.Record.Id, total, ".txt");
-        if (auto problem = WriteFileAtomically(path, WriteReport(responses ? measured : run.State, every, StampNow())))
+        if (auto problem =
+                WriteFileAtomically(path, WriteReport(responses ? measured : run.State, every, StampNow())))
             return path + ": " + *problem;
     }
     if (!networks.empty() && run.Record.Stopped != StopReason::Fault) {
@@ -206,8 +209,8 @@ std::optional<std::string> MakeFolder(const std::string& folder)
 
 // The results file as the earlier rows leave it (a row cut short cut off),
 // and the times beside it, which start again with the results.
-std::optional<std::string> OpenResults(const std::string& path, const ResultsFile& earlier, AppendFile& results,
-                                       AppendFile& times)
+std::optional<std::string> OpenResults(const std::string& path, const ResultsFile& earlier,
+                                       AppendFile& results, AppendFile& times)
 {
     if (auto failed = results.Open(path, earlier.WholeBytes, ResultHeaderLine())) return failed;
     const std::string timesPath = TimesPath(path);
@@ -215,7 +218,8 @@ std::optional<std::string> OpenResults(const std::string& path, const ResultsFil
     if (earlier.WholeBytes > 0) {
         std::ifstream file(timesPath, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        keep = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;   // a line cut short is left out
+        keep = text.rfind('\n') == std::string::npos ? 0
+                                                     : text.rfind('\n') + 1;   // a line cut short is left out
     }
     return times.Open(timesPath, keep, TimesHeaderLine());
 }
@@ -233,7 +237,9 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
     std::optional<Shard> shard;
     if (!options.ShardText.empty()) {
         shard = ParseShard(options.ShardText);
-        if (!shard) return complain("--shard takes K/N, with 1 <= K <= N: \"" + options.ShardText + "\"", CommandLine);
+        if (!shard)
+            return complain("--shard takes K/N, with 1 <= K <= N: \"" + options.ShardText + "\"",
+                            CommandLine);
     } else {
         shard = ShardOfSlurm();
     }
@@ -262,20 +268,24 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
         for (const ResultRow& row : earlier.Rows) {
             if (code != Done) break;
             if (row.StudyChecksum != ChecksumText(study.Checksum)) {
-                problem = options.Output + " holds runs of a study that has changed since (" + options.StudyPath
-                        + " or its pattern files): it cannot be resumed. Move it away to start the study afresh.";
+                problem = options.Output + " holds runs of a study that has changed since ("
+                    + options.StudyPath
+                    + " or its pattern files): it cannot be resumed. Move it away to start the study afresh.";
                 code = OutputFiles;
             } else if (ours.count(row.Id) == 0) {
                 problem = options.Output + " holds run " + std::to_string(row.Id)
-                        + ", which is not one of this study's runs" + (part.Count > 1 ? " in this shard" : "")
-                        + "; nothing was run";
+                    + ", which is not one of this study's runs" + (part.Count > 1 ? " in this shard" : "")
+                    + "; nothing was run";
                 code = OutputFiles;
             }
         }
         if (code == Done) {
-            if (auto failed = OpenResults(options.Output, earlier, results, times)) problem = *failed, code = OutputFiles;
-            else if (auto made = MakeFolder(options.Reports)) problem = *made, code = OutputFiles;
-            else if (auto madeToo = MakeFolder(options.Networks)) problem = *madeToo, code = OutputFiles;
+            if (auto failed = OpenResults(options.Output, earlier, results, times))
+                problem = *failed, code = OutputFiles;
+            else if (auto made = MakeFolder(options.Reports))
+                problem = *made, code = OutputFiles;
+            else if (auto madeToo = MakeFolder(options.Networks))
+                problem = *madeToo, code = OutputFiles;
         }
     }
     code = ranks.ShareCode(code);
@@ -295,7 +305,8 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
         ownShare.push_back(pending[i]);
 
     PoolControl control;
-    control.Threads = options.Threads > 0 ? options.Threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    control.Threads =
+        options.Threads > 0 ? options.Threads : int(std::max(1u, std::thread::hardware_concurrency()));
     control.StopTaking = &stopTaking;
     control.Abandon = &abandon;
     if (!options.Reports.empty() || !options.Networks.empty()) {
@@ -306,15 +317,15 @@ int RunStudy(const RunOptions& options, Ranks& ranks)
     }
 
     if (!first) {
-        RunPool(study, ownShare, control, [&](const RunRecord& record) {
-            ranks.SendRow(PackedRow(RowOf(study, record)));
-        });
+        RunPool(study, ownShare, control,
+                [&](const RunRecord& record) { ranks.SendRow(PackedRow(RowOf(study, record))); });
         ranks.SendEnd();
         return ranks.ShareCode(Done);
     }
 
     RowOrder order(pending);
-    Progress progress(std::int64_t(mine.size()), std::int64_t(done.size()), ::isatty(STDERR_FILENO) != 0, stderr);
+    Progress progress(std::int64_t(mine.size()), std::int64_t(done.size()), ::isatty(STDERR_FILENO) != 0,
+                      stderr);
     std::string writeProblem;
     bool abandoned = false;
     const auto write = [&] {
@@ -379,7 +390,8 @@ int MergeParts(const std::vector<std::string>& given, const std::string& output)
         return endsWith(".times.csv") || endsWith(".summary.csv");
     };
     std::vector<std::string> parts;
-    std::copy_if(given.begin(), given.end(), std::back_inserter(parts), [&](const std::string& p) { return !companion(p); });
+    std::copy_if(given.begin(), given.end(), std::back_inserter(parts),
+                 [&](const std::string& p) { return !companion(p); });
     std::vector<ResultRow> rows;
     std::string timesText = TimesHeaderLine();
     std::string checksum;
@@ -397,11 +409,13 @@ int MergeParts(const std::vector<std::string>& given, const std::string& output)
         for (ResultRow& row : read.Rows) {
             if (checksum.empty()) checksum = row.StudyChecksum;
             if (row.StudyChecksum != checksum) {
-                std::cerr << "tolvane-batch: " << part << " holds runs of another study (or of one changed since)\n";
+                std::cerr << "tolvane-batch: " << part
+                          << " holds runs of another study (or of one changed since)\n";
                 return OutputFiles;
             }
             if (!seen.insert(row.Id).second) {
-                std::cerr << "tolvane-batch: run " << row.Id << " is in more than one part (" << part << ")\n";
+                std::cerr << "tolvane-batch: run " << row.Id << " is in more than one part (" << part
+                          << ")\n";
                 return OutputFiles;
             }
             rows.push_back(std::move(row));
@@ -410,7 +424,8 @@ int MergeParts(const std::vector<std::string>& given, const std::string& output)
     std::sort(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.Id < b.Id; });
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].Id != std::int64_t(i + 1)) {
-            std::cerr << "tolvane-batch: run " << i + 1 << " is in none of the parts: is a shard missing or unfinished?\n";
+            std::cerr << "tolvane-batch: run " << i + 1
+                      << " is in none of the parts: is a shard missing or unfinished?\n";
             return OutputFiles;
         }
     std::string text = ResultHeaderLine();
@@ -433,8 +448,9 @@ int MergeParts(const std::vector<std::string>& given, const std::string& output)
     }
     for (const auto& [id, line] : timeRows) timesText += line;
 
-    for (const auto& [path, bytes] : {std::pair{output, text}, std::pair{SummaryPath(output), SummaryText(rows)},
-                                       std::pair{TimesPath(output), timesText}}) {
+    for (const auto& [path, bytes] :
+         {std::pair{output, text}, std::pair{SummaryPath(output), SummaryText(rows)},
+          std::pair{TimesPath(output), timesText}}) {
         if (auto failed = WriteFileAtomically(path, bytes)) {
             std::cerr << "tolvane-batch: " << path << ": " << *failed << "\n";
             return OutputFiles;
@@ -460,14 +476,18 @@ int Main(int argc, char** argv)
     app.require_subcommand(1);
 
     RunOptions run;
-    CLI::App* runCommand = app.add_subcommand("run", "Make the runs of a study and write their rows to a CSV file");
+    CLI::App* runCommand =
+        app.add_subcommand("run", "Make the runs of a study and write their rows to a CSV file");
     runCommand->add_option("STUDY", run.StudyPath, "The study file (TOML)")->required();
     runCommand->add_option("-o,--output", run.Output, "The results file (default: STUDY with .csv)");
-    runCommand->add_option("-j,--jobs", run.Threads, "Worker threads (default: every core)")->check(CLI::Range(1, 4096));
+    runCommand->add_option("-j,--jobs", run.Threads, "Worker threads (default: every core)")
+        ->check(CLI::Range(1, 4096));
     runCommand->add_option("--reports", run.Reports, "Write every run's text report into this folder");
-    runCommand->add_option("--networks", run.Networks, "Save every run's trained network (.tolnet) into this folder");
+    runCommand->add_option("--networks", run.Networks,
+                           "Save every run's trained network (.tolnet) into this folder");
     runCommand->add_option("--shard", run.ShardText,
-                           "Make only shard K of N (K/N); read from SLURM_ARRAY_TASK_ID and SLURM_ARRAY_TASK_COUNT when not given");
+                           "Make only shard K of N (K/N); read from SLURM_ARRAY_TASK_ID and "
+                           "SLURM_ARRAY_TASK_COUNT when not given");
     runCommand->add_flag("-q,--quiet", run.Quiet, "No progress display");
 
     std::vector<std::string> parts;

@@ -25,7 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::int64_t EpochsThroughThePool(const Study& study, int threads, double& seconds)
 {
@@ -107,7 +110,8 @@ void Compare(const char* name, const std::string& text, const std::string& folde
 
 }   // namespace
 
-const char* const XorStudy = "patterns = \"xor.net\"\nmax_epochs = 2000\n[replications]\nfirst_seed = 1\ncount = 200\n";
+const char* const XorStudy =
+    "patterns = \"xor.net\"\nmax_epochs = 2000\n[replications]\nfirst_seed = 1\ncount = 200\n";
 const char* const EncoderStudy =
     "patterns = \"encoder838.net\"\nmax_epochs = 2000\n[replications]\nfirst_seed = 1\ncount = 20\n";
 
@@ -119,8 +123,9 @@ int main(int argc, char** argv)
         const StudyResult read = ReadStudyText(which == "xor" ? XorStudy : EncoderStudy, which, folder);
         if (!read.Read) return 1;
         double seconds = 0;
-        const std::int64_t epochs = std::string(argv[3]) == "pool" ? EpochsThroughThePool(*read.Read, 1, seconds)
-                                                                  : EpochsOfTheEngineAlone(*read.Read, seconds);
+        const std::int64_t epochs = std::string(argv[3]) == "pool"
+            ? EpochsThroughThePool(*read.Read, 1, seconds)
+            : EpochsOfTheEngineAlone(*read.Read, seconds);
         std::printf("%lld epochs\n", static_cast<long long>(epochs));
         return 0;
     }

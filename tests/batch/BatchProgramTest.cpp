@@ -33,7 +33,10 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
-void WriteAll(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteAll(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Starts a program with its output and errors going to errors, not waited for.
 pid_t Start(const std::vector<std::string>& arguments, const fs::path& errors)
@@ -63,8 +66,9 @@ class BatchProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::path(testing::TempDir()) / ("batch-" + std::to_string(getpid()) + "-"
-                                                  + testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::path(testing::TempDir())
+            / ("batch-" + std::to_string(getpid()) + "-"
+               + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::copy_file(fs::path(TOLVANE_EXAMPLES) / "xor.net", folder_ / "xor.net");
@@ -84,11 +88,12 @@ protected:
     // A study of xor and 8-3-8 runs; the 8-3-8 runs train to their maximum.
     fs::path SmallStudy(int count = 6)
     {
-        WriteAll(Path("study.toml"), "patterns = [\"xor.net\", \"encoder838.net\"]\n"
-                                     "network_type = [\"IntDev\", \"Hybrid2\"]\n"
-                                     "max_epochs = 400\n"
-                                     "[replications]\nfirst_seed = 10\ncount = "
-                                         + std::to_string(count) + "\n");
+        WriteAll(Path("study.toml"),
+                 "patterns = [\"xor.net\", \"encoder838.net\"]\n"
+                 "network_type = [\"IntDev\", \"Hybrid2\"]\n"
+                 "max_epochs = 400\n"
+                 "[replications]\nfirst_seed = 10\ncount = "
+                     + std::to_string(count) + "\n");
         return Path("study.toml");
     }
 
@@ -100,14 +105,16 @@ std::size_t Lines(const std::string& text) { return std::size_t(std::count(text.
 TEST_F(BatchProgram, AStudyKilledMidwayIsCompletedByTheSameCommand)
 {
     // Long enough runs that the kill comes while most are still to do.
-    WriteAll(Path("study.toml"), "patterns = \"encoder838.net\"\nstop_on_all_hits = false\nmax_epochs = 3000\n"
-                                 "[replications]\nfirst_seed = 1\ncount = 40\n");
+    WriteAll(Path("study.toml"),
+             "patterns = \"encoder838.net\"\nstop_on_all_hits = false\nmax_epochs = 3000\n"
+             "[replications]\nfirst_seed = 1\ncount = 40\n");
     ASSERT_EQ(Run({"run", Path("study.toml"), "-o", Path("whole.csv"), "-q"}), 0) << Errors();
     const std::string whole = ReadAll(Path("whole.csv"));
     ASSERT_EQ(Lines(whole), 41u);
 
-    const pid_t child = Start({TOLVANE_BATCH, "run", Path("study.toml"), "-o", Path("out.csv"), "-j", "1", "-q"},
-                              Path("errors.txt"));
+    const pid_t child =
+        Start({TOLVANE_BATCH, "run", Path("study.toml"), "-o", Path("out.csv"), "-j", "1", "-q"},
+              Path("errors.txt"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Lines(ReadAll(Path("out.csv"))) < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -140,10 +147,12 @@ TEST_F(BatchProgram, ARowCutShortByACrashIsMadeAgain)
 
 TEST_F(BatchProgram, CtrlCStopsAfterTheRunsInProgressLeavingAValidFile)
 {
-    WriteAll(Path("study.toml"), "patterns = \"encoder838.net\"\nstop_on_all_hits = false\nmax_epochs = 3000\n"
-                                 "[replications]\nfirst_seed = 1\ncount = 40\n");
-    const pid_t child = Start({TOLVANE_BATCH, "run", Path("study.toml"), "-o", Path("out.csv"), "-j", "2", "-q"},
-                              Path("errors.txt"));
+    WriteAll(Path("study.toml"),
+             "patterns = \"encoder838.net\"\nstop_on_all_hits = false\nmax_epochs = 3000\n"
+             "[replications]\nfirst_seed = 1\ncount = 40\n");
+    const pid_t child =
+        Start({TOLVANE_BATCH, "run", Path("study.toml"), "-o", Path("out.csv"), "-j", "2", "-q"},
+              Path("errors.txt"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Lines(ReadAll(Path("out.csv"))) < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -168,10 +177,14 @@ TEST_F(BatchProgram, ShardsMergedAreTheWholeStudy)
     const fs::path study = SmallStudy(5);
     ASSERT_EQ(Run({"run", study, "-o", Path("whole.csv"), "-q"}), 0) << Errors();
     for (const char* shard : {"1/3", "2/3", "3/3"})
-        ASSERT_EQ(Run({"run", study, "--shard", shard, "-o", Path(std::string("part-") + shard[0] + ".csv"), "-q"}), 0)
+        ASSERT_EQ(
+            Run({"run", study, "--shard", shard, "-o", Path(std::string("part-") + shard[0] + ".csv"), "-q"}),
+            0)
             << Errors();
     EXPECT_FALSE(fs::exists(Path("part-1.summary.csv")));   // a shard alone has no summary
-    ASSERT_EQ(Run({"merge", Path("part-3.csv"), Path("part-1.csv"), Path("part-2.csv"), "-o", Path("merged.csv")}), 0)
+    ASSERT_EQ(
+        Run({"merge", Path("part-3.csv"), Path("part-1.csv"), Path("part-2.csv"), "-o", Path("merged.csv")}),
+        0)
         << Errors();
     EXPECT_EQ(ReadAll(Path("merged.csv")), ReadAll(Path("whole.csv")));
     EXPECT_EQ(ReadAll(Path("merged.summary.csv")), ReadAll(Path("whole.summary.csv")));
@@ -203,8 +216,8 @@ TEST_F(BatchProgram, OpenMpiRanksWriteTheSameFileAsOneProcess)
     if (system("command -v mpirun > /dev/null 2>&1") != 0) GTEST_SKIP() << "mpirun is not installed";
     const fs::path study = SmallStudy(6);
     ASSERT_EQ(Run({"run", study, "-o", Path("single.csv"), "-q"}), 0) << Errors();
-    const int code = Wait(Start({"mpirun", "--oversubscribe", "--allow-run-as-root", "-np", "2", TOLVANE_BATCH, "run",
-                                 study, "-o", Path("ranks.csv"), "-j", "1", "-q"},
+    const int code = Wait(Start({"mpirun", "--oversubscribe", "--allow-run-as-root", "-np", "2",
+                                 TOLVANE_BATCH, "run", study, "-o", Path("ranks.csv"), "-j", "1", "-q"},
                                 Path("errors.txt")));
     ASSERT_EQ(code, 0) << Errors();
     EXPECT_EQ(ReadAll(Path("ranks.csv")), ReadAll(Path("single.csv")));
@@ -213,11 +226,14 @@ TEST_F(BatchProgram, OpenMpiRanksWriteTheSameFileAsOneProcess)
 
 TEST_F(BatchProgram, ABadStudyRunsNothing)
 {
-    WriteAll(Path("study.toml"), "patterns = \"xor.net\"\nlearning_rate = [0.5, -0.5]\n"
-                                 "[replications]\nfirst_seed = 1\ncount = 3\n");
+    WriteAll(Path("study.toml"),
+             "patterns = \"xor.net\"\nlearning_rate = [0.5, -0.5]\n"
+             "[replications]\nfirst_seed = 1\ncount = 3\n");
     EXPECT_EQ(Run({"run", Path("study.toml"), "-o", Path("out.csv"), "-q"}), 3);
-    EXPECT_EQ(Errors(), "tolvane-batch: " + Path("study.toml").string()
-                            + ", condition 2 (learning_rate = -0.5): Learning Rate: Learning rate cannot be negative\n");
+    EXPECT_EQ(
+        Errors(),
+        "tolvane-batch: " + Path("study.toml").string()
+            + ", condition 2 (learning_rate = -0.5): Learning Rate: Learning rate cannot be negative\n");
     EXPECT_FALSE(fs::exists(Path("out.csv")));
     EXPECT_EQ(Run({"run", Path("nowhere.toml"), "-q"}), 3);
     EXPECT_EQ(Run({"run", Path("study.toml"), "--shard", "4/3", "-q"}), 2);
@@ -240,7 +256,8 @@ TEST_F(BatchProgram, AStudyChangedSinceRefusesToResume)
 TEST_F(BatchProgram, ReportsAndNetworksAreWrittenForEveryRun)
 {
     const fs::path study = SmallStudy(1);
-    ASSERT_EQ(Run({"run", study, "-o", Path("out.csv"), "--reports", Path("reports"), "--networks", Path("nets"), "-q"}),
+    ASSERT_EQ(Run({"run", study, "-o", Path("out.csv"), "--reports", Path("reports"), "--networks",
+                   Path("nets"), "-q"}),
               0)
         << Errors();
     for (int run = 1; run <= 4; ++run) {

@@ -2,8 +2,8 @@
 // row), the summary per condition worked out by hand, rows put back in run
 // order, and the progress line.
 
-#include "Progress.h"
 #include "ResultsTable.h"
+#include "Progress.h"
 #include "RunPool.h"
 #include "Summary.h"
 
@@ -43,7 +43,8 @@ std::string Row(int run, int condition, const std::string& stopped, int epochs, 
                 const std::string& study = "00000000000000aa")
 {
     std::vector<std::string> fields{std::to_string(run), std::to_string(condition)};
-    for (std::size_t k = 0; k < ConditionKeys().size(); ++k) fields.push_back("s" + std::to_string(condition));
+    for (std::size_t k = 0; k < ConditionKeys().size(); ++k)
+        fields.push_back("s" + std::to_string(condition));
     for (const std::string& f : {std::to_string(run), std::to_string(epochs), stopped, std::string(), sse,
                                  std::string("1"), std::string("0"), study})
         fields.push_back(f);
@@ -52,7 +53,8 @@ std::string Row(int run, int condition, const std::string& stopped, int epochs, 
 
 TEST(ResultsCsv, ALineCutShortIsNoRowAndIsLeftOut)
 {
-    const std::string whole = ResultHeaderLine() + Row(1, 1, "all hits", 10, "0.5") + Row(2, 1, "all hits", 12, "0.25");
+    const std::string whole =
+        ResultHeaderLine() + Row(1, 1, "all hits", 10, "0.5") + Row(2, 1, "all hits", 12, "0.25");
     const std::string cut = Row(3, 1, "all hits", 14, "0.125");
     const ResultsFile read = ReadResultsText(whole + cut.substr(0, cut.size() / 2), "out.csv");
     ASSERT_FALSE(read.Problem) << *read.Problem;
@@ -71,9 +73,11 @@ TEST(ResultsCsv, AnotherFileOrARepeatedRunIsRefused)
 {
     EXPECT_EQ(*ReadResultsText("name,age\nx,3\n", "people.csv").Problem,
               "people.csv: not a results file of this version of tolvane-batch (its first line differs)");
-    const std::string twice = ResultHeaderLine() + Row(1, 1, "all hits", 10, "0.5") + Row(1, 1, "all hits", 10, "0.5");
+    const std::string twice =
+        ResultHeaderLine() + Row(1, 1, "all hits", 10, "0.5") + Row(1, 1, "all hits", 10, "0.5");
     EXPECT_EQ(*ReadResultsText(twice, "out.csv").Problem, "out.csv, line 3: run 1 is there twice");
-    EXPECT_EQ(*ReadResultsText(ResultHeaderLine() + "1,2,3\n", "out.csv").Problem, "out.csv, line 2: not a row of results");
+    EXPECT_EQ(*ReadResultsText(ResultHeaderLine() + "1,2,3\n", "out.csv").Problem,
+              "out.csv, line 2: not a row of results");
 }
 
 TEST(Summary, QuartilesInterpolateBetweenOrderStatistics)
@@ -91,7 +95,7 @@ TEST(Summary, EachConditionFromItsRowsWorkedOutByHand)
     // Condition 1: all hits at 400, 100 and 200 epochs, one run to the maximum;
     // final SSE 0.5, 0.25, 0.125 and 0.125 (mean 0.25).
     text += Row(1, 1, "all hits", 400, "0.5") + Row(2, 1, "maximum epochs", 1000, "0.25")
-          + Row(3, 1, "all hits", 100, "0.125") + Row(4, 1, "all hits", 200, "0.125");
+        + Row(3, 1, "all hits", 100, "0.125") + Row(4, 1, "all hits", 200, "0.125");
     // Condition 2: a fault (no SSE) and a run to the maximum: no epochs to all hits.
     text += Row(5, 2, "fault", 3, "") + Row(6, 2, "maximum epochs", 1000, "1.5");
     const ResultsFile read = ReadResultsText(text, "out.csv");

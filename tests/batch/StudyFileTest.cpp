@@ -41,12 +41,14 @@ TEST(StudyFile, ConditionsAreTheCrossProductWithTheLastKeyFastest)
     EXPECT_EQ(RunOfStudy(study, 5).RunSeed, 9u);
     EXPECT_EQ(RunOfStudy(study, 12).Of->Number, 4);
     EXPECT_EQ(RunOfStudy(study, 12).RunSeed, 4u);
-    EXPECT_EQ(ConditionName(study, study.Conditions[1]), "condition 2 (network_type = Value, hidden_units = 3)");
+    EXPECT_EQ(ConditionName(study, study.Conditions[1]),
+              "condition 2 (network_type = Value, hidden_units = 3)");
 }
 
 TEST(StudyFile, UnsetKeysTakeTheSetupPagesDefaults)
 {
-    const StudyResult read = ReadText("patterns = \"encoder838.net\"\n[replications]\nfirst_seed = 5\ncount = 3\n");
+    const StudyResult read =
+        ReadText("patterns = \"encoder838.net\"\n[replications]\nfirst_seed = 5\ncount = 3\n");
     ASSERT_TRUE(read.Read) << read.Problem->Message;
     const Condition& c = read.Read->Conditions.at(0);
     EXPECT_EQ(c.NetworkType, "IntDev");
@@ -96,7 +98,8 @@ TEST_P(BadStudies, AreRefusedWithTheirMessage)
     ASSERT_TRUE(read.Problem);
     const std::string& expected = GetParam().message;
     if (expected.size() > 3 && expected.ends_with("..."))
-        EXPECT_EQ(read.Problem->Message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3));
+        EXPECT_EQ(read.Problem->Message.substr(0, expected.size() - 3),
+                  expected.substr(0, expected.size() - 3));
     else
         EXPECT_EQ(read.Problem->Message, expected);
 }
@@ -104,8 +107,10 @@ TEST_P(BadStudies, AreRefusedWithTheirMessage)
 INSTANTIATE_TEST_SUITE_P(
     EveryKindOfMistake, BadStudies,
     testing::Values(
-        BadStudy{"Syntax", Patterns + "hidden_units = [2, \n" + Seeds, "study.toml, line 3: ..."},   // where the list cannot go on
-        BadStudy{"UnknownKey", Patterns + "hiden_units = 2\n" + Seeds, "study.toml, line 2, key hiden_units: no such key"},
+        BadStudy{"Syntax", Patterns + "hidden_units = [2, \n" + Seeds,
+                 "study.toml, line 3: ..."},   // where the list cannot go on
+        BadStudy{"UnknownKey", Patterns + "hiden_units = 2\n" + Seeds,
+                 "study.toml, line 2, key hiden_units: no such key"},
         BadStudy{"TextForNumber", Patterns + "learning_rate = \"fast\"\n" + Seeds,
                  "study.toml, line 2, key learning_rate: a number is needed here"},
         BadStudy{"NumberInList", Patterns + "max_epochs = [100,\n true]\n" + Seeds,
@@ -113,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadStudy{"Infinite", Patterns + "hit_criterion = inf\n" + Seeds,
                  "study.toml, line 2, key hit_criterion: a finite number is needed here"},
         BadStudy{"UnknownType", Patterns + "network_type = \"Sigmoid\"\n" + Seeds,
-                 "study.toml, line 2, key network_type: \"Sigmoid\" is not one of \"IntDev\", \"Value\", \"Hybrid1\" or \"Hybrid2\""},
+                 "study.toml, line 2, key network_type: \"Sigmoid\" is not one of \"IntDev\", \"Value\", "
+                 "\"Hybrid1\" or \"Hybrid2\""},
         BadStudy{"UnknownSign", Patterns + "weight_sign = \"Plus\"\n" + Seeds,
                  "study.toml, line 2, key weight_sign: \"Plus\" is not one of \"Both\", \"Pos\" or \"Neg\""},
         BadStudy{"YesNo", Patterns + "randomize_order = 1\n" + Seeds,
@@ -121,38 +127,48 @@ INSTANTIATE_TEST_SUITE_P(
         BadStudy{"EmptyList", Patterns + "hidden_units = []\n" + Seeds,
                  "study.toml, line 2, key hidden_units: an empty list gives no condition"},
         BadStudy{"NoPatterns", Seeds, "study.toml, key patterns: the study names no pattern file"},
-        BadStudy{"MissingPatternFile", "patterns = \"nowhere.net\"\n" + Seeds, "study.toml, line 1, key patterns: ..."},
+        BadStudy{"MissingPatternFile", "patterns = \"nowhere.net\"\n" + Seeds,
+                 "study.toml, line 1, key patterns: ..."},
         BadStudy{"NoReplications", Patterns, "study.toml, key replications: the study has no [replications]"},
         BadStudy{"NoCount", Patterns + "[replications]\nfirst_seed = 1\n",
                  "study.toml, line 2, key replications: first_seed and count, or seeds, are needed"},
-        BadStudy{"ZeroCount", Patterns + "[replications]\nfirst_seed = 1\ncount = 0\n",
-                 "study.toml, line 4, key replications.count: a whole number of replications from 1 is needed"},
-        BadStudy{"SeedTooLarge", Patterns + "[replications]\nfirst_seed = 4294967296\ncount = 1\n",
-                 "study.toml, line 3, key replications.first_seed: a seed is a whole number from 0 to 4294967295"},
+        BadStudy{
+            "ZeroCount", Patterns + "[replications]\nfirst_seed = 1\ncount = 0\n",
+            "study.toml, line 4, key replications.count: a whole number of replications from 1 is needed"},
+        BadStudy{
+            "SeedTooLarge", Patterns + "[replications]\nfirst_seed = 4294967296\ncount = 1\n",
+            "study.toml, line 3, key replications.first_seed: a seed is a whole number from 0 to 4294967295"},
         BadStudy{"SeedsPastTheLast", Patterns + "[replications]\nfirst_seed = 4294967295\ncount = 2\n",
                  "study.toml, line 4, key replications.count: the last seed would pass 4294967295"},
         BadStudy{"SeedTwice", Patterns + "[replications]\nseeds = [3, 5, 3]\n",
-                 "study.toml, line 3, key replications.seeds: seed 3 is listed twice: it would repeat the same runs"},
+                 "study.toml, line 3, key replications.seeds: seed 3 is listed twice: it would repeat the "
+                 "same runs"},
         BadStudy{"SeedsAndCount", Patterns + "[replications]\nseeds = [3]\ncount = 2\n",
                  "study.toml, line 3, key replications.seeds: give seeds, or first_seed and count, not both"},
         BadStudy{"ReplicationsKey", Patterns + "[replications]\nfirst_seed = 1\ncount = 2\nrepeat = 3\n",
                  "study.toml, line 5, key replications.repeat: no such key (first_seed and count, or seeds)"},
         // The setup page's settings check, for the condition that fails it.
-        BadStudy{"NegativeRate", Patterns + "learning_rate = [0.5, -1]\n" + Seeds,
-                 "study.toml, condition 2 (learning_rate = -1): Learning Rate: Learning rate cannot be negative"},
+        BadStudy{
+            "NegativeRate", Patterns + "learning_rate = [0.5, -1]\n" + Seeds,
+            "study.toml, condition 2 (learning_rate = -1): Learning Rate: Learning rate cannot be negative"},
         BadStudy{"NegativeHidden", Patterns + "hidden_units = -1\n" + Seeds,
                  "study.toml, condition 1: Hidden Units: Number of hidden units cannot be negative."},
         BadStudy{"NoEpochs", Patterns + "max_epochs = 0\n" + Seeds,
-                 "study.toml, condition 1: Maximum Epochs: Maximum number of training epochs must be greater than zero."},
-        BadStudy{"NoStoppingRule", Patterns + "stop_at_max_epochs = false\nstop_on_all_hits = [true, false]\n" + Seeds,
-                 "study.toml, condition 2 (stop_on_all_hits = false): No stopping method set: At least one box for "
+                 "study.toml, condition 1: Maximum Epochs: Maximum number of training epochs must be greater "
+                 "than zero."},
+        BadStudy{"NoStoppingRule",
+                 Patterns + "stop_at_max_epochs = false\nstop_on_all_hits = [true, false]\n" + Seeds,
+                 "study.toml, condition 2 (stop_on_all_hits = false): No stopping method set: At least one "
+                 "box for "
                  "method of ending training must be checked."},
         BadStudy{"PrintInterval", Patterns + "print_interval = 0.4\n" + Seeds,
-                 "study.toml, condition 1: Printout Interval: The number of epochs between printouts must be from 1 "
+                 "study.toml, condition 1: Printout Interval: The number of epochs between printouts must be "
+                 "from 1 "
                  "to 32,767."},
-        BadStudy{"ReversedRange", Patterns + "threshold_min = 0.5\nthreshold_max = 0.1\n" + Seeds,
-                 "study.toml, condition 1: The minimum value cannot be larger than the maximum value (thresholds "
-                 "minimum 0.5, maximum 0.1)."}),
+        BadStudy{
+            "ReversedRange", Patterns + "threshold_min = 0.5\nthreshold_max = 0.1\n" + Seeds,
+            "study.toml, condition 1: The minimum value cannot be larger than the maximum value (thresholds "
+            "minimum 0.5, maximum 0.1)."}),
     [](const testing::TestParamInfo<BadStudy>& info) { return std::string(info.param.name); });
 
 TEST(StudyWriter, ASetupSavedAsAStudyReadsBackAsItsOneCondition)

@@ -83,13 +83,12 @@ DesktopRun ByHand(const DesktopSetup& setup, Seed seed)
 
 std::string StudyOf(const DesktopSetup& s, const std::string& seeds)
 {
-    return "patterns = \"" + s.File + "\"\nnetwork_type = \"" + s.Type + "\"\nhidden_units = "
-         + std::to_string(s.Hidden) + "\nlearning_rate = " + ExactText(s.Rate)
-         + "\ndirect_connections = " + (s.Direct ? "true" : "false")
-         + "\nstop_on_all_hits = " + (s.AllHitsStop ? "true" : "false")
-         + "\nrandomize_order = " + (s.Random ? "true" : "false")
-         + "\nfreeze_thresholds = " + (s.Freeze ? "true" : "false")
-         + "\nmax_epochs = " + std::to_string(s.MaxEpochs) + "\n[replications]\nseeds = " + seeds + "\n";
+    return "patterns = \"" + s.File + "\"\nnetwork_type = \"" + s.Type
+        + "\"\nhidden_units = " + std::to_string(s.Hidden) + "\nlearning_rate = " + ExactText(s.Rate)
+        + "\ndirect_connections = " + (s.Direct ? "true" : "false") + "\nstop_on_all_hits = "
+        + (s.AllHitsStop ? "true" : "false") + "\nrandomize_order = " + (s.Random ? "true" : "false")
+        + "\nfreeze_thresholds = " + (s.Freeze ? "true" : "false")
+        + "\nmax_epochs = " + std::to_string(s.MaxEpochs) + "\n[replications]\nseeds = " + seeds + "\n";
 }
 
 class SameAsTheDesktop : public testing::TestWithParam<DesktopSetup> {};
@@ -98,7 +97,8 @@ TEST_P(SameAsTheDesktop, RunForRun)
 {
     const DesktopSetup& setup = GetParam();
     const std::vector<Seed> seeds{1, 2, 3, 77, 4000000000u};
-    const StudyResult read = ReadStudyText(StudyOf(setup, "[1, 2, 3, 77, 4000000000]"), "s.toml", TOLVANE_EXAMPLES);
+    const StudyResult read =
+        ReadStudyText(StudyOf(setup, "[1, 2, 3, 77, 4000000000]"), "s.toml", TOLVANE_EXAMPLES);
     ASSERT_TRUE(read.Read) << read.Problem->Message;
     const Study& study = *read.Read;
     ASSERT_EQ(study.RunCount(), 5);
@@ -118,7 +118,8 @@ TEST_P(SameAsTheDesktop, RunForRun)
         EXPECT_EQ(got.RunSeed, seeds[i]);
         EXPECT_EQ(got.Epochs, expected.Epochs);
         ASSERT_TRUE(got.FinalSSE);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got.FinalSSE), std::bit_cast<std::uint64_t>(expected.TotalSSE));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got.FinalSSE),
+                  std::bit_cast<std::uint64_t>(expected.TotalSSE));
         EXPECT_EQ(got.Hits, expected.Hits);
         EXPECT_EQ(got.Misses, expected.Misses);
         const bool allHits = setup.AllHitsStop && expected.Misses == 0;
@@ -135,9 +136,7 @@ TEST_P(SameAsTheDesktop, RunForRun)
         EXPECT_EQ((*fields)[ColumnIndex("epochs")], std::to_string(expected.Epochs));
         EXPECT_EQ((*fields)[ColumnIndex("seed")], std::to_string(seeds[i]));
     }
-    if (setup.AllHitsStop) {
-        EXPECT_TRUE(someReachedAllHits) << "no run tested the all-hits stop";
-    }
+    if (setup.AllHitsStop) { EXPECT_TRUE(someReachedAllHits) << "no run tested the all-hits stop"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DesktopSetup{"encoder838.net", "Hybrid1", 3, 0.01, true, false, 200}),
     [](const testing::TestParamInfo<DesktopSetup>& info) {
         return info.param.File.substr(0, 3) + info.param.Type + (info.param.Direct ? "Direct" : "")
-             + (info.param.AllHitsStop ? "AllHits" : "MaxEpochs");
+            + (info.param.AllHitsStop ? "AllHits" : "MaxEpochs");
     });
 
 TEST(StudyRun, AnAbandonedRunEndsAtOnceAndIsMarkedSo)
 {
-    const StudyResult read = ReadStudyText(
-        "patterns = \"xor.net\"\nstop_on_all_hits = false\nmax_epochs = 100000\n[replications]\nseeds = [1]\n",
-        "s.toml", TOLVANE_EXAMPLES);
+    const StudyResult read = ReadStudyText("patterns = \"xor.net\"\nstop_on_all_hits = false\nmax_epochs = "
+                                           "100000\n[replications]\nseeds = [1]\n",
+                                           "s.toml", TOLVANE_EXAMPLES);
     ASSERT_TRUE(read.Read);
     const std::atomic<bool> abandon{true};
     const TrainedRun run = MakeRun(*read.Read, RunOfStudy(*read.Read, 1), &abandon);
@@ -174,7 +173,8 @@ TEST(StudyRun, AFaultIsARowWithItsText)
     std::fputs("1 1 1 2\n1e300 -1e300\n0 1\n", file);
     std::fclose(file);
     const StudyResult read = ReadStudyText("patterns = \"huge.net\"\nweight_min = 1\nweight_max = 2\n"
-                                           "[replications]\nseeds = [1]\n", "s.toml", folder);
+                                           "[replications]\nseeds = [1]\n",
+                                           "s.toml", folder);
     ASSERT_TRUE(read.Read) << read.Problem->Message;
     const TrainedRun run = MakeRun(*read.Read, RunOfStudy(*read.Read, 1));
     EXPECT_EQ(run.Record.Stopped, StopReason::Fault);
