@@ -18,7 +18,7 @@
 #include "SpinButtons.h"
 #include "StartRangePage.h"
 #include "StudyWriter.h"
-#include "AtomicFile.h"
+#include "WholeFile.h"
 #include "DesktopFiles.h"
 #include "TextDisplay.h"
 #include "WorkflowText.h"
@@ -851,9 +851,9 @@ void Multilayer::saveSettingsAsStudy()
         QStringLiteral("Studies (*.toml)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".toml"))) path += QStringLiteral(".toml");
-    if (auto reason = WriteFileAtomically(QFile::encodeName(path).toStdString(), batch::OneConditionStudy(settings)))
+    if (auto reason = SaveWholeFile(path, QByteArray::fromStdString(batch::OneConditionStudy(settings))))
         messages().messageBox(QStringLiteral("The study could not be saved as %1.\r%2")
-                                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(*reason)),
+                                  .arg(QDir::toNativeSeparators(path), *reason),
                               MessageIcon::Exclamation, MessageButtons::Ok, title);
 }
 
