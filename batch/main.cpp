@@ -474,6 +474,8 @@ int Main(int argc, char** argv)
     CLI::App app{"tolvane-batch: studies of many training runs, on every core or on a cluster"};
     app.set_version_flag("--version", std::string("tolvane-batch ") + TOLVANE_VERSION);
     app.require_subcommand(1);
+    app.footer("Exit codes: 0 every run is in the results, 2 command line, 3 study file (nothing ran),\n"
+               "4 results files, 5 stopped before the end (the same command goes on).");
 
     RunOptions run;
     CLI::App* runCommand =

@@ -189,6 +189,16 @@ TEST_F(BatchProgram, ShardsMergedAreTheWholeStudy)
     EXPECT_EQ(ReadAll(Path("merged.csv")), ReadAll(Path("whole.csv")));
     EXPECT_EQ(ReadAll(Path("merged.summary.csv")), ReadAll(Path("whole.summary.csv")));
 
+    // A glob such as part-*.csv names the parts' times files too: they are
+    // companions, not parts.
+    ASSERT_EQ(Run({"merge", Path("part-1.csv"), Path("part-1.times.csv"), Path("part-2.csv"), Path("part-2.times.csv"),
+                   Path("part-3.csv"), Path("part-3.times.csv"), "-o", Path("globbed.csv")}),
+              0)
+        << Errors();
+    EXPECT_EQ(ReadAll(Path("globbed.csv")), ReadAll(Path("whole.csv")));
+    EXPECT_EQ(ReadAll(Path("globbed.times.csv")).substr(0, 12), "run,seconds\n");
+    EXPECT_EQ(Lines(ReadAll(Path("globbed.times.csv"))), Lines(ReadAll(Path("whole.csv"))));
+
     // A missing shard is named, and nothing is written.
     EXPECT_EQ(Run({"merge", Path("part-1.csv"), Path("part-3.csv"), "-o", Path("short.csv")}), 4);
     EXPECT_NE(Errors().find("run 2 is in none of the parts"), std::string::npos) << Errors();
