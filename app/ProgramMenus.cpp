@@ -52,6 +52,9 @@ public:
         QAction* save =
             add(file, QStringLiteral("&Save Network..."), StandardKey(QKeySequence::Save, "Ctrl+S"),
                 [this] { SaveNetworkAs(routes_.services(), state_); });
+        QAction* study = add(file, QStringLiteral("Save Settings As A Stud&y..."), {}, [this] {
+            if (auto* setup = navigator_.loadedPage<Multilayer>()) setup->saveSettingsAsStudy();
+        });
         QAction* report = add(file, QStringLiteral("Save &Report..."), {},
                               [this] { routes_.openAnalysis(AnalysisItem::TextSummary); });
         QAction* print = nullptr;
@@ -65,10 +68,11 @@ public:
         file->addSeparator();
         add(file, QStringLiteral("&Quit"), StandardKey(QKeySequence::Quit, "Ctrl+Q"),
             [this] { page_.endProgram(); });
-        QObject::connect(file, &QMenu::aboutToShow, file, [this, save, report, print, forget] {
+        QObject::connect(file, &QMenu::aboutToShow, file, [this, save, study, report, print, forget] {
             const bool idle = !running();
             for (QAction* action : file_) action->setEnabled(idle);
             save->setEnabled(idle && hasNetwork());
+            study->setEnabled(idle && navigator_.loadedPage<Multilayer>() != nullptr);
             report->setEnabled(idle && navigator_.loadedPage<TestMultilayer>() != nullptr);
             if (print) print->setEnabled(idle && printButton()->isEnabled());
             forget->setEnabled(idle && memory() != nullptr);

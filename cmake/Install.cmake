@@ -16,11 +16,16 @@ install(CODE "
 " COMPONENT prefix)
 
 install(TARGETS Tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS tolvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS uninstall RUNTIME DESTINATION ${TOLVANE_UNINSTALL_DIR} COMPONENT prefix)
 install(TARGETS removal_tool RUNTIME DESTINATION ${TOLVANE_TOOL_DIR} COMPONENT prefix)
-install(DIRECTORY examples/ DESTINATION ${TOLVANE_EXAMPLES_DIR} COMPONENT program FILES_MATCHING PATTERN "*.net")
+install(DIRECTORY examples/ DESTINATION ${TOLVANE_EXAMPLES_DIR} COMPONENT program
+        FILES_MATCHING PATTERN "*.net" PATTERN "*.toml")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT prefix)
 install(FILES app/tolvane.svg DESTINATION ${TOLVANE_ICON_DIR} COMPONENT prefix)
+# The manual pages, as they are; the Debian package installs them compressed
+# (Package.cmake).
+install(FILES docs/man/Tolvane.1 docs/man/tolvane-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT prefix)
 
 # The desktop entry names the installed program by its full path, so it is
 # written once the prefix is known.

@@ -21,7 +21,7 @@ set(TOLVANE_ICON_DIR "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 # Every folder the install puts files into (for the log of created folders).
 set(TOLVANE_INSTALL_DIRS
   "${CMAKE_INSTALL_BINDIR}" "${TOLVANE_UNINSTALL_DIR}" "${TOLVANE_TOOL_DIR}" "${TOLVANE_EXAMPLES_DIR}"
-  "${TOLVANE_DESKTOP_DIR}" "${TOLVANE_ICON_DIR}" "${CMAKE_INSTALL_DOCDIR}")
+  "${TOLVANE_DESKTOP_DIR}" "${TOLVANE_ICON_DIR}" "${CMAKE_INSTALL_DOCDIR}" "${CMAKE_INSTALL_MANDIR}/man1")
 
 # The uninstaller finds the tool's folder and the prefix from its own folder,
 # so an installation works under whatever prefix it was given.

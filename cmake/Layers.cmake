@@ -13,7 +13,9 @@ set(TOLVANE_LAYERS
   "workbook:engine"
   "frame:"
   "pages_common:frame text files"
-  "pages_*:pages_common frame workflow netfile patterns engine text report workbook"
+  "batch:engine patterns text workflow files netfile report"
+  "tolvane-batch:batch engine patterns text workflow files netfile report"
+  "pages_*:pages_common frame workflow netfile patterns engine text report workbook batch"
   "program_routes:pages_*"
   "Tolvane:program_routes"
   "removal:"
@@ -22,7 +24,7 @@ set(TOLVANE_LAYERS
   "uninstall:uninstall_pages"
 )
 # The layers that are plain C++ with the standard library only.
-set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow files netfile report workbook removal removal_tool)
+set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow files netfile report workbook batch tolvane-batch removal removal_tool)
 
 # The layer a target belongs to, or "" when it has none.
 function(_tolvane_layer_of target out)

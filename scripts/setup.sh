@@ -11,7 +11,11 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # zlib1g-dev lets a summary be unpacked and checked before it is named;
 # dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), lintian and appstream
 # (appstreamcli) make and check the Debian package (scripts/package-check).
-tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl dpkg-dev lintian appstream)
+# tolvane-batch reads studies with toml++ and its command line with CLI11, and
+# spreads a study over Open MPI ranks (the tests run it under mpirun).
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl dpkg-dev lintian appstream libtomlplusplus-dev libcli11-dev openmpi-bin libopenmpi-dev)
+# scripts/cluster-check stands up a one-node Slurm on this machine.
+tolvane_cluster_packages=(slurm-wlm munge)
 # The fuzz target (scripts/fuzz) is built with clang when it is there; libFuzzer
 # and clang's sanitizer runtimes are only a recommendation of clang, which
 # --no-install-recommends leaves out.

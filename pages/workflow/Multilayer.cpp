@@ -17,6 +17,9 @@
 #include "SettingsCheck.h"
 #include "SpinButtons.h"
 #include "StartRangePage.h"
+#include "StudyWriter.h"
+#include "WholeFile.h"
+#include "DesktopFiles.h"
 #include "TextDisplay.h"
 #include "WorkflowText.h"
 
@@ -24,6 +27,9 @@
 #include <QLocale>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -788,6 +794,67 @@ void Multilayer::showOpenedNetwork()
     showFileName();
     testRecall_->show();
     continue_->show();
+}
+
+void Multilayer::saveSettingsAsStudy()
+{
+    const QString title = QStringLiteral("Save Settings As A Study");
+    if (state_.PatternFilePath.empty()) {
+        messages().messageBox(QStringLiteral("No pattern file has been read from a file, so there is no study "
+                                             "to save."),
+                              MessageIcon::Exclamation, MessageButtons::Ok, title);
+        return;
+    }
+    struct NumberBox {
+        const QLineEdit* box;
+        const char* what;
+        double batch::SetupSettings::*setting;
+    };
+    batch::SetupSettings settings;
+    const NumberBox boxes[] = {
+        {hiddenUnitsBox_, "the number of hidden units", &batch::SetupSettings::HiddenUnits},
+        {lRateBox_, "the learning rate", &batch::SetupSettings::LearningRate},
+        {sweepsBox_, "the maximum number of training epochs", &batch::SetupSettings::MaxEpochs},
+        {printSweepsBox_, "the number of epochs between printouts", &batch::SetupSettings::PrintInterval},
+        {minErrorBox_, "the minimum squared error of a hit", &batch::SetupSettings::HitCriterion},
+    };
+    for (const NumberBox& entry : boxes) {
+        const std::optional<double> number = numberInBox(entry.box->text());
+        if (!number) {
+            messages().messageBox(QStringLiteral("The box for %1 does not hold a number: \"%2\".\rThe settings "
+                                                 "have not been saved.")
+                                      .arg(QString::fromLatin1(entry.what), entry.box->text()),
+                                  MessageIcon::Exclamation, MessageButtons::Ok, title);
+            return;
+        }
+        settings.*entry.setting = *number;
+    }
+    settings.PatternPath = state_.PatternFilePath;
+    settings.NetworkType = state_.NetworkType;
+    settings.DirectConnections = connectionYes_->isChecked();
+    settings.StopAtMaxEpochs = stoppingRules_[0]->isChecked();
+    settings.StopOnAllHits = stoppingRules_[1]->isChecked();
+    settings.FreezeThresholds = state_.FreezeThresholds;
+    settings.RandomizeOrder = state_.RandomizeOrder;
+    settings.WeightMin = state_.MinStartWeight;
+    settings.WeightMax = state_.MaxStartWeight;
+    settings.WeightSign = state_.WeightSign;
+    settings.ThresholdMin = state_.MinStartBias;
+    settings.ThresholdMax = state_.MaxStartBias;
+    settings.ThresholdSign = state_.BiasSign;
+    if (state_.Start.Drawn) settings.RunSeed = state_.Start.RunSeed;
+
+    if (services().files == nullptr) return;
+    const QFileInfo patterns(QFile::decodeName(QByteArray::fromStdString(state_.PatternFilePath)));
+    QString path = services().files->chooseFileToSave(
+        this, title, patterns.absoluteDir().filePath(patterns.completeBaseName() + QStringLiteral("-study.toml")),
+        QStringLiteral("Studies (*.toml)"));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".toml"))) path += QStringLiteral(".toml");
+    if (auto reason = SaveWholeFile(path, QByteArray::fromStdString(batch::OneConditionStudy(settings))))
+        messages().messageBox(QStringLiteral("The study could not be saved as %1.\r%2")
+                                  .arg(QDir::toNativeSeparators(path), *reason),
+                              MessageIcon::Exclamation, MessageButtons::Ok, title);
 }
 
 void Multilayer::closeEvent(QCloseEvent* event)

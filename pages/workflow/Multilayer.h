@@ -67,6 +67,11 @@ public:
     // status boxes where it stands, and training can continue.
     void showOpenedNetwork();
 
+    // "Save Settings As A Study...": the settings as the page holds them,
+    // with the pattern file and the seed of the network in place, written
+    // as a study of one condition for tolvane-batch.
+    void saveSettingsAsStudy();
+
 protected:
     void onLoad() override;
     void onActivate() override;

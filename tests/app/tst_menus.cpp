@@ -10,6 +10,7 @@
 #include "PageTestSupport.h"
 #include "PatternFile.h"
 #include "ProgramMemory.h"
+#include "Study.h"
 #include "TestMultilayer.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -43,6 +45,8 @@ private slots:
     void standardKeys();
     void openPatternFileStartsANewProblem();
     void saveNetworkAsksWhereOnThePostTrainingPage();
+    void theSetupIsSavedAsAStudyOfOneCondition();
+    void aSetupWithABoxThatHoldsNoNumberIsNotSaved();
     void quitEndsTheProgram();
     void helpShowsTheReadme();
     void aboutNamesTheVersionAndTheLicences();
@@ -183,6 +187,60 @@ void tst_Menus::saveNetworkAsksWhereOnThePostTrainingPage()
     QCOMPARE(world_->files.asked().size(), 1);
     QCOMPARE(world_->files.asked().first().first, QStringLiteral("Save Network"));
     QVERIFY(QFile::exists(path + ".tolnet"));
+}
+
+// What the user set on the page is what tolvane-batch reads from the file.
+void tst_Menus::theSetupIsSavedAsAStudyOfOneCondition()
+{
+    Page* setup = open("setup");
+    clickOn(requireControl<QRadioButton>(setup, "OptionDelta", 3));   // Hybrid2
+    requireControl<QLineEdit>(setup, "HiddenUnitsBox")->setText("3");
+    requireControl<QLineEdit>(setup, "LRateBox")->setText("0.25");
+    requireControl<QLineEdit>(setup, "SweepsBox")->setText("750");
+    requireControl<QLineEdit>(setup, "PrintSweepsBox")->setText("25");
+    requireControl<QLineEdit>(setup, "MinErrorBox")->setText("0.04");
+    clickOn(requireControl<QRadioButton>(setup, "ConnectionYes"));
+    requireControl<QCheckBox>(setup, "Check1", 1)->setChecked(false);
+    clickOn(requireControl<QRadioButton>(setup, "OptionNotRandom"));
+    clickOn(requireControl<QRadioButton>(setup, "OptionFreeze"));
+
+    const QString path = directory_->filePath("mine");
+    world_->files.chooseFiles({path});
+    item(setup, "Save Settings As A Study...")->trigger();
+    QCOMPARE(world_->files.asked().size(), 1);
+    QCOMPARE(world_->files.asked().first().first, QStringLiteral("Save Settings As A Study"));
+    QCOMPARE(world_->files.asked().first().second, directory_->filePath("xor-study.toml"));
+
+    const batch::StudyResult read = batch::ReadStudy(QFile::encodeName(path + ".toml").toStdString());
+    QVERIFY2(read.Read, read.Problem ? read.Problem->Message.c_str() : "");
+    QCOMPARE(read.Read->Conditions.size(), std::size_t(1));
+    const batch::Condition& c = read.Read->Conditions[0];
+    QCOMPARE(QString::fromStdString(read.Read->PatternFiles[0].Path), directory_->filePath("xor.net"));
+    QCOMPARE(c.NetworkType, std::string("Hybrid2"));
+    QCOMPARE(c.HiddenUnits, 3.0);
+    QCOMPARE(c.LearningRate, 0.25);
+    QCOMPARE(c.MaxEpochs, 750.0);
+    QCOMPARE(c.PrintInterval, 25.0);
+    QCOMPARE(c.HitCriterion, 0.04);
+    QVERIFY(c.DirectConnections);
+    QVERIFY(c.StopAtMaxEpochs);
+    QVERIFY(!c.StopOnAllHits);
+    QVERIFY(!c.RandomizeOrder);
+    QVERIFY(c.FreezeThresholds);
+    QCOMPARE(c.WeightMax, 0.1);
+    QCOMPARE(read.Read->Seeds, std::vector<Seed>{1});   // no network started yet
+}
+
+void tst_Menus::aSetupWithABoxThatHoldsNoNumberIsNotSaved()
+{
+    Page* setup = open("setup");
+    requireControl<QLineEdit>(setup, "LRateBox")->setText("fast");
+    world_->files.chooseFiles({directory_->filePath("mine")});
+    item(setup, "Save Settings As A Study...")->trigger();
+    QVERIFY(world_->files.asked().isEmpty());
+    QVERIFY(!QFile::exists(directory_->filePath("mine.toml")));
+    QCOMPARE(world_->messages.messages().size(), 1);
+    QVERIFY(world_->messages.messages().first().text.contains("does not hold a number: \"fast\""));
 }
 
 void tst_Menus::quitEndsTheProgram()

@@ -76,8 +76,9 @@ install_into("${prefix}")
 install_into("${prefix}")
 
 foreach(installed
-    "${BIN_DIR}/Tolvane" "${UNINSTALL_DIR}/uninstall" "${UNINSTALL_DIR}/${LOG}" "${TOOL_DIR}/${TOOL}"
-    "${EXAMPLES_DIR}/xor.net" "${EXAMPLES_DIR}/iris.net" "${DESKTOP_DIR}/tolvane.desktop"
+    "${BIN_DIR}/Tolvane" "${BIN_DIR}/tolvane-batch" "${UNINSTALL_DIR}/uninstall" "${UNINSTALL_DIR}/${LOG}"
+    "${TOOL_DIR}/${TOOL}" "${EXAMPLES_DIR}/xor.net" "${EXAMPLES_DIR}/iris.net" "${EXAMPLES_DIR}/xor-study.toml"
+    "${DESKTOP_DIR}/tolvane.desktop"
     "${ICON_DIR}/tolvane.svg" "${DOC_DIR}/README.md")
   if(NOT EXISTS "${prefix}/${installed}")
     fail("${installed} was not installed")
