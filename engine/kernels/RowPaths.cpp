@@ -3,11 +3,13 @@
 // time, the learning step by rows, and the measurement of several patterns at
 // once. Each gives exactly the bits of the rules' own loops.
 
-#include "EngineInternals.h"
+#include "FaultLocation.h"
 #include "KernelSet.h"
 #include "OneBlockNetworks.h"
 #include "RowKernels.h"
 #include "UnitBlocks.h"
+#include "UnitRules.h"
+#include "WorkingRows.h"
 
 #include <algorithm>
 
@@ -31,16 +33,16 @@ double* GatherThresholds(Array2D<double>& row, const Layer& units, int count)
     return threshold;
 }
 
-// ActivateBlock over units 1..count, with theta(first) giving the thresholds
-// of units first.. as a vector. Returns false when a value may have stopped
-// being finite.
+// The activities of units 1..count of one kind a vector at a time, with
+// theta(first) giving the thresholds of units first.. as a vector. Returns
+// false when a value may have stopped being finite.
 template <typename Thresholds>
 bool ActivateBlocks(UnitKind kind, int count, const double* net, Thresholds theta, double* activity)
 {
     Vec probe{};
     for (int first = 1; first <= count; first += Width) {
         const Vec sum = kernels::Load(net + first);
-        kernels::Store(activity + first, blocks::ActivateBlock(kind, sum, theta(first), probe));
+        kernels::Store(activity + first, rules::Activity(kind, sum, theta(first), probe));
     }
     return kernels::AllFinite(probe);
 }
@@ -51,46 +53,40 @@ bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* t
         kind, count, net, [threshold](int first) { return kernels::Load(threshold + first); }, activity);
 }
 
-// Sets NetInput and Activity of units 1..count from the sums in net, a vector
-// of units at a time when they share one kind (layerKind, None when they do
-// not); activities also go to `activity`. Units of mixed kinds, and any value
-// that stops being finite, go unit by unit so that a fault names the first
-// unit where the rules meet it.
-MaybeFault ActivateLayer(Layer& units, int count, UnitKind layerKind, const double* net, double* activity,
-                         FaultLayer layer)
+// Sets NetInput and Activity of units 1..count of one kind from the sums in
+// net; activities also go to `activity`. Returns false when a value may have
+// stopped being finite.
+bool ActivateLayer(Layer& units, int count, UnitKind kind, const double* net, double* activity)
 {
     // A few units are quicker one at a time: the vector form only pays off
     // when it has lanes to fill.
-    const UnitKind kind = count >= Width / 2 ? layerKind : UnitKind::None;
-    if (kind != UnitKind::None) {
-        // Straight from the records: each threshold is read once.
-        const auto threshold = [&units, count](int first) {
-            return blocks::UnitField(units, first, std::min(Width, count - first + 1),
-                                     &UnitRecord::Threshold);
-        };
-        if (ActivateBlocks(kind, count, net, threshold, activity)) {
-#pragma GCC unroll 4
-            for (int n = 1; n <= count; ++n) {
-                units[n].NetInput = net[n];
-                units[n].Activity = activity[n];
-            }
-            return {};
+    if (count < Width / 2) {
+        double probe = 0;
+        for (int n = 1; n <= count; ++n) {
+            UnitRecord& unit = units[n];
+            unit.NetInput = net[n];
+            unit.Activity = rules::Activity(kind, net[n], unit.Threshold, probe);
+            activity[n] = unit.Activity;
         }
+        return !NotFinite(probe);
     }
+    // Straight from the records: each threshold is read once.
+    const auto threshold = [&units, count](int first) {
+        return blocks::UnitField(units, first, std::min(Width, count - first + 1), &UnitRecord::Threshold);
+    };
+    if (!ActivateBlocks(kind, count, net, threshold, activity)) return false;
+#pragma GCC unroll 4
     for (int n = 1; n <= count; ++n) {
-        UnitRecord& unit = units[n];
-        unit.NetInput = net[n];
-        if (NotFinite(net[n])) return MakeFault(net[n], "PresentPattern", layer, n);
-        if (auto fault = ActivateRecord(unit, layer, n)) return fault;
-        activity[n] = unit.Activity;
+        units[n].NetInput = net[n];
+        units[n].Activity = activity[n];
     }
-    return {};
+    return true;
 }
 
 // Steps after the hidden net inputs of pattern p have been summed into hnet:
 // the hidden activities, the output net inputs (hidden contributions, then the
 // direct ones), the output activities and their errors.
-MaybeFault FinishPresentation(NetworkState& state, int p, LayerKinds kinds, const double* hnet)
+bool FinishPresentation(NetworkState& state, int p, LayerKinds kinds, const double* hnet)
 {
     const int numInputs = state.NumInputs;
     const int numHidden = state.NumHidden;
@@ -98,9 +94,7 @@ MaybeFault FinishPresentation(NetworkState& state, int p, LayerKinds kinds, cons
     EngineWorkspace& work = state.Workspace;
 
     double* hiddenActivity = WorkRow(work.HiddenActivity, numHidden);
-    if (auto fault = ActivateLayer(state.HiddenUnits, numHidden, kinds.Hidden, hnet, hiddenActivity,
-                                   FaultLayer::Hidden))
-        return fault;
+    if (!ActivateLayer(state.HiddenUnits, numHidden, kinds.Hidden, hnet, hiddenActivity)) return false;
 
     double* onet = WorkRow(work.OutputNet, numOutputs);
     kernels::SumNetInputs(onet, hiddenActivity, numHidden, state.HiddenOutputWeights);
@@ -108,21 +102,28 @@ MaybeFault FinishPresentation(NetworkState& state, int p, LayerKinds kinds, cons
         kernels::AccumulateNetInputs(onet, state.InputPatterns.Row(p), numInputs, state.InputOutputWeights);
 
     double* outputActivity = WorkRow(work.OutputActivity, numOutputs);
-    if (auto fault = ActivateLayer(state.OutputUnits, numOutputs, kinds.Output, onet, outputActivity,
-                                   FaultLayer::Output))
-        return fault;
+    if (!ActivateLayer(state.OutputUnits, numOutputs, kinds.Output, onet, outputActivity)) return false;
     const double* desired = state.DesiredOutputs.Row(p);
     for (int k = 1; k <= numOutputs; ++k) {
         UnitRecord& unit = state.OutputUnits[k];
         unit.Target = desired[k];
-        unit.ErrorTerm = unit.Target - unit.Activity;
+        unit.ErrorTerm = rules::OutputError(unit.Target, unit.Activity);
     }
-    return {};
+    return true;
+}
+
+// The input units take pattern p's values and the output net inputs restart.
+void SetInputActivities(NetworkState& state, int p)
+{
+    const double* input = state.InputPatterns.Row(p);
+#pragma GCC unroll 4
+    for (int i = 1; i <= state.NumInputs; ++i) state.InputUnits[i].Activity = input[i];
+    for (int k = 1; k <= state.NumOutputs; ++k) state.OutputUnits[k].NetInput = 0;
 }
 
 // Net inputs are summed sending unit by sending unit across whole vectors of
 // receiving units, so each sum keeps the rules' order.
-MaybeFault PresentByRows(NetworkState& state, int p, LayerKinds kinds)
+bool PresentByRows(NetworkState& state, int p, LayerKinds kinds)
 {
     SetInputActivities(state, p);
     double* hnet = WorkRow(state.Workspace.HiddenNet, state.NumHidden);
@@ -144,9 +145,10 @@ MaybeFault OutputGainsByBlocks(NetworkState& state, UnitKind kind, double* gain,
     for (int first = 1; first <= count; first += Width) {
         const int n = std::min(Width, count - first + 1);
         Vec e = blocks::UnitField(units, first, n, &UnitRecord::ErrorTerm);
-        const blocks::BlockGain step = blocks::OutputGains(units, first, n, kind, state.LearningRate, e);
-        probe += e + step.Gain;
-        kernels::Store(gain + first, step.Gain);
+        const rules::Gain<Vec> step =
+            rules::OutputGain(kind, blocks::BlockFields{units, first, n}, state.LearningRate, e);
+        probe += e + step.Step;
+        kernels::Store(gain + first, step.Step);
         kernels::Store(error + first, e);
     }
     if (!kernels::AllFinite(probe))
@@ -195,10 +197,10 @@ MaybeFault HiddenGainsByBlocks(const NetworkState& state, UnitKind kind, const d
     Vec probe{};
     for (int first = 1; first <= count; first += Width) {
         const int n = std::min(Width, count - first + 1);
-        const blocks::BlockGain step =
-            blocks::HiddenGains(units, first, n, kind, state.LearningRate, kernels::Load(sums + first));
-        probe += step.Gain;
-        kernels::Store(gain + first, step.Gain);
+        const rules::Gain<Vec> step = rules::HiddenGain(kind, blocks::BlockFields{units, first, n},
+                                                        state.LearningRate, kernels::Load(sums + first));
+        probe += step.Step;
+        kernels::Store(gain + first, step.Step);
     }
     if (!kernels::AllFinite(probe)) return FirstHiddenGainFault(state);
     return {};
@@ -272,10 +274,29 @@ MaybeFault TrainByRows(NetworkState& state, LayerKinds kinds, int next)
 }
 
 // Presents pattern p from the hidden net inputs TrainByRows summed for it.
-MaybeFault PresentFromSummedInputs(NetworkState& state, int p, LayerKinds kinds)
+bool PresentFromSummedInputs(NetworkState& state, int p, LayerKinds kinds)
 {
+    NotePresented(state, p);
     SetInputActivities(state, p);
     return FinishPresentation(state, p, kinds, state.Workspace.NextHiddenNet.Row(0));
+}
+
+bool PresentRows(NetworkState& state, int p, LayerKinds kinds)
+{
+    NotePresented(state, p);
+    if (TakeSummedAhead(state, p)) {
+        SetInputActivities(state, p);
+        return FinishPresentation(state, p, kinds, state.Workspace.NextHiddenNet.Row(0));
+    }
+    return PresentByRows(state, p, kinds);
+}
+
+MaybeFault TrainRowsSummingAhead(NetworkState& state, LayerKinds kinds)
+{
+    const int next = PatternToSumAhead(state);
+    MaybeFault fault = TrainByRows(state, kinds, next);
+    RememberSummedAhead(state, fault ? 0 : next);
+    return fault;
 }
 
 // ---------------------------------------------------------------- measurement
@@ -311,10 +332,10 @@ MeasureRows SizedMeasureRows(NetworkState& state)
 }
 
 // Presents patterns first..first+count-1 without touching the unit records
-// and adds their hits and squared errors in file order. Returns false, with
-// hits and sse untouched, when a value stopped being finite.
+// and adds their scores in file order. Returns false, with the total
+// untouched, when a value stopped being finite.
 bool MeasureBatch(NetworkState& state, int first, int count, const MeasureRows& rows, LayerKinds kinds,
-                  const double* hiddenThreshold, const double* outputThreshold, int& hits, double& sse)
+                  const double* hiddenThreshold, const double* outputThreshold, rules::Score& total)
 {
     const double* input[MeasuredTogether];
     for (int b = 0; b < count; ++b) {
@@ -333,28 +354,21 @@ bool MeasureBatch(NetworkState& state, int first, int count, const MeasureRows& 
     if (state.DirectConnections)
         kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, input, count, state.NumInputs,
                                                state.InputOutputWeights);
-    int batchHits = 0;
-    double batchSSE = sse;
+    rules::Score batch = total;
     for (int b = 0; b < count; ++b) {
-        if (!ActivateBlocks(kinds.Output, state.NumOutputs, rows.OutputNet[b], outputThreshold,
-                            rows.OutputActivity[b]))
+        double* activity = rows.OutputActivity[b];
+        if (!ActivateBlocks(kinds.Output, state.NumOutputs, rows.OutputNet[b], outputThreshold, activity))
             return false;
         const double* desired = state.DesiredOutputs.Row(first + b);
-        double patternSSE = 0;
-        for (int k = 1; k <= state.NumOutputs; ++k) {
-            const double error = desired[k] - rows.OutputActivity[b][k];
-            patternSSE += error * error;
-            if (error * error < state.HitCriterion) ++batchHits;
-        }
-        batchSSE += patternSSE;
+        const auto error = [desired, activity](int k) { return rules::OutputError(desired[k], activity[k]); };
+        rules::AddScore(batch, rules::PatternScore(state.NumOutputs, error, state.HitCriterion));
     }
-    if (NotFinite(batchSSE)) return false;
-    hits += batchHits;
-    sse = batchSSE;
+    if (NotFinite(batch.SSE)) return false;
+    total = batch;
     return true;
 }
 
-int MeasureTogether(NetworkState& state, LayerKinds kinds, int& hits, double& sse)
+int MeasureTogether(NetworkState& state, LayerKinds kinds, rules::Score& total)
 {
     const MeasureRows rows = SizedMeasureRows(state);
     EngineWorkspace& work = state.Workspace;
@@ -365,7 +379,7 @@ int MeasureTogether(NetworkState& state, LayerKinds kinds, int& hits, double& ss
     int next = 1;
     while (next < state.NumPatterns) {
         const int count = std::min(MeasuredTogether, state.NumPatterns - next);
-        if (!MeasureBatch(state, next, count, rows, kinds, hiddenThreshold, outputThreshold, hits, sse))
+        if (!MeasureBatch(state, next, count, rows, kinds, hiddenThreshold, outputThreshold, total))
             break;
         next += count;
     }
@@ -388,6 +402,8 @@ const KernelSet TOLVANE_KERNEL_SET = {
     PresentOneBlock,
     TrainOneBlock,
     PresentByRows,
+    PresentRows,
+    TrainRowsSummingAhead,
     TrainByRows,
     PresentFromSummedInputs,
     MeasureTogether,
