@@ -27,8 +27,8 @@ int TrainColumn(Array2D<double>& weights, int unit, int senders, double gain, co
     return firstBad;
 }
 
-MaybeFault StepThreshold(UnitRecord& unit, const rules::Gain<double>& step, bool frozen, const char* operation,
-                         FaultLayer layer, int n)
+MaybeFault StepThreshold(UnitRecord& unit, const rules::Gain<double>& step, bool frozen,
+                         const char* operation, FaultLayer layer, int n)
 {
     if (frozen) return {};
     unit.Threshold += step.ThresholdStep;

@@ -114,7 +114,8 @@ struct Gains {
 };
 
 template <int N>
-Gains<N> OutputGains(const Layer& units, int count, UnitKind kind, double eta, UnitVectors<N>& error)
+[[gnu::always_inline]] inline Gains<N> OutputGains(const Layer& units, int count, UnitKind kind, double eta,
+                                                   UnitVectors<N>& error)
 {
     Gains<N> g;
     for (int i = 0; i < N; ++i) {
@@ -127,7 +128,8 @@ Gains<N> OutputGains(const Layer& units, int count, UnitKind kind, double eta, U
 }
 
 template <int N>
-Gains<N> HiddenGains(const Layer& units, int count, UnitKind kind, double eta, const UnitVectors<N>& error)
+[[gnu::always_inline]] inline Gains<N> HiddenGains(const Layer& units, int count, UnitKind kind, double eta,
+                                                   const UnitVectors<N>& error)
 {
     Gains<N> g;
     for (int i = 0; i < N; ++i) {
@@ -190,7 +192,8 @@ bool Present(NetworkState& state, int p, LayerKinds kinds)
     SetField(state.OutputUnits, numOutputs, &UnitRecord::NetInput, outputNet);
     SetField(state.OutputUnits, numOutputs, &UnitRecord::Activity, outputActivity);
     SetField(state.OutputUnits, numOutputs, &UnitRecord::Target, target);
-    SetField(state.OutputUnits, numOutputs, &UnitRecord::ErrorTerm, rules::OutputError(target, outputActivity));
+    SetField(state.OutputUnits, numOutputs, &UnitRecord::ErrorTerm,
+             rules::OutputError(target, outputActivity));
     return true;
 }
 

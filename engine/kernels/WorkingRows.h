@@ -1,6 +1,5 @@
 #pragma once
-// The kernels' working rows, and the hidden net inputs a learning step by
-// rows sums ahead for the pattern likely to come next.
+// The kernels' working rows.
 //
 // Everything the kernel sets call from here is out of line in the shared code
 // or always inlined: an inline function compiled at several levels could be
@@ -26,23 +25,5 @@ void SizeWorkRow(Array2D<double>& row, int units);
 
 // Rows 0..rows-1 of a working array sized for units 1..units.
 void SizeWorkRows(Array2D<double>& rows, int count, int units);
-
-// Summing ahead (see EngineWorkspace::SummedAhead).
-
-// Notes that pattern p is being presented by rows.
-void NotePresented(NetworkState& state, int p);
-
-// The pattern a learning step by rows should also sum for: the next in file
-// order, after the last pattern the first, while the patterns are presented
-// in file order; 0 otherwise.
-int PatternToSumAhead(const NetworkState& state);
-
-// After a learning step by rows that summed pattern `next` (0: none, or the
-// step failed).
-void RememberSummedAhead(NetworkState& state, int next);
-
-// Whether NextHiddenNet holds pattern p's hidden net inputs summed from the
-// weights and patterns as they are now; they can be used once.
-bool TakeSummedAhead(NetworkState& state, int p);
 
 }   // namespace tolvane

@@ -346,7 +346,8 @@ TEST_P(PresentationFault, LeavesWhatTheRulesLeave)
         ASSERT_TRUE(ForceKernelLevel(kernels->Level));
         NetworkState state = NetworkMeetingFault(c.Layer);
         for (Layer* layer : {&state.HiddenUnits, &state.OutputUnits})
-            for (std::size_t n = 1; n < layer->size(); ++n) (*layer)[n] = {(*layer)[n].UnitType, 7, 0, 7, 9, 9};
+            for (std::size_t n = 1; n < layer->size(); ++n)
+                (*layer)[n] = {(*layer)[n].UnitType, 7, 0, 7, 9, 9};
 
         const MaybeFault fault = PresentPattern(state, 1);
         ASSERT_TRUE(fault);
