@@ -18,7 +18,7 @@
 // speed-up the engine aims for and the kernel set each shape ran, and the last
 // line counts the goals met and missed over all of them.
 
-#include "KernelSet.h"
+#include "KernelDispatch.h"
 #include "NetworkState.h"
 #include "PublicStuff.h"
 
@@ -248,7 +248,7 @@ void NoteKernelsRan(const NetworkState& state, std::string_view level, const Ben
 {
     const std::string layers =
         std::to_string(set.Inputs) + "-" + std::to_string(set.Hidden) + "-" + std::to_string(set.Outputs);
-    KernelsRan()[{std::string(level), layers}] = std::string(ChooseFastPath(state).Kernels->Level);
+    KernelsRan()[{std::string(level), layers}] = std::string(ChoosePath(state).Kernels->Level);
 }
 
 void TolvanePresentations(benchmark::State& run, const BenchData& set, std::string_view networkType,

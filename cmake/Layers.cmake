@@ -1,9 +1,15 @@
 # The layers of the program and what each may link (ARCHITECTURE.md draws the
 # same picture). Checked at configure time, so a page library that links
-# another page library, or a Qt-free layer that links Qt, is a build error
-# rather than a convention. "pages_*" stands for every page library.
+# another page library, a kernel set that reaches up into the engine's rules,
+# or a Qt-free layer that links Qt, is a build error rather than a convention.
+# "pages_*" stands for every page library. The engine is three layers: its
+# core (the state, the faults and the rules of one unit), the kernels above it
+# (every kernel set and the dispatch), and the rules above both, which reach
+# the kernels only through the dispatch.
 set(TOLVANE_LAYERS
-  "engine:"
+  "engine_core:"
+  "engine_kernels:engine_core"
+  "engine:engine_kernels engine_core"
   "patterns:engine"
   "text:"
   "workflow:engine text"
@@ -24,7 +30,7 @@ set(TOLVANE_LAYERS
   "uninstall:uninstall_pages"
 )
 # The layers that are plain C++ with the standard library only.
-set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow files netfile report workbook batch tolvane-batch removal removal_tool)
+set(TOLVANE_QT_FREE_LAYERS engine_core engine_kernels engine patterns text workflow files netfile report workbook batch tolvane-batch removal removal_tool)
 
 # The layer a target belongs to, or "" when it has none.
 function(_tolvane_layer_of target out)
@@ -32,7 +38,7 @@ function(_tolvane_layer_of target out)
   if(target MATCHES "^pages_" AND NOT target STREQUAL "pages_common")
     set(layer "pages_*")
   elseif(target MATCHES "^engine_kernels_")
-    set(layer "engine")   # the engine's fast paths, compiled once per processor level
+    set(layer "engine_kernels")   # the kernel sets, compiled once per processor level
   else()
     foreach(entry ${TOLVANE_LAYERS})
       string(REGEX REPLACE ":.*" "" name "${entry}")

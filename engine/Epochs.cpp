@@ -1,9 +1,14 @@
 // Whole-epoch paths: an epoch of online learning and the measurements over
 // every pattern.
 
-#include "EngineInternals.h"
-#include "KernelSet.h"
-#include "PublicStuff.h"
+#include "Epochs.h"
+
+#include "ForwardPass.h"
+#include "KernelDispatch.h"
+#include "Learning.h"
+#include "ShapeCheck.h"
+#include "StartAndOrder.h"
+#include "UnitRules.h"
 
 namespace tolvane {
 
@@ -18,7 +23,7 @@ MaybeFault TrainEpoch(NetworkState& state)
     if (numPatterns == 0) return {};
     // Learning a pattern and presenting the next one share the sweep over the
     // input-to-hidden weights when the network learns by rows.
-    const FastPath path = ChooseFastPath(state);
+    const PathChoice path = ChoosePath(state);
     const bool fused = path.Way == Route::Rows && state.NumHidden > 0;
     const auto& order = state.PatternOrder;
 
@@ -28,11 +33,11 @@ MaybeFault TrainEpoch(NetworkState& state)
         const bool last = slot == numPatterns;
         if (fused && !last) {
             const int next = order[slot + 1];
-            fault = path.Kernels->TrainByRows(state, path.Kinds, next);
+            fault = path.Kernels->TrainRowsAndSum(state, path.Kinds, next);
             if (fault) break;
             p = next;
-            NotePresented(state, p);
-            fault = path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
+            if (!path.Kernels->PresentFromSummedInputs(state, p, path.Kinds))
+                fault = PresentPatternUnitByUnit(state, p);
             continue;
         }
         fault = TrainPatternUnchecked(state);
@@ -46,27 +51,24 @@ MaybeFault TrainEpoch(NetworkState& state)
 
 namespace {
 
-// Adds pattern p's hits and squared errors, as the units hold them after its
-// presentation (the caller has checked the shapes); a total SSE that is no longer finite is a fault of `operation`.
-MaybeFault AddPatternScore(const NetworkState& state, int p, const char* operation, int& hits, double& sse)
+// Presents pattern p and adds its score, as the units hold it, into the
+// total (the caller has checked the shapes); a total SSE that is no longer
+// finite is a fault of `operation`.
+MaybeFault PresentAndScore(NetworkState& state, int p, const char* operation, rules::Score& total)
 {
-    hits += PatternHits(state);
-    sse += PatternSSE(state);
-    if (NotFinite(sse)) {
-        MaybeFault fault = MakeFault(sse, operation, FaultLayer::None, 0);
-        fault->Pattern = p;
-        return fault;
+    MaybeFault fault = PresentPatternUnchecked(state, p);
+    if (!fault) {
+        rules::AddScore(total, rules::Score{PatternSSE(state), PatternHits(state)});
+        if (NotFinite(total.SSE)) fault = MakeFault(total.SSE, operation, FaultLayer::None, 0);
     }
-    return {};
+    if (fault) fault->Pattern = p;
+    return fault;
 }
 
-MaybeFault PresentAndScore(NetworkState& state, int p, const char* operation, int& hits, double& sse)
+void SetTotals(NetworkState& state, const rules::Score& total)
 {
-    if (auto fault = PresentPatternUnchecked(state, p)) {
-        fault->Pattern = p;
-        return fault;
-    }
-    return AddPatternScore(state, p, operation, hits, sse);
+    state.HitCount = static_cast<std::int16_t>(total.Hits);
+    state.TotalSSE = total.SSE;
 }
 
 }   // namespace
@@ -74,19 +76,17 @@ MaybeFault PresentAndScore(NetworkState& state, int p, const char* operation, in
 MaybeFault MeasureNetwork(NetworkState& state)
 {
     if (auto fault = ShapeFault(state, "MeasureNetwork")) return fault;
-    int hits = 0;
-    double sse = 0;
+    rules::Score total;
     int next = 1;
-    const FastPath path = ChooseFastPath(state);
+    const PathChoice path = ChoosePath(state);
     // The last pattern goes through PresentPattern below, so the units are left
     // holding it as the rules leave them; should a value stop being finite the
     // rest go one by one, so a fault names its unit and pattern.
     if (path.Way != Route::UnitByUnit && state.NumPatterns > 1)
-        next = path.Kernels->MeasureTogether(state, path.Kinds, hits, sse);
+        next = path.Kernels->MeasureTogether(state, path.Kinds, total);
     for (int p = next; p <= state.NumPatterns; ++p)
-        if (auto fault = PresentAndScore(state, p, "MeasureNetwork", hits, sse)) return fault;
-    state.HitCount = static_cast<std::int16_t>(hits);
-    state.TotalSSE = sse;
+        if (auto fault = PresentAndScore(state, p, "MeasureNetwork", total)) return fault;
+    SetTotals(state, total);
     return {};
 }
 
@@ -111,17 +111,15 @@ MaybeFault MeasureResponses(NetworkState& state)
 {
     if (auto fault = ShapeFault(state, "MeasureResponses")) return fault;
     SizeResponses(state);
-    int hits = 0;
-    double sse = 0;
+    rules::Score total;
     for (int p = 1; p <= state.NumPatterns; ++p) {
-        if (auto fault = PresentAndScore(state, p, "MeasureResponses", hits, sse)) return fault;
+        if (auto fault = PresentAndScore(state, p, "MeasureResponses", total)) return fault;
         for (int k = 1; k <= state.NumOutputs; ++k)
             state.OutputResponses(p, k) = state.OutputUnits[k].Activity;
         for (int j = 1; j <= state.NumHidden; ++j)
             state.HiddenResponses(p, j) = state.HiddenUnits[j].Activity;
     }
-    state.HitCount = static_cast<std::int16_t>(hits);
-    state.TotalSSE = sse;
+    SetTotals(state, total);
     return {};
 }
 

@@ -1,274 +1,87 @@
-// Activation, the forward pass and its scoring, and the faults they report.
+#include "ForwardPass.h"
 
-#include "EngineInternals.h"
-#include "KernelSet.h"
-#include "PublicStuff.h"
-#include "RowKernels.h"
+#include "Activation.h"
+#include "KernelDispatch.h"
+#include "ShapeCheck.h"
+#include "UnitRules.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tolvane {
 
-// ---------------------------------------------------------------- faults
-
-ArithmeticFault MakeFault(double badValue, const char* operation, FaultLayer layer, int unit)
-{
-    const FaultKind kind = std::isnan(badValue) ? FaultKind::InvalidOperation : FaultKind::Overflow;
-    return ArithmeticFault{kind, operation, layer, unit, 0};
-}
-
-ArithmeticFault NoSuchPattern(const char* operation, int p)
-{
-    return ArithmeticFault{FaultKind::IndexOutOfRange, operation, FaultLayer::None, 0, p};
-}
-
-ArithmeticFault NoSuchUnit(const char* operation, FaultLayer layer, int unit)
-{
-    return ArithmeticFault{FaultKind::IndexOutOfRange, operation, layer, unit, 0};
-}
-
 namespace {
 
-const char* KindText(FaultKind kind)
+// Step 4 or 7 for one unit: a net input that left the double range while it
+// was summed is a fault of the presentation, whatever the unit's type.
+MaybeFault ActivateSummedUnit(UnitRecord& unit, FaultLayer layer, int n)
 {
-    switch (kind) {
-    case FaultKind::Overflow:
-        return "Overflow";
-    case FaultKind::DivisionByZero:
-        return "Division by zero";
-    case FaultKind::InvalidOperation:
-        return "Invalid floating-point operation";
-    case FaultKind::MismatchedSizes:
-        return "Mismatched sizes";
-    case FaultKind::IndexOutOfRange:
-        return "Index out of range";
+    if (NotFinite(unit.NetInput)) return MakeFault(unit.NetInput, "PresentPattern", layer, n);
+    return ActivateRecord(unit, layer, n);
+}
+
+}   // namespace
+
+MaybeFault PresentPatternUnitByUnit(NetworkState& state, int p)
+{
+    const int numInputs = state.NumInputs;
+    const int numHidden = state.NumHidden;
+    const int numOutputs = state.NumOutputs;
+    Layer& input = state.InputUnits;
+    Layer& hidden = state.HiddenUnits;
+    Layer& output = state.OutputUnits;
+
+    for (int i = 1; i <= numInputs; ++i) input[i].Activity = state.InputPatterns(p, i);
+    for (int j = 1; j <= numHidden; ++j) hidden[j].NetInput = 0;
+    for (int k = 1; k <= numOutputs; ++k) output[k].NetInput = 0;
+
+    for (int i = 1; i <= numInputs; ++i)
+        for (int j = 1; j <= numHidden; ++j)
+            hidden[j].NetInput += input[i].Activity * state.InputHiddenWeights(i, j);
+    for (int j = 1; j <= numHidden; ++j)
+        if (auto fault = ActivateSummedUnit(hidden[j], FaultLayer::Hidden, j)) return fault;
+
+    for (int j = 1; j <= numHidden; ++j)
+        for (int k = 1; k <= numOutputs; ++k)
+            output[k].NetInput += hidden[j].Activity * state.HiddenOutputWeights(j, k);
+    // The direct contributions come after all hidden ones.
+    if (state.DirectConnections)
+        for (int i = 1; i <= numInputs; ++i)
+            for (int k = 1; k <= numOutputs; ++k)
+                output[k].NetInput += input[i].Activity * state.InputOutputWeights(i, k);
+
+    for (int k = 1; k <= numOutputs; ++k) {
+        UnitRecord& unit = output[k];
+        if (auto fault = ActivateSummedUnit(unit, FaultLayer::Output, k)) return fault;
+        unit.Target = state.DesiredOutputs(p, k);
+        unit.ErrorTerm = rules::OutputError(unit.Target, unit.Activity);
     }
-    return "Fault";
+    return {};
 }
-
-const char* LayerName(FaultLayer layer)
-{
-    switch (layer) {
-    case FaultLayer::Input:
-        return "input";
-    case FaultLayer::Hidden:
-        return "hidden";
-    case FaultLayer::Output:
-        return "output";
-    case FaultLayer::None:
-        break;
-    }
-    return "";
-}
-
-}   // namespace
-
-// A fault at a unit names it; mismatched sizes name their layer, or the
-// patterns; a pattern out of range is named whatever its number.
-std::string ArithmeticFault::Describe() const
-{
-    std::string text = KindText(Kind);
-    text += " in ";
-    text += Operation;
-    if (Kind == FaultKind::MismatchedSizes)
-        text += Layer == FaultLayer::None ? std::string(" in the patterns")
-                                          : std::string(" at the ") + LayerName(Layer) + " layer";
-    else if (Layer != FaultLayer::None)
-        text += std::string(" at ") + LayerName(Layer) + " unit " + std::to_string(Unit);
-    const bool patternNamed =
-        Pattern > 0 || (Kind == FaultKind::IndexOutOfRange && Layer == FaultLayer::None);
-    if (patternNamed) text += " (pattern " + std::to_string(Pattern) + ")";
-    return text + ".";
-}
-
-// ---------------------------------------------------------------- activation
 
 namespace {
 
-// The activation functions with the checks of ActivateUnit; `layer` and `n`
-// name the unit in a fault.
-[[gnu::always_inline]] inline Activation LogisticOf(double x, FaultLayer layer, int n)
-{
-    const double e = kernels::Exp(-x);
-    if (NotFinite(e))   // x below about -709.78
-        return {0, MakeFault(e, "Logistic", layer, n)};
-    return {1.0 / (1.0 + e), {}};
-}
-
-[[gnu::always_inline]] inline Activation GaussianOf(double x, FaultLayer layer, int n)
-{
-    const double exponent = -Pi() * x * x;
-    if (NotFinite(exponent)) return {0, MakeFault(exponent, "Gaussian", layer, n)};
-    return {kernels::Exp(exponent), {}};
-}
-
-}   // namespace
-
-Activation Logistic(double x)
-{
-    if (NotFinite(x)) return {0, MakeFault(x, "Logistic", FaultLayer::None, 0)};
-    return LogisticOf(x, FaultLayer::None, 0);
-}
-
-Activation Gaussian(double x)
-{
-    if (NotFinite(x)) return {0, MakeFault(x, "Gaussian", FaultLayer::None, 0)};
-    return GaussianOf(x, FaultLayer::None, 0);
-}
-
-MaybeFault ActivateRecord(UnitRecord& unit, FaultLayer layer, int n)
-{
-    if (unit.UnitType == UnitKind::None) return {};
-    const double x =
-        unit.UnitType == UnitKind::IntDev ? unit.Threshold + unit.NetInput : unit.NetInput - unit.Threshold;
-    if (NotFinite(x)) return MakeFault(x, "ActivateUnit", layer, n);
-    const Activation a =
-        unit.UnitType == UnitKind::IntDev ? LogisticOf(x, layer, n) : GaussianOf(x, layer, n);
-    if (a.Fault) return a.Fault;
-    unit.Activity = a.Activity;
-    return {};
-}
-
-MaybeFault ActivateUnit(NetworkState& state, std::string_view layer, int unit)
-{
-    const bool output = layer == "Out";
-    if (!output && layer != "Hid") return {};
-    if (auto fault = ShapeFault(state, "ActivateUnit")) return fault;
-    const FaultLayer named = output ? FaultLayer::Output : FaultLayer::Hidden;
-    const int units = output ? state.NumOutputs : state.NumHidden;
-    if (unit < 1 || unit > units) return NoSuchUnit("ActivateUnit", named, unit);
-    return ActivateRecord(output ? state.OutputUnits[unit] : state.HiddenUnits[unit], named, unit);
-}
-
-// ---------------------------------------------------------------- shared helpers
-
-void SetInputActivities(NetworkState& state, int p)
-{
-    const double* input = state.InputPatterns.Row(p);
-#pragma GCC unroll 4
-    for (int i = 1; i <= state.NumInputs; ++i) state.InputUnits[i].Activity = input[i];
-    for (int k = 1; k <= state.NumOutputs; ++k) state.OutputUnits[k].NetInput = 0;
-}
-
-// ---------------------------------------------------------------- shapes
-
-namespace {
-
-bool Differs(const Array2D<double>& array, int rows, int columns)
-{
-    return array.LastRow() != rows || array.LastColumn() != columns;
-}
-
-bool LayerDiffers(const Layer& layer, int units)
-{
-    return layer.size() != static_cast<std::size_t>(static_cast<unsigned>(units)) + 1;
-}
-
-bool Outside(int size) { return size < 0 || size > MaxSize; }
-
-}   // namespace
-
-// Looks in the order of the layers, inputs first, then at the patterns.
-MaybeFault LocateShapeFault(const NetworkState& state, const char* operation)
-{
-    const int inputs = state.NumInputs;
-    const int hidden = state.NumHidden;
-    const int outputs = state.NumOutputs;
-    const int patterns = state.NumPatterns;
-    const auto fault = [operation](FaultLayer layer) {
-        return ArithmeticFault{FaultKind::MismatchedSizes, operation, layer, 0, 0};
-    };
-    if (Outside(inputs) || LayerDiffers(state.InputUnits, inputs)) return fault(FaultLayer::Input);
-    if (Outside(hidden) || LayerDiffers(state.HiddenUnits, hidden)
-        || Differs(state.InputHiddenWeights, inputs, hidden))
-        return fault(FaultLayer::Hidden);
-    if (Outside(outputs) || LayerDiffers(state.OutputUnits, outputs)
-        || Differs(state.HiddenOutputWeights, hidden, outputs)
-        || (state.DirectConnections && Differs(state.InputOutputWeights, inputs, outputs)))
-        return fault(FaultLayer::Output);
-    if (Outside(patterns) || Differs(state.InputPatterns, patterns, inputs)
-        || Differs(state.DesiredOutputs, patterns, outputs))
-        return fault(FaultLayer::None);
-    return {};
-}
-
-[[gnu::noinline]] MaybeFault CheckShapesAfresh(NetworkState& state, const char* operation)
-{
-    // Read before looking: an array re-created while the check runs is seen next time.
-    const std::uint64_t lineages = LineagesTaken();
-    if (auto fault = LocateShapeFault(state, operation)) return fault;
-    state.Workspace.Checked = {state.NumOutputs,  state.NumHidden,         state.NumInputs,
-                               state.NumPatterns, state.DirectConnections, lineages};
-    return {};
-}
-
-MaybeFault CheckShapes(const NetworkState& state)
-{
-    if (auto fault = LocateShapeFault(state, "CheckShapes")) return fault;
-    if (Differs(state.OutputResponses, state.NumPatterns, state.NumOutputs))
-        return ArithmeticFault{FaultKind::MismatchedSizes, "CheckShapes", FaultLayer::Output, 0, 0};
-    if (Differs(state.HiddenResponses, state.NumPatterns, state.NumHidden))
-        return ArithmeticFault{FaultKind::MismatchedSizes, "CheckShapes", FaultLayer::Hidden, 0, 0};
-    return {};
-}
-
-void SizeWorkRow(Array2D<double>& row, int units) { row.Dimension(0, units); }
-
-void SizeWorkRows(Array2D<double>& rows, int count, int units)
-{
-    if (rows.LastRow() != count - 1 || rows.LastColumn() != units) rows.Dimension(count - 1, units);
-}
-
-// ---------------------------------------------------------------- summing ahead
-
-void NotePresented(NetworkState& state, int p)
-{
-    EngineWorkspace& work = state.Workspace;
-    work.InFileOrder = p == (work.LastPresented < state.NumPatterns ? work.LastPresented + 1 : 1);
-    work.LastPresented = p;
-}
-
-int PatternToSumAhead(const NetworkState& state)
-{
-    const EngineWorkspace& work = state.Workspace;
-    if (!work.InFileOrder || state.NumHidden == 0) return 0;
-    return work.LastPresented < state.NumPatterns ? work.LastPresented + 1 : 1;
-}
-
-void RememberSummedAhead(NetworkState& state, int next)
-{
-    EngineWorkspace::SummedAhead& ahead = state.Workspace.Ahead;
-    ahead.Pattern = next;
-    ahead.Weights = state.InputHiddenWeights.Stamp();
-    ahead.Patterns = state.InputPatterns.Stamp();
-}
-
-bool TakeSummedAhead(NetworkState& state, int p)
-{
-    EngineWorkspace& work = state.Workspace;
-    EngineWorkspace::SummedAhead& ahead = work.Ahead;
-    const bool holds = ahead.Pattern == p && ahead.Weights == state.InputHiddenWeights.Stamp()
-        && ahead.Patterns == state.InputPatterns.Stamp()
-        && work.NextHiddenNet.LastColumn() == state.NumHidden;
-    ahead.Pattern = 0;
-    return holds;
-}
-
-// ---------------------------------------------------------------- forward pass
-
-namespace {
-
-// The presentation itself, by the path the network takes.
+// The presentation itself, by the path the network takes. A fast path that
+// meets a value that may not be finite leaves the pattern to the rules' own
+// loops, which name the fault.
 [[gnu::always_inline]] inline MaybeFault Present(NetworkState& state, int p)
 {
-    const FastPath path = ChooseFastPath(state);
-    if (path.Way == Route::OneBlock && path.Kernels->PresentOneBlock(state, p, path.Kinds)) return {};
-    if (path.Way == Route::Rows) {
-        NotePresented(state, p);
-        if (TakeSummedAhead(state, p)) return path.Kernels->PresentFromSummedInputs(state, p, path.Kinds);
+    const PathChoice path = ChoosePath(state);
+    bool presented = false;
+    switch (path.Way) {
+    case Route::OneBlock:
+        presented = path.Kernels->PresentOneBlock(state, p, path.Kinds);
+        break;
+    case Route::Rows:
+        presented = path.Kernels->PresentRows(state, p, path.Kinds);
+        break;
+    case Route::FewWeights:
+        presented = path.Kernels->PresentByRows(state, p, path.Kinds);
+        break;
+    case Route::UnitByUnit:
+        break;
     }
-    return path.Kernels->PresentByRows(state, p, path.Kinds);
+    if (presented) return {};
+    return PresentPatternUnitByUnit(state, p);
 }
 
 // PresentPattern after shapes changed since the last check, or of a pattern
@@ -296,33 +109,17 @@ MaybeFault PresentPatternUnchecked(NetworkState& state, int p) { return Present(
 // The scores read the output layer only, as far as it reaches.
 namespace {
 
-int ScoredOutputs(const NetworkState& state)
+rules::Score ScoreOfPresented(const NetworkState& state)
 {
-    return std::min(state.NumOutputs, static_cast<int>(state.OutputUnits.size()) - 1);
+    const int outputs = std::min(state.NumOutputs, static_cast<int>(state.OutputUnits.size()) - 1);
+    const auto error = [&state](int k) { return state.OutputUnits[k].ErrorTerm; };
+    return rules::PatternScore(outputs, error, state.HitCriterion);
 }
 
 }   // namespace
 
-double PatternSSE(const NetworkState& state)
-{
-    double sum = 0;
-    const int outputs = ScoredOutputs(state);
-    for (int k = 1; k <= outputs; ++k) {
-        const double e = state.OutputUnits[k].ErrorTerm;
-        sum += e * e;
-    }
-    return sum;
-}
+double PatternSSE(const NetworkState& state) { return ScoreOfPresented(state).SSE; }
 
-int PatternHits(const NetworkState& state)
-{
-    int hits = 0;
-    const int outputs = ScoredOutputs(state);
-    for (int k = 1; k <= outputs; ++k) {
-        const double e = state.OutputUnits[k].ErrorTerm;
-        if (e * e < state.HitCriterion) ++hits;
-    }
-    return hits;
-}
+int PatternHits(const NetworkState& state) { return ScoreOfPresented(state).Hits; }
 
 }   // namespace tolvane

@@ -1,6 +1,6 @@
 // Starting weights and thresholds, unit types, and the order of the patterns.
 
-#include "PublicStuff.h"
+#include "StartAndOrder.h"
 
 #include <algorithm>
 #include <cmath>

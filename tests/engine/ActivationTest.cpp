@@ -1,9 +1,9 @@
 // Activation functions, the forward pass, scoring and arithmetic faults.
 
-#include "KernelSet.h"
+#include "Exponential.h"
+#include "KernelDispatch.h"
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
-#include "RowKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +304,77 @@ TEST(PresentPatternFaults, NetInputOverflowNamesTheUnit)
     EXPECT_EQ(fault->Layer, FaultLayer::Hidden);
     EXPECT_EQ(fault->Unit, 2);
 }
+
+// A presentation that meets a fault stops there and leaves what the rules
+// leave: every hidden net input is summed before any hidden unit is
+// activated, and each output unit takes its target and error as soon as it is
+// activated. On every kernel set, whichever path the network takes.
+struct PresentationFaultCase {
+    const char* Name;
+    FaultLayer Layer;
+    int Unit;
+};
+
+void PrintTo(const PresentationFaultCase& c, std::ostream* os) { *os << c.Name; }
+
+class PresentationFault : public ::testing::TestWithParam<PresentationFaultCase> {
+protected:
+    void TearDown() override { ForceKernelLevel(RunnableKernelSets().front()->Level); }
+};
+
+// Hidden: 1-3-1, input 2; hidden unit 1's net input 2 x 1e308 overflows,
+// units 2 and 3 sum 2 x 0.5 = 1 and 2 x 0.25 = 0.5 all the same. Output: 2-1-2
+// with direct connections, inputs 1 and 2; output 1 sums 1 x 0.5 = 0.5 and is
+// activated, output 2 sums 2 x 1e308 and overflows.
+NetworkState NetworkMeetingFault(FaultLayer layer)
+{
+    if (layer == FaultLayer::Hidden) {
+        NetworkState state = MakeNetwork(1, 3, 1, {{2}}, {{1}});
+        SetWeights(state.InputHiddenWeights, {1e308, 0.5, 0.25});
+        return state;
+    }
+    NetworkState state = MakeNetwork(2, 1, 2, {{1, 2}}, {{1, 0}}, "IntDev", true);
+    SetWeights(state.InputOutputWeights, {0.5, 0, 0, 1e308});
+    return state;
+}
+
+TEST_P(PresentationFault, LeavesWhatTheRulesLeave)
+{
+    const PresentationFaultCase& c = GetParam();
+    for (const KernelSet* kernels : RunnableKernelSets()) {
+        SCOPED_TRACE(kernels->Level);
+        ASSERT_TRUE(ForceKernelLevel(kernels->Level));
+        NetworkState state = NetworkMeetingFault(c.Layer);
+        for (Layer* layer : {&state.HiddenUnits, &state.OutputUnits})
+            for (std::size_t n = 1; n < layer->size(); ++n)
+                (*layer)[n] = {(*layer)[n].UnitType, 7, 0, 7, 9, 9};
+
+        const MaybeFault fault = PresentPattern(state, 1);
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->Operation, "PresentPattern");
+        EXPECT_EQ(fault->Kind, FaultKind::Overflow);
+        EXPECT_EQ(fault->Layer, c.Layer);
+        EXPECT_EQ(fault->Unit, c.Unit);
+        if (c.Layer == FaultLayer::Hidden) {
+            EXPECT_EQ(state.HiddenUnits[2].NetInput, 1);
+            EXPECT_EQ(state.HiddenUnits[3].NetInput, 0.5);
+            EXPECT_EQ(state.OutputUnits[1].NetInput, 0);   // restarted, not yet summed
+            EXPECT_EQ(state.OutputUnits[1].Target, 9);
+        } else {
+            const double activity = 1 / (1 + std::exp(-0.5));
+            EXPECT_DOUBLE_EQ(state.OutputUnits[1].Activity, activity);
+            EXPECT_EQ(state.OutputUnits[1].Target, 1);
+            EXPECT_DOUBLE_EQ(state.OutputUnits[1].ErrorTerm, 1 - activity);
+            EXPECT_EQ(state.OutputUnits[2].Target, 9);
+            EXPECT_EQ(state.OutputUnits[2].Activity, 7);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PresentationFault,
+                         ::testing::Values(PresentationFaultCase{"HiddenNetInput", FaultLayer::Hidden, 1},
+                                           PresentationFaultCase{"OutputNetInput", FaultLayer::Output, 2}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PresentPatternFaults, MeasurementNamesThePattern)
 {

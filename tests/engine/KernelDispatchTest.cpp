@@ -3,7 +3,7 @@
 // lanes cost time), and a level forced for tests used for everything; and the
 // unit kinds the choice rests on.
 
-#include "KernelSet.h"
+#include "KernelDispatch.h"
 #include "NetworkBuilder.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST_P(Dispatch, ChoosesTheKernelsAndTheRoute)
     const std::vector<std::vector<double>> targets(1, std::vector<double>(c.Outputs, 1.0));
     const NetworkState state = MakeNetwork(c.Inputs, c.Hidden, c.Outputs, inputs, targets, "IntDev");
 
-    const FastPath path = ChooseFastPath(state);
+    const PathChoice path = ChoosePath(state);
     EXPECT_EQ(path.Kernels->Level, c.ExpectedLevel);
     EXPECT_EQ(path.Way, c.ExpectedRoute);
 }
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{30, 10, 1, "x86-64-v3", false, "x86-64-v3", Route::Rows},
                       DispatchCase{2, 2, 1, "x86-64", false, "x86-64", Route::OneBlock},
                       DispatchCase{8, 3, 8, "x86-64", false, "x86-64", Route::Rows},
-                      DispatchCase{3, 3, 3, "x86-64", false, "x86-64", Route::Small},
+                      DispatchCase{3, 3, 3, "x86-64", false, "x86-64", Route::FewWeights},
                       DispatchCase{2, 2, 1, "x86-64-v4", true, "x86-64-v4", Route::OneBlock},
                       DispatchCase{8, 3, 8, "x86-64-v4", true, "x86-64-v4", Route::OneBlock},
                       DispatchCase{2, 2, 1, "x86-64-v3", true, "x86-64-v3", Route::OneBlock}),

@@ -2,7 +2,7 @@
 // row-wise step checked bit for bit against the unit-by-unit procedures, and
 // the edge cases of the learning rules.
 
-#include "KernelSet.h"
+#include "KernelDispatch.h"
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
 
@@ -213,10 +213,39 @@ TEST_P(WholeStep, IsBitIdenticalToUnitByUnitRules)
         for (int p = 1; p <= 3; ++p) {
             ASSERT_FALSE(PresentPattern(rows, p));
             ASSERT_FALSE(TrainPattern(rows));
-            ASSERT_FALSE(PresentPattern(units, p));
+            ASSERT_FALSE(PresentPatternUnitByUnit(units, p));
             ASSERT_FALSE(TrainUnitByUnit(units));
         }
     ExpectIdentical(rows, units);
+}
+
+// PresentPattern takes a fast path (one block of registers, rows, or sums
+// made ahead while the last step learned); every unit must come out exactly
+// as the rules' own loops leave it, in file order and out of it.
+TEST_P(WholeStep, PresentationIsBitIdenticalToUnitByUnitRules)
+{
+    const auto& [networkType, shape, level] = GetParam();
+    std::vector<std::vector<double>> inputs(4), targets(4);
+    std::mt19937 generator(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < 4; ++p) {
+        for (int i = 0; i < shape.Inputs; ++i) inputs[p].push_back(unit(generator));
+        for (int k = 0; k < shape.Outputs; ++k) targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+    }
+    NetworkState fast =
+        MakeNetwork(shape.Inputs, shape.Hidden, shape.Outputs, inputs, targets, networkType, shape.Direct);
+    Scramble(fast, 3, 1.5);
+    fast.FreezeThresholds = shape.Frozen;
+    NetworkState plain = fast;
+
+    for (int p : {1, 2, 3, 4, 1, 3, 2, 4, 4, 1}) {
+        SCOPED_TRACE(p);
+        ASSERT_FALSE(PresentPattern(fast, p));
+        ASSERT_FALSE(PresentPatternUnitByUnit(plain, p));
+        ExpectIdentical(fast, plain);
+        ASSERT_FALSE(TrainPattern(fast));
+        ASSERT_FALSE(TrainPatternUnitByUnit(plain));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,8 +288,8 @@ TEST_P(WholeStep, EpochIsBitIdenticalToPlainLoop)
         ASSERT_FALSE(TrainEpoch(epoch));
         SetPatternOrder(loop);
         for (int slot = 1; slot <= loop.NumPatterns; ++slot) {
-            ASSERT_FALSE(PresentPattern(loop, loop.PatternOrder[slot]));
-            ASSERT_FALSE(TrainPattern(loop));
+            ASSERT_FALSE(PresentPatternUnitByUnit(loop, loop.PatternOrder[slot]));
+            ASSERT_FALSE(TrainPatternUnitByUnit(loop));
         }
     }
     ExpectIdentical(epoch, loop);
@@ -288,7 +317,7 @@ TEST_P(WholeStep, MeasurementIsBitIdenticalToOneByOne)
     int hits = 0;
     double sse = 0;
     for (int p = 1; p <= alone.NumPatterns; ++p) {
-        ASSERT_FALSE(PresentPattern(alone, p));
+        ASSERT_FALSE(PresentPatternUnitByUnit(alone, p));
         hits += PatternHits(alone);
         sse += PatternSSE(alone);
     }

@@ -2,7 +2,7 @@
 // order and so every weight and total SSE after it, at every kernel level;
 // and the starting values can be drawn again from it.
 
-#include "KernelSet.h"
+#include "KernelDispatch.h"
 #include "NetworkBuilder.h"
 #include "PublicStuff.h"
 

@@ -8,7 +8,7 @@
 // "x86-64") forces that kernel set; exit status 77 when this processor cannot
 // run it. The set used is named on standard error.
 
-#include "KernelSet.h"
+#include "KernelDispatch.h"
 #include "PublicStuff.h"
 
 #include <array>

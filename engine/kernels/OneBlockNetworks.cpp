@@ -1,6 +1,7 @@
 #include "OneBlockNetworks.h"
 
-#include "RowKernels.h"
+#include "UnitBlocks.h"
+#include "UnitRules.h"
 
 #include <algorithm>
 
@@ -102,7 +103,7 @@ template <int N>
 UnitVectors<N> Activate(UnitKind kind, const UnitVectors<N>& sum, const UnitVectors<N>& theta, Vec& probe)
 {
     UnitVectors<N> a;
-    for (int i = 0; i < N; ++i) a.Part[i] = blocks::ActivateBlock(kind, sum.Part[i], theta.Part[i], probe);
+    for (int i = 0; i < N; ++i) a.Part[i] = rules::Activity(kind, sum.Part[i], theta.Part[i], probe);
     return a;
 }
 
@@ -113,26 +114,28 @@ struct Gains {
 };
 
 template <int N>
-Gains<N> OutputGains(const Layer& units, int count, UnitKind kind, double eta, UnitVectors<N>& error)
+[[gnu::always_inline]] inline Gains<N> OutputGains(const Layer& units, int count, UnitKind kind, double eta,
+                                                   UnitVectors<N>& error)
 {
     Gains<N> g;
     for (int i = 0; i < N; ++i) {
-        const blocks::BlockGain part =
-            blocks::OutputGains(units, FirstOfPart(i), CountInPart(count, i), kind, eta, error.Part[i]);
-        g.Gain.Part[i] = part.Gain;
+        const blocks::BlockFields fields{units, FirstOfPart(i), CountInPart(count, i)};
+        const rules::Gain<Vec> part = rules::OutputGain(kind, fields, eta, error.Part[i]);
+        g.Gain.Part[i] = part.Step;
         g.ThresholdStep.Part[i] = part.ThresholdStep;
     }
     return g;
 }
 
 template <int N>
-Gains<N> HiddenGains(const Layer& units, int count, UnitKind kind, double eta, const UnitVectors<N>& error)
+[[gnu::always_inline]] inline Gains<N> HiddenGains(const Layer& units, int count, UnitKind kind, double eta,
+                                                   const UnitVectors<N>& error)
 {
     Gains<N> g;
     for (int i = 0; i < N; ++i) {
-        const blocks::BlockGain part =
-            blocks::HiddenGains(units, FirstOfPart(i), CountInPart(count, i), kind, eta, error.Part[i]);
-        g.Gain.Part[i] = part.Gain;
+        const blocks::BlockFields fields{units, FirstOfPart(i), CountInPart(count, i)};
+        const rules::Gain<Vec> part = rules::HiddenGain(kind, fields, eta, error.Part[i]);
+        g.Gain.Part[i] = part.Step;
         g.ThresholdStep.Part[i] = part.ThresholdStep;
     }
     return g;
@@ -189,7 +192,8 @@ bool Present(NetworkState& state, int p, LayerKinds kinds)
     SetField(state.OutputUnits, numOutputs, &UnitRecord::NetInput, outputNet);
     SetField(state.OutputUnits, numOutputs, &UnitRecord::Activity, outputActivity);
     SetField(state.OutputUnits, numOutputs, &UnitRecord::Target, target);
-    SetField(state.OutputUnits, numOutputs, &UnitRecord::ErrorTerm, target - outputActivity);
+    SetField(state.OutputUnits, numOutputs, &UnitRecord::ErrorTerm,
+             rules::OutputError(target, outputActivity));
     return true;
 }
 

@@ -13,9 +13,9 @@
 // again by the general procedures, which meet the fault exactly where the
 // rules meet it and leave what the rules leave.
 
-#include "EngineInternals.h"
+#include "KernelSet.h"
 #include "NetworkState.h"
-#include "UnitBlocks.h"
+#include "Vectors.h"
 
 namespace tolvane {
 inline namespace TOLVANE_KERNEL_LEVEL {

@@ -1,7 +1,7 @@
 // The choice of kernel set (once, by the processor) and of the path a network
 // takes through the engine (at every call, by its shape and unit kinds).
 
-#include "KernelSet.h"
+#include "KernelDispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -85,16 +85,16 @@ Dispatch ChosenAtStart()
     return current;
 }
 
-// Up to this many weights a network goes through the unit-by-unit loops.
-constexpr int SmallNetworkWeights = 24;
+// Up to this many weights a network learns through the unit-by-unit loops.
+constexpr int FewWeights = 24;
 
 // Networks with a handful of weights spend more on setting up vectors than on
 // arithmetic; they learn through the rules' own loops instead (same bits).
-bool IsSmall(const NetworkState& state)
+bool HasFewWeights(const NetworkState& state)
 {
     const int weights = (state.NumInputs + 1) * state.NumHidden + (state.NumHidden + 1) * state.NumOutputs
         + (state.DirectConnections ? state.NumInputs * state.NumOutputs : 0);
-    return weights <= SmallNetworkWeights;
+    return weights <= FewWeights;
 }
 
 bool UseLevel(std::string_view level, bool forced)
@@ -173,10 +173,10 @@ LayerKinds KindsOf(const NetworkState& state)
             LayerKind(state.OutputUnits, state.NumOutputs)};
 }
 
-FastPath ChooseFastPath(const NetworkState& state)
+PathChoice ChoosePath(const NetworkState& state)
 {
     const Dispatch& dispatch = Current();
-    FastPath path;
+    PathChoice path;
     path.Kernels = dispatch.Kernels;
     path.Kinds = KindsOf(state);
     const int widest = std::max({state.NumInputs, state.NumHidden, state.NumOutputs});
@@ -186,8 +186,8 @@ FastPath ChooseFastPath(const NetworkState& state)
         path.Way = Route::OneBlock;
         path.Kernels = dispatch.OneBlockFor[widest];
     }
-    else if (IsSmall(state))
-        path.Way = Route::Small;
+    else if (HasFewWeights(state))
+        path.Way = Route::FewWeights;
     else
         path.Way = Route::Rows;
     return path;

@@ -149,7 +149,7 @@ struct EngineWorkspace {
     } Ahead;
     int LastPresented = 0;      // the pattern last presented by rows
     bool InFileOrder = false;   // and it followed the one before in file order
-    // What the last full shape check that passed saw (EngineInternals.h):
+    // What the last full shape check that passed saw (ShapeCheck.h):
     // the sizes, the direct connections and the last lineage taken.
     struct CheckedShapes {
         std::int32_t Outputs = -1;   // none can be negative: the first check is a full one
