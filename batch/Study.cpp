@@ -28,7 +28,7 @@ using Value = std::variant<double, std::string, bool>;
 // How a key's values are read and put into a condition.
 struct KeyRule {
     const char* Name;
-    enum Kind { Number, WholeNumber, Text, YesNo } Type;
+    enum Kind { Number, Text, YesNo } Type;
     std::function<void(Condition&, const Value&)> Apply;
     std::vector<std::string> Allowed;   // texts only: the values a key may take
 };
@@ -156,8 +156,6 @@ std::string KindWords(KeyRule::Kind kind)
     switch (kind) {
     case KeyRule::Number:
         return "a number";
-    case KeyRule::WholeNumber:
-        return "a whole number";
     case KeyRule::Text:
         return "a text in quotes";
     case KeyRule::YesNo:
@@ -182,8 +180,7 @@ std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::s
 {
     const auto wrong = [&] { return At(node.source(), key, KindWords(kind) + " is needed here"); };
     switch (kind) {
-    case KeyRule::Number:
-    case KeyRule::WholeNumber: {
+    case KeyRule::Number: {
         double number = 0;
         if (const auto* whole = node.as_integer())
             number = static_cast<double>(whole->get());
@@ -192,8 +189,6 @@ std::optional<StudyProblem> Reader::ReadOne(const toml::node& node, const std::s
         else
             return wrong();
         if (!std::isfinite(number)) return At(node.source(), key, "a finite number is needed here");
-        if (kind == KeyRule::WholeNumber && node.as_integer() == nullptr)
-            return At(node.source(), key, "a whole number is needed here");
         out = number;
         return {};
     }

@@ -13,6 +13,8 @@
 #include "RunPool.h"
 #include "Study.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,17 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The processor time of the whole process so far, every thread: on a loaded
+// machine the wall clock shows the load, while the processor time per run
+// shows what a second thread costs (the same per run when nothing is shared).
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::int64_t EpochsThroughThePool(const Study& study, int threads, double& seconds)
@@ -99,13 +112,20 @@ void Compare(const char* name, const std::string& text, const std::string& folde
     const Study& study = *read.Read;
     const auto runs = double(study.RunCount());
     std::int64_t one = 0, two = 0, alone = 0;
+    const double before1 = ProcessorSeconds();
     const double t1 = Best([&](double& s) { return EpochsThroughThePool(study, 1, s); }, one);
+    const double cpu1 = ProcessorSeconds() - before1;
+    const double before2 = ProcessorSeconds();
     const double t2 = Best([&](double& s) { return EpochsThroughThePool(study, 2, s); }, two);
+    const double cpu2 = ProcessorSeconds() - before2;
     const double te = Best([&](double& s) { return EpochsOfTheEngineAlone(study, s); }, alone);
     std::printf("%-10s %5.0f runs %9lld epochs | 1 thread %8.1f runs/s | 2 threads %8.1f runs/s (x%.2f) | "
                 "engine alone %8.1f runs/s (batch path %+.1f %%)%s\n",
                 name, runs, static_cast<long long>(one), runs / t1, runs / t2, t1 / t2, runs / te,
                 (t1 / te - 1) * 100, one == two && one == alone ? "" : "  EPOCHS DIFFER");
+    // Five rounds each: processor time per run with one thread and with two.
+    std::printf("%-10s processor time per run: 1 thread %.3f ms, 2 threads %.3f ms (x%.2f)\n", name,
+                cpu1 / (5 * runs) * 1e3, cpu2 / (5 * runs) * 1e3, cpu2 / cpu1);
 }
 
 }   // namespace

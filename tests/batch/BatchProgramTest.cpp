@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,8 +192,9 @@ TEST_F(BatchProgram, ShardsMergedAreTheWholeStudy)
 
     // A glob such as part-*.csv names the parts' times files too: they are
     // companions, not parts.
-    ASSERT_EQ(Run({"merge", Path("part-1.csv"), Path("part-1.times.csv"), Path("part-2.csv"), Path("part-2.times.csv"),
-                   Path("part-3.csv"), Path("part-3.times.csv"), "-o", Path("globbed.csv")}),
+    ASSERT_EQ(Run({"merge", Path("part-1.csv"), Path("part-1.times.csv"), Path("part-2.csv"),
+                   Path("part-2.times.csv"), Path("part-3.csv"), Path("part-3.times.csv"), "-o",
+                   Path("globbed.csv")}),
               0)
         << Errors();
     EXPECT_EQ(ReadAll(Path("globbed.csv")), ReadAll(Path("whole.csv")));
@@ -226,9 +228,19 @@ TEST_F(BatchProgram, OpenMpiRanksWriteTheSameFileAsOneProcess)
     if (system("command -v mpirun > /dev/null 2>&1") != 0) GTEST_SKIP() << "mpirun is not installed";
     const fs::path study = SmallStudy(6);
     ASSERT_EQ(Run({"run", study, "-o", Path("single.csv"), "-q"}), 0) << Errors();
+    // Under the sanitizers, Open MPI's components stay loaded to the end and
+    // allocations are unwound in full, so that its own leaks are known by
+    // their libraries (scripts/lsan.supp); nothing else changes.
+    const std::string asan = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+    if (!asan.empty()) setenv("ASAN_OPTIONS", (asan + ":fast_unwind_on_malloc=0").c_str(), 1);
+    setenv("OMPI_MCA_mca_base_component_disable_dlclose", "1", 1);
+    setenv("PMIX_MCA_mca_base_component_disable_dlclose", "1", 1);
     const int code = Wait(Start({"mpirun", "--oversubscribe", "--allow-run-as-root", "-np", "2",
                                  TOLVANE_BATCH, "run", study, "-o", Path("ranks.csv"), "-j", "1", "-q"},
                                 Path("errors.txt")));
+    if (!asan.empty()) setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    unsetenv("OMPI_MCA_mca_base_component_disable_dlclose");
+    unsetenv("PMIX_MCA_mca_base_component_disable_dlclose");
     ASSERT_EQ(code, 0) << Errors();
     EXPECT_EQ(ReadAll(Path("ranks.csv")), ReadAll(Path("single.csv")));
     EXPECT_EQ(ReadAll(Path("ranks.summary.csv")), ReadAll(Path("single.summary.csv")));
