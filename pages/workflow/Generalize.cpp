@@ -2,10 +2,10 @@
 
 #include "FileBrowser.h"
 #include "FileLists.h"
+#include "MemoryAvailableTo.h"
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
-#include "PageMemory.h"
 #include "PatternFile.h"
 #include "PatternFileRefusal.h"
 

@@ -2,11 +2,11 @@
 
 #include "FileBrowser.h"
 #include "FileLists.h"
+#include "MemoryAvailableTo.h"
 #include "MessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
-#include "PageMemory.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
 #include "PatternFileRefusal.h"

@@ -1,9 +1,9 @@
 #include "NetworkFiles.h"
 
 #include "DesktopFiles.h"
+#include "MemoryAvailableTo.h"
 #include "MessageService.h"
 #include "Page.h"
-#include "PageMemory.h"
 #include "PatternFile.h"
 #include "PatternFileRefusal.h"
 #include "ProgramMemory.h"
