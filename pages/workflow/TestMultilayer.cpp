@@ -283,11 +283,11 @@ void TestMultilayer::createExcelSummary()
                            [this](int step) { showSummaryProgress(step); });
     buildingSummary_ = false;
     setChoicesEnabled(true);
-    if (outcome.fault) {
-        messages().messageBox(QString::fromStdString(SummaryFailureText(*outcome.fault, MaintainersContact())));
+    if (outcome.Fault) {
+        messages().messageBox(QString::fromStdString(SummaryFailureText(*outcome.Fault, MaintainersContact())));
         return;
     }
-    const QString path = QFile::decodeName(outcome.path.c_str());
+    const QString path = QFile::decodeName(outcome.Path.c_str());
     const bool opened = files != nullptr && files->openFile(path);
     feedBackLabel_->clear();
     excelProgressBar_->hide();
