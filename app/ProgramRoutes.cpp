@@ -75,7 +75,6 @@ void ProgramRoutes::openForCurrentNetwork(Extra&... extra)
     page->showPage();
 }
 
-// The workbook is built on the post-training page itself.
 void ProgramRoutes::openAnalysis(AnalysisItem item)
 {
     switch (item) {
@@ -90,9 +89,6 @@ void ProgramRoutes::openAnalysis(AnalysisItem item)
         break;
     case AnalysisItem::TextSummary:
         openForCurrentNetwork<SaveResults>();
-        break;
-    default:
-        notAvailableYet();
         break;
     }
 }
@@ -126,11 +122,6 @@ void ProgramRoutes::openSavedNetwork(const QString& path)
     setup->showOpenedNetwork();
     setup->showPage();
     openPostTraining();
-}
-
-void ProgramRoutes::notAvailableYet()
-{
-    services_.messages.messageBox(QStringLiteral("This part of the program is not available yet."));
 }
 
 }   // namespace tolvane

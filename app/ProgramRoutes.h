@@ -17,8 +17,9 @@ struct NetworkState;
 
 class ProgramRoutes : public PageRoutes {
 public:
-    // files: where summaries go and how they open; none keeps them in the
-    // temporary folder, unopened.
+    // files: where summaries go and how they open, and the file dialogs.
+    // Without it summaries stay in the temporary folder, unopened, and every
+    // file dialog counts as cancelled.
     ProgramRoutes(Navigator& navigator, MessageService& messages, NetworkState& state,
                   DesktopFiles* files = nullptr);
 
@@ -51,7 +52,6 @@ private:
     void openOnce();
     template <typename P, typename... Extra>
     void openForCurrentNetwork(Extra&... extra);
-    void notAvailableYet();
 
     PageServices services_;
     NetworkState& state_;

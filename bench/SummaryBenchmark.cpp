@@ -60,11 +60,11 @@ int main()
         const SummaryOutcome outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.string(), {});
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         processorSeconds.push_back(static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC);
-        if (outcome.fault) {
-            std::printf("summary failed: %s\n", outcome.fault->description.c_str());
+        if (outcome.Fault) {
+            std::printf("summary failed: %s\n", outcome.Fault->Description.c_str());
             return 1;
         }
-        fs::remove(outcome.path);
+        fs::remove(outcome.Path);
     }
     const double ours = Median(seconds);
     std::printf("Summary of 64-32-10 x 1797 (all sheets): Tolvane %.0f ms, %.0f ms of processor time (medians of %d)\n",

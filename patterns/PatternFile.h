@@ -14,6 +14,7 @@
 // Errors come back as values with a message for the user; nothing is thrown.
 
 #include "NetworkState.h"
+#include "VisibleText.h"
 
 #include <cstdint>
 #include <optional>
@@ -72,12 +73,6 @@ std::optional<PatternFileError> ReadPatternFile(NetworkState& state, const std::
 std::optional<PatternFileError> ReadPatternText(NetworkState& state, std::string_view contents,
                                                 const std::string& fileName,
                                                 std::optional<std::uint64_t> bytesAvailable = std::nullopt);
-
-// text with every character that cannot be seen shown by its code, so that a
-// message quoting it says what is really there: a control character, a
-// no-break space or another invisible or blank code point as <U+00A0>, and
-// each byte that is not part of well-formed UTF-8 as <0xFF>.
-std::string VisibleText(std::string_view text);
 
 // The four header values of a pattern file, for comparing a file's shape with
 // the current network before reading it.

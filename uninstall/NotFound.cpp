@@ -3,6 +3,7 @@
 #include "FileBrowser.h"
 #include "FileLists.h"
 #include "Navigator.h"
+#include "PageControls.h"
 #include "Uninstall.h"
 #include "UninstallControls.h"
 #include "UninstallPlatform.h"
@@ -56,7 +57,7 @@ void NotFound::createControls()
     // It shows the file the list offers; typing a name there would find nothing.
     executableText_->setReadOnly(true);
     hint_ = makeLabel(page, QStringLiteral("Label2"), QStringLiteral("If unable to find file please press continue."));
-    continue_ = makeButton(page, QStringLiteral("Continue"), QStringLiteral("Continue"));
+    continue_ = makeAnswerButton(page, QStringLiteral("Continue"), QStringLiteral("Continue"));
 }
 
 void NotFound::createLayout()

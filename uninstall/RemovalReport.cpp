@@ -1,7 +1,7 @@
 #include "RemovalReport.h"
 
+#include "PageControls.h"
 #include "ToolRun.h"
-#include "UninstallControls.h"
 #include "UninstallTexts.h"
 
 #include <QCloseEvent>
@@ -49,7 +49,7 @@ void RemovalReport::createControls()
     bold.setBold(true);
     outcome_->setFont(bold);
     outcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    close_ = makeButton(page, QStringLiteral("CloseButton"), QStringLiteral("Close"));
+    close_ = makeAnswerButton(page, QStringLiteral("CloseButton"), QStringLiteral("Close"));
     close_->setEnabled(false);
     connect(close_, &QPushButton::clicked, this, &RemovalReport::endProgram);
 }

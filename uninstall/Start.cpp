@@ -1,6 +1,7 @@
 #include "Start.h"
 
 #include "Navigator.h"
+#include "PageControls.h"
 #include "Uninstall.h"
 #include "UninstallControls.h"
 #include "UninstallState.h"
@@ -35,8 +36,8 @@ void Start::createControls()
     QWidget* page = content();
     question_ = makeQuestion(page, QStringLiteral("Label1"), QStringLiteral("Uninstall Tolvane?"));
     question_->setAlignment(Qt::AlignCenter);
-    yes_ = makeButton(page, QStringLiteral("Yes"), QStringLiteral("Yes"));
-    cancel_ = makeButton(page, QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    yes_ = makeAnswerButton(page, QStringLiteral("Yes"), QStringLiteral("Yes"));
+    cancel_ = makeAnswerButton(page, QStringLiteral("Cancel"), QStringLiteral("Cancel"));
 }
 
 void Start::createLayout()

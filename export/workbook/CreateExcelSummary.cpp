@@ -21,12 +21,12 @@ CellRange Span(int firstRow, int firstColumn, int lastRow, int lastColumn)
 using PatternValue = std::function<double(int p, int u)>;
 
 struct PatternSheet {
-    const char* sheetName;
-    const char* columnLabelsName;
-    const char* prefix;
-    const char* dataName;
-    int units;
-    PatternValue value;
+    const char* SheetName;
+    const char* ColumnLabelsName;
+    const char* Prefix;
+    const char* DataName;
+    int Units;
+    PatternValue Value;
 };
 
 // Walks through the steps, stopping at the first failure; each Step() that
@@ -38,7 +38,7 @@ public:
     {
     }
 
-    WorkbookStatus Run(const SummaryMoment& moment);
+    std::optional<WorkbookFault> Run(const SummaryMoment& moment);
 
 private:
     void Advance()
@@ -47,13 +47,13 @@ private:
         if (progress_) progress_(step_);
     }
 
-    WorkbookStatus PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep, bool formatIsAStep);
-    WorkbookStatus SSEData();
-    WorkbookStatus OutputUnitWeights();
-    WorkbookStatus HiddenUnitWeights();
-    WorkbookStatus WeightHeader(int receiving, int sending, const char* receivingPrefix, const char* sendingPrefix);
-    WorkbookStatus WeightRows(const Array2D<double>& weights, int firstRow, int sending, int receiving);
-    WorkbookStatus GeneralInformation(const SummaryMoment& moment);
+    std::optional<WorkbookFault> PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep, bool formatIsAStep);
+    std::optional<WorkbookFault> SSEData();
+    std::optional<WorkbookFault> OutputUnitWeights();
+    std::optional<WorkbookFault> HiddenUnitWeights();
+    std::optional<WorkbookFault> WeightHeader(int receiving, int sending, const char* receivingPrefix, const char* sendingPrefix);
+    std::optional<WorkbookFault> WeightRows(const Array2D<double>& weights, int firstRow, int sending, int receiving);
+    std::optional<WorkbookFault> GeneralInformation(const SummaryMoment& moment);
 
     SummaryWorkbook& book_;
     const NetworkState& state_;
@@ -66,7 +66,7 @@ private:
         if (auto fault_ = (expression)) return fault_; \
     } while (false)
 
-WorkbookStatus SummaryBuild::Run(const SummaryMoment& moment)
+std::optional<WorkbookFault> SummaryBuild::Run(const SummaryMoment& moment)
 {
     Advance();   // the application: here, the workbook in memory
     Advance();   // the workbook added
@@ -96,18 +96,18 @@ WorkbookStatus SummaryBuild::Run(const SummaryMoment& moment)
 // Column labels, pattern labels and the data range one row and one column
 // larger than the values, then the values, then the range centred with two
 // decimals. Which stages count as steps differs from sheet to sheet.
-WorkbookStatus SummaryBuild::PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep, bool formatIsAStep)
+std::optional<WorkbookFault> SummaryBuild::PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep, bool formatIsAStep)
 {
-    TOLVANE_TRY(book_.AddSheet(sheet.sheetName));
+    TOLVANE_TRY(book_.AddSheet(sheet.SheetName));
     if (sheetIsAStep) Advance();
-    TOLVANE_TRY(WriteColumnLabels(book_, sheet.columnLabelsName, sheet.prefix, sheet.units));
+    TOLVANE_TRY(WriteColumnLabels(book_, sheet.ColumnLabelsName, sheet.Prefix, sheet.Units));
     Advance();
     TOLVANE_TRY(WriteRowLabels(book_, "PatLabels", "PAT ", state_.NumPatterns));
-    const CellRange data = Span(2, 2, state_.NumPatterns + 2, sheet.units + 2);
-    TOLVANE_TRY(book_.NameRange(sheet.dataName, data));
+    const CellRange data = Span(2, 2, state_.NumPatterns + 2, sheet.Units + 2);
+    TOLVANE_TRY(book_.NameRange(sheet.DataName, data));
     Advance();
     for (int p = 1; p <= state_.NumPatterns; ++p)
-        for (int u = 1; u <= sheet.units; ++u) TOLVANE_TRY(book_.WriteNumber({p + 1, u + 1}, sheet.value(p, u)));
+        for (int u = 1; u <= sheet.Units; ++u) TOLVANE_TRY(book_.WriteNumber({p + 1, u + 1}, sheet.Value(p, u)));
     Advance();
     TOLVANE_TRY(book_.SetAlignment(data, Alignment::Centre));
     TOLVANE_TRY(book_.SetNumberFormat(data, NumberFormat::TwoDecimals));
@@ -115,7 +115,7 @@ WorkbookStatus SummaryBuild::PatternMatrix(const PatternSheet& sheet, bool sheet
     return std::nullopt;
 }
 
-WorkbookStatus SummaryBuild::SSEData()
+std::optional<WorkbookFault> SummaryBuild::SSEData()
 {
     TOLVANE_TRY(book_.AddSheet("SSE Data"));
     Advance();
@@ -136,7 +136,7 @@ WorkbookStatus SummaryBuild::SSEData()
 
 // Column labels, then the row labels and the three ranges "Kind", "Biases"
 // and "Weights" (each one column wider, "Weights" one row longer).
-WorkbookStatus SummaryBuild::WeightHeader(int receiving, int sending, const char* receivingPrefix,
+std::optional<WorkbookFault> SummaryBuild::WeightHeader(int receiving, int sending, const char* receivingPrefix,
                                           const char* sendingPrefix)
 {
     TOLVANE_TRY(WriteColumnLabels(book_, "OutLabels", receivingPrefix, receiving));
@@ -145,7 +145,7 @@ WorkbookStatus SummaryBuild::WeightHeader(int receiving, int sending, const char
     return std::nullopt;
 }
 
-WorkbookStatus SummaryBuild::WeightRows(const Array2D<double>& weights, int firstRow, int sending, int receiving)
+std::optional<WorkbookFault> SummaryBuild::WeightRows(const Array2D<double>& weights, int firstRow, int sending, int receiving)
 {
     for (int s = 1; s <= sending; ++s)
         for (int r = 1; r <= receiving; ++r) TOLVANE_TRY(book_.WriteNumber({firstRow + s - 1, r + 1}, weights(s, r)));
@@ -153,21 +153,21 @@ WorkbookStatus SummaryBuild::WeightRows(const Array2D<double>& weights, int firs
 }
 
 // The kinds, thresholds and weights of the receiving units, one column each.
-WorkbookStatus NameWeightRanges(SummaryWorkbook& book, int receiving, int sending)
+std::optional<WorkbookFault> NameWeightRanges(SummaryWorkbook& book, int receiving, int sending)
 {
     TOLVANE_TRY(book.NameRange("Kind", Span(2, 2, 2, receiving + 2)));
     TOLVANE_TRY(book.NameRange("Biases", Span(3, 2, 3, receiving + 2)));
     return book.NameRange("Weights", Span(4, 2, sending + 4, receiving + 2));
 }
 
-WorkbookStatus WriteKinds(SummaryWorkbook& book, const Layer& units, int count)
+std::optional<WorkbookFault> WriteKinds(SummaryWorkbook& book, const Layer& units, int count)
 {
     for (int r = 1; r <= count; ++r)
         TOLVANE_TRY(book.WriteText({2, r + 1}, UnitTypeKey(units[static_cast<std::size_t>(r)].UnitType)));
     return std::nullopt;
 }
 
-WorkbookStatus WriteThresholds(SummaryWorkbook& book, const Layer& units, int count)
+std::optional<WorkbookFault> WriteThresholds(SummaryWorkbook& book, const Layer& units, int count)
 {
     for (int r = 1; r <= count; ++r)
         TOLVANE_TRY(book.WriteNumber({3, r + 1}, units[static_cast<std::size_t>(r)].Threshold));
@@ -176,7 +176,7 @@ WorkbookStatus WriteThresholds(SummaryWorkbook& book, const Layer& units, int co
 
 // "Kind" centred; "Biases" and "Weights" centred with two decimals, as the
 // names stand on the active sheet.
-WorkbookStatus FormatWeightSheet(SummaryWorkbook& book, int receiving, int sending)
+std::optional<WorkbookFault> FormatWeightSheet(SummaryWorkbook& book, int receiving, int sending)
 {
     TOLVANE_TRY(book.SetAlignment(Span(2, 2, 2, receiving + 2), Alignment::Centre));
     for (const CellRange range : {Span(3, 2, 3, receiving + 2), Span(4, 2, sending + 4, receiving + 2)}) {
@@ -186,7 +186,7 @@ WorkbookStatus FormatWeightSheet(SummaryWorkbook& book, int receiving, int sendi
     return std::nullopt;
 }
 
-WorkbookStatus SummaryBuild::OutputUnitWeights()
+std::optional<WorkbookFault> SummaryBuild::OutputUnitWeights()
 {
     const NetworkState& s = state_;
     TOLVANE_TRY(book_.AddSheet("Output Unit Weights"));
@@ -208,7 +208,7 @@ WorkbookStatus SummaryBuild::OutputUnitWeights()
     return FormatWeightSheet(book_, s.NumOutputs, s.NumHidden);
 }
 
-WorkbookStatus SummaryBuild::HiddenUnitWeights()
+std::optional<WorkbookFault> SummaryBuild::HiddenUnitWeights()
 {
     const NetworkState& s = state_;
     TOLVANE_TRY(book_.AddSheet("Hidden Unit Weights"));
@@ -224,7 +224,7 @@ WorkbookStatus SummaryBuild::HiddenUnitWeights()
     return FormatWeightSheet(book_, s.NumHidden, s.NumInputs);
 }
 
-WorkbookStatus SummaryBuild::GeneralInformation(const SummaryMoment& moment)
+std::optional<WorkbookFault> SummaryBuild::GeneralInformation(const SummaryMoment& moment)
 {
     const NetworkState& s = state_;
     TOLVANE_TRY(book_.AddSheet("General Information"));
@@ -288,18 +288,18 @@ WorkbookStatus SummaryBuild::GeneralInformation(const SummaryMoment& moment)
 double SpreadsheetDate(const SummaryMoment& moment)
 {
     using namespace std::chrono;
-    const year_month_day day{year{moment.year}, month{static_cast<unsigned>(moment.month)},
-                             std::chrono::day{static_cast<unsigned>(moment.day)}};
+    const year_month_day day{year{moment.Year}, month{static_cast<unsigned>(moment.Month)},
+                             std::chrono::day{static_cast<unsigned>(moment.Day)}};
     const year_month_day dayZero{year{1899}, December, std::chrono::day{30}};
     return static_cast<double>((sys_days{day} - sys_days{dayZero}).count());
 }
 
 double SpreadsheetTimeOfDay(const SummaryMoment& moment)
 {
-    return (moment.hour * 3600 + moment.minute * 60 + moment.second) / 86400.0;
+    return (moment.Hour * 3600 + moment.Minute * 60 + moment.Second) / 86400.0;
 }
 
-WorkbookStatus BuildSummary(SummaryWorkbook& workbook, const NetworkState& state, const SummaryMoment& moment,
+std::optional<WorkbookFault> BuildSummary(SummaryWorkbook& workbook, const NetworkState& state, const SummaryMoment& moment,
                             const SummaryProgress& progress)
 {
     try {

@@ -22,12 +22,12 @@ inline constexpr int SummarySteps = 41;
 
 // The local date and time the summary records as its moment of analysis.
 struct SummaryMoment {
-    int year = 1900;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
+    int Year = 1900;
+    int Month = 1;
+    int Day = 1;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
 };
 
 // Days since 1899-12-30 (the spreadsheet's day 0), and the fraction of a day.
@@ -38,12 +38,12 @@ double SpreadsheetTimeOfDay(const SummaryMoment& moment);
 using SummaryProgress = std::function<void(int step)>;
 
 // Fills an empty workbook with the nine sheets, step by step.
-[[nodiscard]] WorkbookStatus BuildSummary(SummaryWorkbook& workbook, const NetworkState& state,
+[[nodiscard]] std::optional<WorkbookFault> BuildSummary(SummaryWorkbook& workbook, const NetworkState& state,
                                           const SummaryMoment& moment, const SummaryProgress& progress);
 
 struct SummaryOutcome {
-    std::string path;        // the new file, when the summary was made
-    WorkbookStatus fault;    // why it was not
+    std::string Path;                      // the new file, when the summary was made
+    std::optional<WorkbookFault> Fault;    // why it was not
 };
 
 // Builds the summary and writes it into folder (made when missing) as

@@ -10,7 +10,7 @@ namespace {
 // The labels a run writes before its numbered ones.
 using FixedLabels = std::span<const std::string_view>;
 
-WorkbookStatus CheckLabelCount(int count)
+std::optional<WorkbookFault> CheckLabelCount(int count)
 {
     if (count > std::numeric_limits<std::int16_t>::max() || count < std::numeric_limits<std::int16_t>::min())
         return WorkbookFault{WorkbookFaultKind::General, "Overflow"};
@@ -22,14 +22,14 @@ CellRange Column1(int firstRow, int lastRow) { return {{firstRow, 1}, {lastRow, 
 // The k-th cell (from 1) of a run that lies in one row or one column.
 CellAddress CellOfRun(const CellRange& run, int k)
 {
-    if (run.first.row == run.last.row && run.first.column != run.last.column)
-        return {run.first.row, run.first.column + k - 1};
-    return {run.first.row + k - 1, run.first.column};
+    if (run.First.Row == run.Last.Row && run.First.Column != run.Last.Column)
+        return {run.First.Row, run.First.Column + k - 1};
+    return {run.First.Row + k - 1, run.First.Column};
 }
 
 // Names the run, writes the fixed labels into its first cells and label
 // 1..count from cell firstNumbered on, then makes the whole run bold and centred.
-WorkbookStatus WriteRun(SheetOperations& sheet, std::string_view name, CellRange run, FixedLabels fixed,
+std::optional<WorkbookFault> WriteRun(SheetOperations& sheet, std::string_view name, CellRange run, FixedLabels fixed,
                         std::string_view prefix, int count, int firstNumbered)
 {
     if (auto fault = CheckLabelCount(count)) return fault;
@@ -57,24 +57,24 @@ std::string NumberedLabel(std::string_view prefix, int number)
     return label;
 }
 
-WorkbookStatus WriteColumnLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix, int count)
+std::optional<WorkbookFault> WriteColumnLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix, int count)
 {
     const CellRange run{{1, 1}, {1, count + 1}};
     return WriteRun(sheet, name, run, PatternHeading, prefix, count, 2);
 }
 
-WorkbookStatus WriteRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix, int count)
+std::optional<WorkbookFault> WriteRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix, int count)
 {
     return WriteRun(sheet, name, Column1(2, count + 1), {}, prefix, count, 1);
 }
 
-WorkbookStatus WriteWeightRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix,
+std::optional<WorkbookFault> WriteWeightRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix,
                                     int count)
 {
     return WriteRun(sheet, name, Column1(2, count + 3), WeightHeadings, prefix, count, 3);
 }
 
-WorkbookStatus WriteDirectRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix,
+std::optional<WorkbookFault> WriteDirectRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix,
                                     int offset, int count)
 {
     if (auto fault = CheckLabelCount(offset)) return fault;

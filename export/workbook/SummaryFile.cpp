@@ -19,7 +19,7 @@ bool UnfitInFileName(char c) { return c == '/' || c == '\0'; }
 
 // The temporary file: hidden, unique, in the folder, so the final rename stays
 // on one file system.
-WorkbookStatus MakeTemporaryFile(const std::string& folder, std::string& path)
+std::optional<WorkbookFault> MakeTemporaryFile(const std::string& folder, std::string& path)
 {
     std::string pattern = (std::filesystem::path(folder) / ".summary-XXXXXX.part").string();
     const int descriptor = mkstemps(pattern.data(), 5);
@@ -38,7 +38,7 @@ WorkbookStatus MakeTemporaryFile(const std::string& folder, std::string& path)
     return std::nullopt;
 }
 
-WorkbookStatus FlushToDisk(const std::string& path)
+std::optional<WorkbookFault> FlushToDisk(const std::string& path)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return FileFailure("The summary could not be reopened", errno);
@@ -82,7 +82,7 @@ SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem,
 
     std::string temporary;
     if (auto fault = MakeTemporaryFile(folder, temporary)) return {{}, fault};
-    auto discard = [&temporary](WorkbookStatus fault) {
+    auto discard = [&temporary](std::optional<WorkbookFault> fault) {
         std::remove(temporary.c_str());
         return SummaryOutcome{{}, std::move(fault)};
     };

@@ -20,7 +20,7 @@ std::string SummaryFileStem(const std::string& patternFileName);
 // Writes through write(path of a temporary file) and names the result
 // "<stem> <n>.xlsx" with the first n from 1 whose file does not exist. On a
 // failure nothing is left in the folder.
-using WriteWorkbook = std::function<WorkbookStatus(const std::string& path)>;
+using WriteWorkbook = std::function<std::optional<WorkbookFault>(const std::string& path)>;
 SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem, const WriteWorkbook& write);
 
 }   // namespace tolvane

@@ -43,7 +43,7 @@ const char* FileOperation(lxw_error error)
     }
 }
 
-WorkbookStatus FaultOf(lxw_error error, int systemError = 0)
+std::optional<WorkbookFault> FaultOf(lxw_error error, int systemError = 0)
 {
     if (error == LXW_NO_ERROR) return std::nullopt;
     if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
@@ -117,9 +117,9 @@ std::string ColumnLetters(int column)
 std::string AbsoluteCell(CellAddress cell)
 {
     std::string text = "$";
-    text += ColumnLetters(cell.column);
+    text += ColumnLetters(cell.Column);
     text += '$';
-    text += std::to_string(cell.row);
+    text += std::to_string(cell.Row);
     return text;
 }
 
@@ -131,7 +131,7 @@ std::string RangeFormula(const std::string& sheet, const CellRange& range)
         if (c == '\'') quoted += '\'';
         quoted += c;
     }
-    return "='" + quoted + "'!" + AbsoluteCell(range.first) + ":" + AbsoluteCell(range.last);
+    return "='" + quoted + "'!" + AbsoluteCell(range.First) + ":" + AbsoluteCell(range.Last);
 }
 
 constexpr std::size_t StyleCount = 64;
@@ -183,35 +183,35 @@ std::string_view NumberFormatText(NumberFormat format)
 
 std::uint8_t SummaryWorkbook::Style::Key() const
 {
-    return static_cast<std::uint8_t>((bold ? 1 : 0) | static_cast<int>(alignment) << 1
-                                     | static_cast<int>(format) << 3);
+    return static_cast<std::uint8_t>((Bold ? 1 : 0) | static_cast<int>(TextAlignment) << 1
+                                     | static_cast<int>(Format) << 3);
 }
 
-WorkbookStatus SummaryWorkbook::AddSheet(std::string name)
+std::optional<WorkbookFault> SummaryWorkbook::AddSheet(std::string name)
 {
     sheets_.push_back(Sheet{std::move(name), {}, {}});
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::CheckCell(CellAddress cell) const
+std::optional<WorkbookFault> SummaryWorkbook::CheckCell(CellAddress cell) const
 {
     if (sheets_.empty()) return WorkbookFault{WorkbookFaultKind::General, "The workbook has no sheet."};
-    if (cell.row < 1 || cell.row > MaxRows || cell.column < 1 || cell.column > MaxColumns)
+    if (cell.Row < 1 || cell.Row > MaxRows || cell.Column < 1 || cell.Column > MaxColumns)
         return FaultOf(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::CheckRange(const CellRange& range) const
+std::optional<WorkbookFault> SummaryWorkbook::CheckRange(const CellRange& range) const
 {
-    if (auto fault = CheckCell(range.first)) return fault;
-    return CheckCell(range.last);
+    if (auto fault = CheckCell(range.First)) return fault;
+    return CheckCell(range.Last);
 }
 
 SummaryWorkbook::Cell& SummaryWorkbook::CellAt(CellAddress cell)
 {
-    auto& rows = Active().rows;
-    const auto row = static_cast<std::size_t>(cell.row);
-    const auto column = static_cast<std::size_t>(cell.column);
+    auto& rows = Active().Rows;
+    const auto row = static_cast<std::size_t>(cell.Row);
+    const auto column = static_cast<std::size_t>(cell.Column);
     if (rows.size() < row) rows.resize(row);
     auto& cells = rows[row - 1];
     if (cells.size() < column) cells.resize(column);
@@ -221,16 +221,16 @@ SummaryWorkbook::Cell& SummaryWorkbook::CellAt(CellAddress cell)
 // Applies change to every cell of the range, making cells where there were
 // none, so that a format covers the whole range, empty cells included.
 template <typename Change>
-WorkbookStatus SummaryWorkbook::ChangeRange(const CellRange& range, Change change)
+std::optional<WorkbookFault> SummaryWorkbook::ChangeRange(const CellRange& range, Change change)
 {
     if (auto fault = CheckRange(range)) return fault;
-    for (int row = range.first.row; row <= range.last.row; ++row)
-        for (int column = range.first.column; column <= range.last.column; ++column)
+    for (int row = range.First.Row; row <= range.Last.Row; ++row)
+        for (int column = range.First.Column; column <= range.Last.Column; ++column)
             change(CellAt({row, column}));
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::NameRange(std::string_view name, CellRange range)
+std::optional<WorkbookFault> SummaryWorkbook::NameRange(std::string_view name, CellRange range)
 {
     if (auto fault = CheckRange(range)) return fault;
     const Name placed{sheets_.size() - 1, range};
@@ -241,62 +241,62 @@ WorkbookStatus SummaryWorkbook::NameRange(std::string_view name, CellRange range
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::WriteText(CellAddress cell, std::string_view text)
+std::optional<WorkbookFault> SummaryWorkbook::WriteText(CellAddress cell, std::string_view text)
 {
     if (auto fault = CheckCell(cell)) return fault;
     Cell& target = CellAt(cell);
-    target.kind = CellKind::Text;
-    target.text = static_cast<std::uint32_t>(texts_.size());
+    target.Kind = CellKind::Text;
+    target.Text = static_cast<std::uint32_t>(texts_.size());
     texts_.emplace_back(text);
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::WriteNumber(CellAddress cell, double value)
+std::optional<WorkbookFault> SummaryWorkbook::WriteNumber(CellAddress cell, double value)
 {
     if (auto fault = CheckCell(cell)) return fault;
     if (!std::isfinite(value))
         return WorkbookFault{WorkbookFaultKind::General, "A value to be written is not a finite number (sheet \""
-                                                     + Active().name + "\", cell " + ColumnLetters(cell.column)
-                                                     + std::to_string(cell.row) + ")."};
+                                                     + Active().Name + "\", cell " + ColumnLetters(cell.Column)
+                                                     + std::to_string(cell.Row) + ")."};
     Cell& target = CellAt(cell);
-    target.kind = CellKind::Number;
-    target.number = value;
+    target.Kind = CellKind::Number;
+    target.Number = value;
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::WriteDate(CellAddress cell, double serial)
+std::optional<WorkbookFault> SummaryWorkbook::WriteDate(CellAddress cell, double serial)
 {
     if (auto fault = WriteNumber(cell, serial)) return fault;
-    CellAt(cell).style.format = NumberFormat::Date;
+    CellAt(cell).CellStyle.Format = NumberFormat::Date;
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::WriteTimeOfDay(CellAddress cell, double fraction)
+std::optional<WorkbookFault> SummaryWorkbook::WriteTimeOfDay(CellAddress cell, double fraction)
 {
     if (auto fault = WriteNumber(cell, fraction)) return fault;
-    CellAt(cell).style.format = NumberFormat::TimeOfDay;
+    CellAt(cell).CellStyle.Format = NumberFormat::TimeOfDay;
     return std::nullopt;
 }
 
-WorkbookStatus SummaryWorkbook::SetBold(CellRange range)
+std::optional<WorkbookFault> SummaryWorkbook::SetBold(CellRange range)
 {
-    return ChangeRange(range, [](Cell& cell) { cell.style.bold = true; });
+    return ChangeRange(range, [](Cell& cell) { cell.CellStyle.Bold = true; });
 }
 
-WorkbookStatus SummaryWorkbook::SetAlignment(CellRange range, Alignment alignment)
+std::optional<WorkbookFault> SummaryWorkbook::SetAlignment(CellRange range, Alignment alignment)
 {
-    return ChangeRange(range, [alignment](Cell& cell) { cell.style.alignment = alignment; });
+    return ChangeRange(range, [alignment](Cell& cell) { cell.CellStyle.TextAlignment = alignment; });
 }
 
-WorkbookStatus SummaryWorkbook::SetNumberFormat(CellRange range, NumberFormat format)
+std::optional<WorkbookFault> SummaryWorkbook::SetNumberFormat(CellRange range, NumberFormat format)
 {
-    return ChangeRange(range, [format](Cell& cell) { cell.style.format = format; });
+    return ChangeRange(range, [format](Cell& cell) { cell.CellStyle.Format = format; });
 }
 
-WorkbookStatus SummaryWorkbook::SetColumnWidth(int column, double width)
+std::optional<WorkbookFault> SummaryWorkbook::SetColumnWidth(int column, double width)
 {
     if (auto fault = CheckCell({1, column})) return fault;
-    Active().widths[column] = width;
+    Active().Widths[column] = width;
     return std::nullopt;
 }
 
@@ -304,43 +304,43 @@ std::size_t SummaryWorkbook::CellCount() const
 {
     std::size_t count = 0;
     for (const Sheet& sheet : sheets_)
-        for (const auto& row : sheet.rows)
+        for (const auto& row : sheet.Rows)
             for (const Cell& cell : row)
-                if (cell.kind != CellKind::Empty || cell.style.Key() != 0) ++count;
+                if (cell.Kind != CellKind::Empty || cell.CellStyle.Key() != 0) ++count;
     return count;
 }
 
-WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
+std::optional<WorkbookFault> SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
 {
     Formats formats(workbook);
     // Tabs in the reverse order of creation: the last sheet made comes first.
     for (auto sheet = sheets_.rbegin(); sheet != sheets_.rend(); ++sheet) {
         errno = 0;
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->name.c_str());
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->Name.c_str());
         // In constant memory a sheet is a working file from the start.
-        if (worksheet == nullptr) return FileFailure("The sheet \"" + sheet->name + "\" could not be added", errno);
+        if (worksheet == nullptr) return FileFailure("The sheet \"" + sheet->Name + "\" could not be added", errno);
         if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
-        for (const auto& [column, width] : sheet->widths) {
+        for (const auto& [column, width] : sheet->Widths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
             if (auto fault = FaultOf(worksheet_set_column(worksheet, index, index, width, nullptr))) return fault;
         }
-        for (std::size_t r = 0; r < sheet->rows.size(); ++r) {
+        for (std::size_t r = 0; r < sheet->Rows.size(); ++r) {
             const auto row = static_cast<lxw_row_t>(r);
-            const auto& cells = sheet->rows[r];
+            const auto& cells = sheet->Rows[r];
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 const Cell& cell = cells[c];
-                const std::uint8_t key = cell.style.Key();
-                if (cell.kind == CellKind::Empty && key == 0) continue;
-                lxw_format* format = formats.For(cell.style.bold, cell.style.alignment, cell.style.format, key);
+                const std::uint8_t key = cell.CellStyle.Key();
+                if (cell.Kind == CellKind::Empty && key == 0) continue;
+                lxw_format* format = formats.For(cell.CellStyle.Bold, cell.CellStyle.TextAlignment, cell.CellStyle.Format, key);
                 if (key != 0 && format == nullptr) return FaultOf(LXW_ERROR_MEMORY_MALLOC_FAILED);
                 const auto column = static_cast<lxw_col_t>(c);
                 lxw_error error = LXW_NO_ERROR;
-                switch (cell.kind) {
+                switch (cell.Kind) {
                 case CellKind::Number:
-                    error = worksheet_write_number(worksheet, row, column, ReadsBackFinite(cell.number), format);
+                    error = worksheet_write_number(worksheet, row, column, ReadsBackFinite(cell.Number), format);
                     break;
                 case CellKind::Text:
-                    error = worksheet_write_string(worksheet, row, column, texts_[cell.text].c_str(), format);
+                    error = worksheet_write_string(worksheet, row, column, texts_[cell.Text].c_str(), format);
                     break;
                 case CellKind::Empty:
                     error = worksheet_write_blank(worksheet, row, column, format);
@@ -355,7 +355,7 @@ WorkbookStatus SummaryWorkbook::WriteSheets(lxw_workbook* workbook) const
     if (workbook_add_worksheet(workbook, "Sheet1") == nullptr)
         return FileFailure("The blank sheet could not be added", errno);
     for (const auto& [name, placed] : names_) {
-        const std::string formula = RangeFormula(sheets_[placed.sheet].name, placed.range);
+        const std::string formula = RangeFormula(sheets_[placed.Sheet].Name, placed.Range);
         if (auto fault = FaultOf(workbook_define_name(workbook, name.c_str(), formula.c_str()))) return fault;
     }
     return std::nullopt;
@@ -372,7 +372,7 @@ std::vector<std::string> SummaryWorkbook::RequiredParts() const
     return parts;
 }
 
-WorkbookStatus SummaryWorkbook::Save(const std::string& path) const
+std::optional<WorkbookFault> SummaryWorkbook::Save(const std::string& path) const
 {
     // The library assembles the file through working files. Left to itself it
     // puts them in the system's temporary folder, and a full one there cost

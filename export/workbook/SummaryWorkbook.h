@@ -35,26 +35,26 @@ public:
     static constexpr int MaxColumns = 16384;
 
     // A new sheet, inserted before the active one, becomes the active sheet.
-    [[nodiscard]] WorkbookStatus AddSheet(std::string name);
+    [[nodiscard]] std::optional<WorkbookFault> AddSheet(std::string name);
 
-    [[nodiscard]] WorkbookStatus NameRange(std::string_view name, CellRange range) override;
-    [[nodiscard]] WorkbookStatus WriteText(CellAddress cell, std::string_view text) override;
-    [[nodiscard]] WorkbookStatus SetBold(CellRange range) override;
-    [[nodiscard]] WorkbookStatus SetAlignment(CellRange range, Alignment alignment) override;
+    [[nodiscard]] std::optional<WorkbookFault> NameRange(std::string_view name, CellRange range) override;
+    [[nodiscard]] std::optional<WorkbookFault> WriteText(CellAddress cell, std::string_view text) override;
+    [[nodiscard]] std::optional<WorkbookFault> SetBold(CellRange range) override;
+    [[nodiscard]] std::optional<WorkbookFault> SetAlignment(CellRange range, Alignment alignment) override;
 
     // A finite double; infinities and NaN have no place in a workbook.
-    [[nodiscard]] WorkbookStatus WriteNumber(CellAddress cell, double value);
+    [[nodiscard]] std::optional<WorkbookFault> WriteNumber(CellAddress cell, double value);
     // A date, days since 1899-12-30, or a time of day, a fraction of a day;
     // each gets its own number format.
-    [[nodiscard]] WorkbookStatus WriteDate(CellAddress cell, double serial);
-    [[nodiscard]] WorkbookStatus WriteTimeOfDay(CellAddress cell, double fraction);
-    [[nodiscard]] WorkbookStatus SetNumberFormat(CellRange range, NumberFormat format);
+    [[nodiscard]] std::optional<WorkbookFault> WriteDate(CellAddress cell, double serial);
+    [[nodiscard]] std::optional<WorkbookFault> WriteTimeOfDay(CellAddress cell, double fraction);
+    [[nodiscard]] std::optional<WorkbookFault> SetNumberFormat(CellRange range, NumberFormat format);
     // In character units; applies to the whole column of the active sheet.
-    [[nodiscard]] WorkbookStatus SetColumnWidth(int column, double width);
+    [[nodiscard]] std::optional<WorkbookFault> SetColumnWidth(int column, double width);
 
     // Writes the workbook to path (which it creates or replaces), its working
     // files in the same folder, and reads the file back to see it whole.
-    [[nodiscard]] WorkbookStatus Save(const std::string& path) const;
+    [[nodiscard]] std::optional<WorkbookFault> Save(const std::string& path) const;
 
     // What the tests of the model look at.
     int SheetCount() const { return static_cast<int>(sheets_.size()); }
@@ -65,39 +65,39 @@ private:
 
     // Bold, alignment and number format packed, so formats are shared.
     struct Style {
-        bool bold = false;
-        Alignment alignment = Alignment::General;
-        NumberFormat format = NumberFormat::General;
+        bool Bold = false;
+        Alignment TextAlignment = Alignment::General;
+        NumberFormat Format = NumberFormat::General;
 
         std::uint8_t Key() const;
     };
 
     struct Cell {
-        double number = 0;
-        std::uint32_t text = 0;   // index into texts_
-        CellKind kind = CellKind::Empty;
-        Style style;
+        double Number = 0;
+        std::uint32_t Text = 0;   // index into texts_
+        CellKind Kind = CellKind::Empty;
+        Style CellStyle;
     };
 
     struct Sheet {
-        std::string name;
-        std::vector<std::vector<Cell>> rows;   // rows[r - 1][c - 1]
-        std::map<int, double> widths;          // by column
+        std::string Name;
+        std::vector<std::vector<Cell>> Rows;   // Rows[r - 1][c - 1]
+        std::map<int, double> Widths;          // by column
     };
 
     struct Name {
-        std::size_t sheet;   // index in creation order
-        CellRange range;
+        std::size_t Sheet;   // index in creation order
+        CellRange Range;
     };
 
-    WorkbookStatus CheckCell(CellAddress cell) const;
-    WorkbookStatus CheckRange(const CellRange& range) const;
+    std::optional<WorkbookFault> CheckCell(CellAddress cell) const;
+    std::optional<WorkbookFault> CheckRange(const CellRange& range) const;
     Cell& CellAt(CellAddress cell);
     template <typename Change>
-    WorkbookStatus ChangeRange(const CellRange& range, Change change);
+    std::optional<WorkbookFault> ChangeRange(const CellRange& range, Change change);
     Sheet& Active() { return sheets_.back(); }
 
-    WorkbookStatus WriteSheets(lxw_workbook* workbook) const;
+    std::optional<WorkbookFault> WriteSheets(lxw_workbook* workbook) const;
     std::vector<std::string> RequiredParts() const;
 
     std::vector<Sheet> sheets_;   // in creation order; the last is the active one

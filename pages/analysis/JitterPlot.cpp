@@ -1,7 +1,7 @@
 #include "JitterPlot.h"
 
-#include "BoxChoice.h"
 #include "BoxNumbers.h"
+#include "ChosenNumber.h"
 #include "DesktopFiles.h"
 #include "ExaminedNetwork.h"
 #include "JitterCanvas.h"

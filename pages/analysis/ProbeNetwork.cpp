@@ -1,6 +1,6 @@
 #include "ProbeNetwork.h"
 
-#include "BoxChoice.h"
+#include "ChosenNumber.h"
 #include "ExaminedNetwork.h"
 #include "MessageService.h"
 #include "NetworkState.h"

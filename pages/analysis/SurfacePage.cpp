@@ -1,6 +1,6 @@
 #include "SurfacePage.h"
 
-#include "BoxChoice.h"
+#include "ChosenNumber.h"
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"

@@ -11,8 +11,10 @@ namespace tolvane {
 // The two start-range pages of the setup page.
 enum class StartRange { Weights, Thresholds };
 
-// The ways of examining a trained network, in the post-training page's order.
-enum class AnalysisItem { Probe, Workbook, TextSummary, SSEPlot, JitterPlots };
+// The pages that examine a trained network, in the post-training page's order.
+// The workbook, between the probe and the report there, is built on that page
+// itself and has no route.
+enum class AnalysisItem { Probe, TextSummary, SSEPlot, JitterPlots };
 
 // The pictures of a trained network opened beside the analysis list.
 enum class PictureItem { Weights, DecisionSurface };

@@ -2,12 +2,12 @@
 
 #include "FileBrowser.h"
 #include "FileLists.h"
+#include "MemoryAvailableTo.h"
 #include "MessageService.h"
 #include "NetworkState.h"
 #include "PageControls.h"
-#include "PageMemory.h"
 #include "PatternFile.h"
-#include "WorkflowText.h"
+#include "PatternFileRefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,12 +148,7 @@ void Generalize::readNewFile()
     }
     if (const auto error = ReadPatternFile(state_, QFile::encodeName(pathOf(fileName)).toStdString(),
                                            MemoryAvailableTo(services()))) {
-        // An allocation that failed although the file was costed gets the
-        // program's out-of-memory form, as on the load page.
-        if (error->Problem == PatternFileProblem::OutOfMemory)
-            messages().messageBox(QString::fromStdString(OutOfMemoryReport()));
-        else
-            showMessage(QString::fromStdString(error->Message));
+        showPatternFileRefusal(messages(), *error, MessageIcon::Critical, MessageButtons::OkCancel);
         return;
     }
     state_.PatternFileName = fileName.toStdString();

@@ -2,15 +2,15 @@
 
 #include "FileBrowser.h"
 #include "FileLists.h"
+#include "MemoryAvailableTo.h"
 #include "MessageService.h"
 #include "Navigator.h"
 #include "NetworkState.h"
 #include "PageControls.h"
-#include "PageMemory.h"
 #include "PageRoutes.h"
 #include "PatternFile.h"
+#include "PatternFileRefusal.h"
 #include "ProgramMemory.h"
-#include "WorkflowText.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +104,7 @@ void LoadFile::readFile(const QString& fileName)
     const auto error = ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(),
                                        MemoryAvailableTo(services()));
     if (error) {
-        // An allocation that failed although the file was costed gets the
-        // program's out-of-memory form; every other refusal says what is wrong.
-        if (error->Problem == PatternFileProblem::OutOfMemory)
-            messages().messageBox(QString::fromStdString(OutOfMemoryReport()));
-        else
-            messages().messageBox(QString::fromStdString(error->Message), MessageIcon::Exclamation);
+        showPatternFileRefusal(messages(), *error, MessageIcon::Exclamation);
         return;
     }
     state_.PatternFileName = fileName.toStdString();

@@ -1,10 +1,11 @@
 #include "NetworkFiles.h"
 
 #include "DesktopFiles.h"
+#include "MemoryAvailableTo.h"
 #include "MessageService.h"
 #include "Page.h"
-#include "PageMemory.h"
 #include "PatternFile.h"
+#include "PatternFileRefusal.h"
 #include "ProgramMemory.h"
 
 #include <QDir>
@@ -132,7 +133,7 @@ std::optional<OpenedNetwork> ReadNetworkToOpen(const PageServices& services, QSt
 
     NetworkState scratch;
     if (auto error = ReadPatternFile(scratch, Encoded(patternPath), MemoryAvailableTo(services))) {
-        services.messages.messageBox(QString::fromStdString(error->Message), MessageIcon::Exclamation);
+        showPatternFileRefusal(services.messages, *error, MessageIcon::Exclamation);
         return std::nullopt;
     }
     switch (MatchPatterns(record, TrainingSetOf(scratch))) {

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <optional>
 
 namespace tolvane {
 
@@ -33,11 +34,10 @@ namespace {
 
 constexpr QSize DesignSize(11415, 10095);
 
-// Where each item of the first list leads, in the list's order.
-constexpr std::array<AnalysisItem, 5> ExamineRoutes{AnalysisItem::Probe, AnalysisItem::Workbook,
-                                                    AnalysisItem::TextSummary, AnalysisItem::SSEPlot,
-                                                    AnalysisItem::JitterPlots};
-constexpr int SummaryItem = 1;
+// The page each item of the first list opens, in the list's order; the
+// summary workbook (item 1) is built on this page.
+constexpr std::array<std::optional<AnalysisItem>, 5> ExamineRoutes{
+    AnalysisItem::Probe, std::nullopt, AnalysisItem::TextSummary, AnalysisItem::SSEPlot, AnalysisItem::JitterPlots};
 enum GoOnItem { ResetWeights = 0, KeepWeights = 1, NewProblem = 2, TestOnNewProblem = 3 };
 
 const QStringList ExamineItems{
@@ -231,8 +231,8 @@ void TestMultilayer::examine(int item)
         return;
     }
     if (measuredFor_ != GenerationOf(state_)) computeResponses();
-    if (item != SummaryItem)
-        routes().openAnalysis(ExamineRoutes.at(static_cast<std::size_t>(item)));
+    if (const std::optional<AnalysisItem> route = ExamineRoutes.at(static_cast<std::size_t>(item)))
+        routes().openAnalysis(*route);
     else if (summaryMayBeBuilt())
         createExcelSummary();
 }
@@ -283,11 +283,11 @@ void TestMultilayer::createExcelSummary()
                            [this](int step) { showSummaryProgress(step); });
     buildingSummary_ = false;
     setChoicesEnabled(true);
-    if (outcome.fault) {
-        messages().messageBox(QString::fromStdString(SummaryFailureText(*outcome.fault, MaintainersContact())));
+    if (outcome.Fault) {
+        messages().messageBox(QString::fromStdString(SummaryFailureText(*outcome.Fault, MaintainersContact())));
         return;
     }
-    const QString path = QFile::decodeName(outcome.path.c_str());
+    const QString path = QFile::decodeName(outcome.Path.c_str());
     const bool opened = files != nullptr && files->openFile(path);
     feedBackLabel_->clear();
     excelProgressBar_->hide();

@@ -1,9 +1,13 @@
-// The small helpers pages share: indexed control names and the text display.
+// The small helpers pages share: indexed control names, the text display and
+// the builders of named controls.
 
 #include "ControlNames.h"
+#include "PageControls.h"
 #include "TextDisplay.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tolvane;
@@ -18,6 +22,9 @@ private slots:
     void textDisplayPrintsLineByLine();
     void textDisplayClears();
     void textDisplayBackground();
+    void buildersNameTheirControls();
+    void enterPressesOnlyAnAnswerButton_data();
+    void enterPressesOnlyAnAnswerButton();
 };
 
 void tst_Controls::indexedName_data()
@@ -86,6 +93,44 @@ void tst_Controls::textDisplayBackground()
 
     QCOMPARE(display.background(), QColor(Qt::green));
     QVERIFY(display.autoFillBackground());
+}
+
+void tst_Controls::buildersNameTheirControls()
+{
+    QWidget page;
+    QLabel* label = makeLabel(&page, "Label2", "a caption long enough to wrap");
+    QLabel* heading = makeHeading(&page, "Label1", "Title");
+
+    QCOMPARE(findControl<QLabel>(&page, "Label2"), label);
+    QCOMPARE(findControl<QLabel>(&page, "Label1"), heading);
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->textFormat(), Qt::PlainText);   // a caption is never read as markup
+    QVERIFY(heading->font().bold());
+}
+
+// Enter in a number box must not press a page's buttons; a page that only asks
+// a question lets Enter press the button that has the focus.
+void tst_Controls::enterPressesOnlyAnAnswerButton_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("button") << false << 0;
+    QTest::newRow("answer button") << true << 1;
+}
+
+void tst_Controls::enterPressesOnlyAnAnswerButton()
+{
+    QFETCH(bool, answer);
+    QFETCH(int, clicks);
+    QWidget page;
+    QPushButton* button = answer ? makeAnswerButton(&page, "Yes", "Yes") : makeButton(&page, "Yes", "Yes");
+    QSignalSpy clicked(button, &QPushButton::clicked);
+
+    QTest::keyClick(button, Qt::Key_Return);
+
+    QCOMPARE(clicked.count(), clicks);
+    QCOMPARE(findControl<QPushButton>(&page, "Yes"), button);
 }
 
 QTEST_MAIN(tst_Controls)

@@ -8,7 +8,7 @@
 // "@" stands for the temporary folder. The log is written to p/install.log,
 // inside the prefix as an installation's is, and lists itself last.
 
-#include "InstallLog.h"
+#include "RemoveInstallation.h"
 
 #include <sys/stat.h>
 
@@ -92,15 +92,15 @@ protected:
     RemovalSummary remove(const fs::path& log, const fs::path& installationPrefix = {})
     {
         RemovalListener listener;
-        listener.lineRefused = [this](const RefusedLine& line) { refused_.push_back(line); };
-        listener.stepTaken = [this](const RemovalStep& step) { steps_.push_back(step); };
+        listener.LineRefused = [this](const RefusedLine& line) { refused_.push_back(line); };
+        listener.StepTaken = [this](const RemovalStep& step) { steps_.push_back(step); };
         return RemoveInstallation({log, installationPrefix}, listener);
     }
 
     std::vector<std::uint64_t> refusedLineNumbers() const
     {
         std::vector<std::uint64_t> numbers;
-        for (const RefusedLine& line : refused_) numbers.push_back(line.line);
+        for (const RefusedLine& line : refused_) numbers.push_back(line.Line);
         return numbers;
     }
 
@@ -125,7 +125,7 @@ struct RemovalCase {
     std::set<std::string> remaining;
     // The outcome for chosen paths (relative); every other logged path that
     // existed must be Removed.
-    std::map<std::string, Outcome> outcomes;
+    std::map<std::string, StepOutcome> outcomes;
     std::vector<std::uint64_t> refusedLines;
     bool complete = true;
 };
@@ -148,10 +148,10 @@ const std::vector<RemovalCase> RemovalCases{
      {"prefix @/p", "file @/p/bin/Tolvane", "file @/p/share/t/ex/x.net", "folder @/p/bin", "folder @/p/share/t/ex",
       "folder @/p/share/t", "folder @/p/share", "folder @/p"},
      {"p", "p/share", "p/share/t", "p/share/t/ex", "p/share/t/ex/mine.net"},
-     {{"p/share/t/ex", Outcome::KeptNotEmpty},
-      {"p/share/t", Outcome::KeptNotEmpty},
-      {"p/share", Outcome::KeptNotEmpty},
-      {"p", Outcome::KeptNotEmpty}},
+     {{"p/share/t/ex", StepOutcome::KeptNotEmpty},
+      {"p/share/t", StepOutcome::KeptNotEmpty},
+      {"p/share", StepOutcome::KeptNotEmpty},
+      {"p", StepOutcome::KeptNotEmpty}},
      {},
      true},
     {"LinesOutsideThePrefixAreRefused",
@@ -166,7 +166,7 @@ const std::vector<RemovalCase> RemovalCases{
      {"p/link -> ../outside", "outside/keep.txt", "outside/sub/", "p/bin/Tolvane"},
      {"prefix @/p", "file @/p/link/keep.txt", "folder @/p/link/sub", "folder @/p/link", "file @/p/bin/Tolvane"},
      {"p", "p/link", "p/bin", "outside", "outside/keep.txt", "outside/sub"},
-     {{"p/link/keep.txt", Outcome::Refused}, {"p/link/sub", Outcome::Refused}, {"p/link", Outcome::Refused}},
+     {{"p/link/keep.txt", StepOutcome::Refused}, {"p/link/sub", StepOutcome::Refused}, {"p/link", StepOutcome::Refused}},
      {},
      false},
     {"AnInstalledLinkGoesAndItsTargetStays",
@@ -180,21 +180,21 @@ const std::vector<RemovalCase> RemovalCases{
      {"p/bin/Tolvane/data.txt"},
      {"prefix @/p", "file @/p/bin/Tolvane", "folder @/p/bin"},
      {"p", "p/bin", "p/bin/Tolvane", "p/bin/Tolvane/data.txt"},
-     {{"p/bin/Tolvane", Outcome::Refused}, {"p/bin", Outcome::KeptNotEmpty}},
+     {{"p/bin/Tolvane", StepOutcome::Refused}, {"p/bin", StepOutcome::KeptNotEmpty}},
      {},
      false},
     {"AFileWhereAFolderWasInstalledStays",
      {"p/share/t"},
      {"prefix @/p", "folder @/p/share/t", "folder @/p/share"},
      {"p", "p/share", "p/share/t"},
-     {{"p/share/t", Outcome::Refused}, {"p/share", Outcome::KeptNotEmpty}},
+     {{"p/share/t", StepOutcome::Refused}, {"p/share", StepOutcome::KeptNotEmpty}},
      {},
      false},
     {"AFileOnTheWayIsNoFolder",
      {"p/bin"},
      {"prefix @/p", "file @/p/bin/Tolvane", "folder @/p/bin/more"},
      {"p", "p/bin"},
-     {{"p/bin/Tolvane", Outcome::Refused}, {"p/bin/more", Outcome::Refused}},
+     {{"p/bin/Tolvane", StepOutcome::Refused}, {"p/bin/more", StepOutcome::Refused}},
      {},
      false},
     {"ThePrefixFolderGoesWhenEmptied",
@@ -209,9 +209,9 @@ const std::vector<RemovalCase> RemovalCases{
      {"prefix @/p", "file @/p/bin/Tolvane", "file @/p/gone/deeper/x", "folder @/p/gone", "folder @/p/bin",
       "file @/p/bin/Tolvane"},
      {"p"},
-     {{"p/bin/Tolvane", Outcome::AlreadyGone},
-      {"p/gone/deeper/x", Outcome::AlreadyGone},
-      {"p/gone", Outcome::AlreadyGone}},
+     {{"p/bin/Tolvane", StepOutcome::AlreadyGone},
+      {"p/gone/deeper/x", StepOutcome::AlreadyGone},
+      {"p/gone", StepOutcome::AlreadyGone}},
      {},
      true},
     {"LinesBeforeThePrefixAndOddLinesAreRefused",
@@ -248,15 +248,15 @@ TEST_P(RemovalTest, RemovesExactlyWhatItMay)
     makeTree(removalCase.tree);
     const RemovalSummary summary = remove(writeLog(removalCase.log));
 
-    EXPECT_EQ(summary.logRefusal, "");
+    EXPECT_EQ(summary.LogRefusal, "");
     EXPECT_EQ(remaining(), removalCase.remaining);
     EXPECT_EQ(refusedLineNumbers(), removalCase.refusedLines);
     for (const RemovalStep& step : steps_) {
-        const auto expected = removalCase.outcomes.find(relative(step.path));
-        const Outcome outcome = expected == removalCase.outcomes.end() ? Outcome::Removed : expected->second;
-        EXPECT_EQ(step.outcome, outcome) << relative(step.path) << ": " << step.reason;
+        const auto expected = removalCase.outcomes.find(relative(step.Path));
+        const StepOutcome outcome = expected == removalCase.outcomes.end() ? StepOutcome::Removed : expected->second;
+        EXPECT_EQ(step.Outcome, outcome) << relative(step.Path) << ": " << step.Reason;
     }
-    EXPECT_EQ(summary.complete(), removalCase.complete);
+    EXPECT_EQ(summary.Complete(), removalCase.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, RemovalTest, testing::ValuesIn(RemovalCases),
@@ -272,7 +272,7 @@ TEST_F(RemovalRules, FilesAsTheyComeThenFoldersFromTheDeepestUp)
     remove(writeLog({"prefix @/p", "folder @/p", "folder @/p/a", "file @/p/g", "folder @/p/a/b/c",
                      "file @/p/a/f", "folder @/p/a/b", "folder @/p/a/b/c"}));
     std::vector<std::string> order;
-    for (const RemovalStep& step : steps_) order.push_back(relative(step.path));
+    for (const RemovalStep& step : steps_) order.push_back(relative(step.Path));
     EXPECT_EQ(order, (std::vector<std::string>{"p/g", "p/a/f", LogName, "p/a/b/c", "p/a/b", "p/a", "p"}));
     EXPECT_EQ(remaining(), std::set<std::string>{});
 }
@@ -283,9 +283,9 @@ TEST_F(RemovalRules, ALineTooLongIsRefusedAndTheNextIsTakenUp)
     const std::string longLine = "file @/p/" + std::string(9000, 'x');
     remove(writeLog({"prefix @/p", longLine, "file @/p/a"}));
     ASSERT_EQ(refused_.size(), 1u);
-    EXPECT_EQ(refused_[0].line, 2u);
-    EXPECT_EQ(refused_[0].text, withBase(longLine).substr(0, 120) + "...");
-    EXPECT_EQ(refused_[0].reason, "longer than 8192 bytes");
+    EXPECT_EQ(refused_[0].Line, 2u);
+    EXPECT_EQ(refused_[0].Text, withBase(longLine).substr(0, 120) + "...");
+    EXPECT_EQ(refused_[0].Reason, "longer than 8192 bytes");
     EXPECT_EQ(remaining(), (std::set<std::string>{"p", "p/b"}));
 }
 
@@ -294,7 +294,7 @@ TEST_F(RemovalRules, TheLastLineNeedsNoLineFeed)
     makeTree({"p/a"});
     std::ofstream(base_ / LogName) << withBase("prefix @/p\nfile @/p/a\nfile @/") << LogName;
     const RemovalSummary summary = remove(base_ / LogName);
-    EXPECT_TRUE(summary.complete());
+    EXPECT_TRUE(summary.Complete());
     EXPECT_EQ(remaining(), std::set<std::string>{"p"});
 }
 
@@ -305,7 +305,7 @@ TEST_F(RemovalRules, TheLogAndTheInstallationPrefixMayBeNamedThroughLinksAbove)
     makeTree({"p/bin/Tolvane", "alias -> ."});
     writeLog({"prefix @/p", "file @/p/bin/Tolvane"});
     const RemovalSummary summary = remove(base_ / "alias" / LogName, base_ / "alias/p");
-    EXPECT_EQ(summary.logRefusal, "");
+    EXPECT_EQ(summary.LogRefusal, "");
     EXPECT_EQ(remaining(), (std::set<std::string>{"alias", "p", "p/bin"}));
 }
 
@@ -371,10 +371,10 @@ TEST_P(LogRefusalTest, RemovesNothing)
     const fs::path installationPrefix =
         refusalCase.installationPrefix.empty() ? fs::path() : base_ / refusalCase.installationPrefix;
     const RemovalSummary summary = remove(log, installationPrefix);
-    EXPECT_EQ(summary.logRefusal, withBase(refusalCase.refusal));
+    EXPECT_EQ(summary.LogRefusal, withBase(refusalCase.refusal));
     EXPECT_EQ(remaining(), before);
     EXPECT_TRUE(steps_.empty());
-    EXPECT_FALSE(summary.complete());
+    EXPECT_FALSE(summary.Complete());
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, LogRefusalTest, testing::ValuesIn(LogRefusalCases),
@@ -394,7 +394,7 @@ TEST_F(RemovalRules, OnlyARegularFileIsALog)
     };
     for (const auto& [log, refusal] : refusals) {
         const fs::path path = log.front() == '/' ? fs::path(log) : base_ / log;
-        EXPECT_EQ(remove(path).logRefusal, "the installation log " + path.string() + " " + refusal);
+        EXPECT_EQ(remove(path).LogRefusal, "the installation log " + path.string() + " " + refusal);
     }
     EXPECT_TRUE(fs::exists(base_ / "p/bin/Tolvane"));
 }
@@ -409,13 +409,13 @@ TEST(RemovalReportText, SaysWhatHappenedToEachPath)
     EXPECT_EQ(RefusedLineText({7, controls, "it holds a control character"}),
               "Refused line 7 \"file /p/a\\x1b[2J\\x00b\\x7f\": it holds a control character");
     const std::vector<std::pair<RemovalStep, std::string>> steps{
-        {{Outcome::Removed, "/p/bin/Tolvane", ""}, "Removed /p/bin/Tolvane"},
-        {{Outcome::KeptNotEmpty, "/p/share", "it holds files the installation did not make"},
+        {{StepOutcome::Removed, "/p/bin/Tolvane", ""}, "Removed /p/bin/Tolvane"},
+        {{StepOutcome::KeptNotEmpty, "/p/share", "it holds files the installation did not make"},
          "Kept /p/share: it holds files the installation did not make"},
-        {{Outcome::AlreadyGone, "/p/gone", ""}, "Already gone /p/gone"},
-        {{Outcome::Refused, "/p/link/x", "reached through the symbolic link /p/link"},
+        {{StepOutcome::AlreadyGone, "/p/gone", ""}, "Already gone /p/gone"},
+        {{StepOutcome::Refused, "/p/link/x", "reached through the symbolic link /p/link"},
          "Refused /p/link/x: reached through the symbolic link /p/link"},
-        {{Outcome::Failed, "/p/ro/x", "Permission denied"}, "Could not remove /p/ro/x: Permission denied"},
+        {{StepOutcome::Failed, "/p/ro/x", "Permission denied"}, "Could not remove /p/ro/x: Permission denied"},
     };
     for (const auto& [step, text] : steps) EXPECT_EQ(StepText(step), text);
 }
@@ -424,18 +424,18 @@ RemovalSummary Summary(std::uint64_t removed, std::uint64_t refusedLines, std::u
                        std::vector<fs::path> kept, std::string readError = {})
 {
     RemovalSummary summary;
-    summary.removed = removed;
-    summary.refusedLines = refusedLines;
-    summary.leftInPlace = leftInPlace;
-    summary.keptFolders = std::move(kept);
-    summary.readError = std::move(readError);
+    summary.Removed = removed;
+    summary.RefusedLines = refusedLines;
+    summary.LeftInPlace = leftInPlace;
+    summary.KeptFolders = std::move(kept);
+    summary.ReadError = std::move(readError);
     return summary;
 }
 
 TEST(RemovalReportText, TheClosingLineSaysWhatHappenedOnTheWhole)
 {
     RemovalSummary refused;
-    refused.logRefusal = "the installation log /l names no prefix";
+    refused.LogRefusal = "the installation log /l names no prefix";
     const std::vector<fs::path> seven{"/a", "/b", "/c", "/d", "/e", "/f", "/g"};
     const std::vector<std::pair<RemovalSummary, std::string>> cases{
         {refused, "Nothing was removed: the installation log /l names no prefix."},

@@ -24,8 +24,8 @@ public:
         if (descriptor_ >= 0) ::close(descriptor_);
     }
 
-    int get() const { return descriptor_; }
-    bool valid() const { return descriptor_ >= 0; }
+    int Get() const { return descriptor_; }
+    bool Valid() const { return descriptor_ >= 0; }
 
 private:
     int descriptor_ = -1;

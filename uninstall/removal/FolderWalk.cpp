@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemMessage(int number) { return std::generic_category().message(number); }
+std::string SystemMessage(int number) { return std::generic_category().message(number); }
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
@@ -31,17 +31,17 @@ std::optional<FileIdentity> IdentityOf(int descriptor)
 OpenedFolder OpenPrefix(const fs::path& prefix)
 {
     OpenedFolder result;
-    result.folder = Descriptor(::open(prefix.c_str(), FolderFlags | O_NOFOLLOW));
-    if (result.folder.valid()) return result;
+    result.Folder = Descriptor(::open(prefix.c_str(), FolderFlags | O_NOFOLLOW));
+    if (result.Folder.Valid()) return result;
     const int number = errno;
     struct stat status {};
     const std::string named = "the prefix " + prefix.string();
     if (::lstat(prefix.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
-        result.refusal = named + " is a symbolic link, not a folder";
+        result.Refusal = named + " is a symbolic link, not a folder";
     else if (number == ENOTDIR)
-        result.refusal = named + " is not a folder";
+        result.Refusal = named + " is not a folder";
     else
-        result.refusal = named + " cannot be opened: " + systemMessage(number);
+        result.Refusal = named + " cannot be opened: " + SystemMessage(number);
     return result;
 }
 
@@ -59,18 +59,18 @@ bool LiesInside(const fs::path& path, const FileIdentity& file, int prefix)
     const fs::path holder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     Descriptor folder(::open(holder.c_str(), FolderFlags));
     struct stat status {};
-    if (!prefixIdentity || !folder.valid()
-        || ::fstatat(folder.get(), path.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0
+    if (!prefixIdentity || !folder.Valid()
+        || ::fstatat(folder.Get(), path.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0
         || IdentityOf(status) != file)
         return false;
     // Up through "..", which the system resolves by the folders themselves;
     // the root folder is its own parent.
     for (;;) {
-        const std::optional<FileIdentity> here = IdentityOf(folder.get());
+        const std::optional<FileIdentity> here = IdentityOf(folder.Get());
         if (!here) return false;
         if (*here == *prefixIdentity) return true;
-        Descriptor parent(::openat(folder.get(), "..", FolderFlags));
-        const std::optional<FileIdentity> above = parent.valid() ? IdentityOf(parent.get()) : std::nullopt;
+        Descriptor parent(::openat(folder.Get(), "..", FolderFlags));
+        const std::optional<FileIdentity> above = parent.Valid() ? IdentityOf(parent.Get()) : std::nullopt;
         if (!above || *above == *here) return false;
         folder = std::move(parent);
     }
@@ -80,32 +80,32 @@ FolderOnTheWay OpenFolderHolding(int prefixFolder, const fs::path& prefix, const
 {
     FolderOnTheWay result;
     Descriptor folder(::fcntl(prefixFolder, F_DUPFD_CLOEXEC, 0));
-    if (!folder.valid()) {
-        result.refusal = "the prefix " + prefix.string() + " cannot be opened: " + systemMessage(errno);
+    if (!folder.Valid()) {
+        result.Refusal = "the prefix " + prefix.string() + " cannot be opened: " + SystemMessage(errno);
         return result;
     }
     fs::path way = prefix;
     const fs::path relative = path.lexically_relative(prefix);
     for (auto part = relative.begin(); part != relative.end() && std::next(part) != relative.end(); ++part) {
         way /= *part;
-        Descriptor next(::openat(folder.get(), part->c_str(), FolderFlags | O_NOFOLLOW));
-        if (!next.valid()) {
+        Descriptor next(::openat(folder.Get(), part->c_str(), FolderFlags | O_NOFOLLOW));
+        if (!next.Valid()) {
             const int number = errno;
             struct stat status {};
             if (number == ENOENT)
-                result.gone = true;
+                result.Gone = true;
             else if (number != ELOOP && number != ENOTDIR)
-                result.refusal = way.string() + " cannot be opened: " + systemMessage(number);
-            else if (::fstatat(folder.get(), part->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                result.Refusal = way.string() + " cannot be opened: " + SystemMessage(number);
+            else if (::fstatat(folder.Get(), part->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
                      && S_ISLNK(status.st_mode))
-                result.refusal = "reached through the symbolic link " + way.string();
+                result.Refusal = "reached through the symbolic link " + way.string();
             else
-                result.refusal = way.string() + " is not a folder";
+                result.Refusal = way.string() + " is not a folder";
             return result;
         }
         folder = std::move(next);
     }
-    result.folder = std::move(folder);
+    result.Folder = std::move(folder);
     return result;
 }
 
@@ -113,12 +113,12 @@ std::optional<RemovalStep> FolderStepWithoutRemoval(int folder, const char* name
 {
     struct stat status {};
     if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return RemovalStep{Outcome::AlreadyGone, path, {}};
-        return RemovalStep{Outcome::Failed, path, systemMessage(errno)};
+        if (errno == ENOENT) return RemovalStep{StepOutcome::AlreadyGone, path, {}};
+        return RemovalStep{StepOutcome::Failed, path, SystemMessage(errno)};
     }
     if (S_ISLNK(status.st_mode))
-        return RemovalStep{Outcome::Refused, path, "it is a symbolic link, not a folder"};
-    if (!S_ISDIR(status.st_mode)) return RemovalStep{Outcome::Refused, path, "it is not a folder"};
+        return RemovalStep{StepOutcome::Refused, path, "it is a symbolic link, not a folder"};
+    if (!S_ISDIR(status.st_mode)) return RemovalStep{StepOutcome::Refused, path, "it is not a folder"};
     return std::nullopt;
 }
 
@@ -126,16 +126,16 @@ RemovalStep RemoveFile(int folder, const char* name, const fs::path& path)
 {
     struct stat status {};
     if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return {Outcome::AlreadyGone, path, {}};
-        return {Outcome::Failed, path, systemMessage(errno)};
+        if (errno == ENOENT) return {StepOutcome::AlreadyGone, path, {}};
+        return {StepOutcome::Failed, path, SystemMessage(errno)};
     }
     if (S_ISDIR(status.st_mode))
-        return {Outcome::Refused, path, "it is a folder, but a file was installed there"};
+        return {StepOutcome::Refused, path, "it is a folder, but a file was installed there"};
     // A link the install made is removed itself; what it points to is untouched.
     if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
-        return {Outcome::Refused, path, "it is not a regular file"};
-    if (::unlinkat(folder, name, 0) != 0) return {Outcome::Failed, path, systemMessage(errno)};
-    return {Outcome::Removed, path, {}};
+        return {StepOutcome::Refused, path, "it is not a regular file"};
+    if (::unlinkat(folder, name, 0) != 0) return {StepOutcome::Failed, path, SystemMessage(errno)};
+    return {StepOutcome::Removed, path, {}};
 }
 
 RemovalStep RemoveFolder(int folder, const char* name, const fs::path& path)
@@ -144,10 +144,10 @@ RemovalStep RemoveFolder(int folder, const char* name, const fs::path& path)
     // Removing a folder only ever removes an empty one, so a file added at the
     // last moment still keeps it; a folder swapped for a link is not removed
     // (removing a link as a folder fails).
-    if (::unlinkat(folder, name, AT_REMOVEDIR) == 0) return {Outcome::Removed, path, {}};
+    if (::unlinkat(folder, name, AT_REMOVEDIR) == 0) return {StepOutcome::Removed, path, {}};
     if (errno == ENOTEMPTY || errno == EEXIST)
-        return {Outcome::KeptNotEmpty, path, "it holds files the installation did not make"};
-    return {Outcome::Failed, path, systemMessage(errno)};
+        return {StepOutcome::KeptNotEmpty, path, "it holds files the installation did not make"};
+    return {StepOutcome::Failed, path, SystemMessage(errno)};
 }
 
 }   // namespace tolvane::removal

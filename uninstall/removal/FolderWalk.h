@@ -7,7 +7,7 @@
 // removal runs can lead it anywhere else.
 
 #include "Descriptor.h"
-#include "InstallLog.h"
+#include "RemoveInstallation.h"
 
 #include <sys/stat.h>
 
@@ -19,8 +19,8 @@ namespace tolvane::removal {
 
 // Which file a path or a descriptor leads to, as the file system knows it.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    dev_t Device = 0;
+    ino_t Inode = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -28,8 +28,8 @@ FileIdentity IdentityOf(const struct stat& status);
 std::optional<FileIdentity> IdentityOf(int descriptor);
 
 struct OpenedFolder {
-    Descriptor folder;
-    std::string refusal;   // why it cannot be used, as the end of a sentence
+    Descriptor Folder;
+    std::string Refusal;   // why it cannot be used, as the end of a sentence
 };
 
 // The prefix folder; refused when it is a symbolic link or no folder.
@@ -44,9 +44,9 @@ bool LiesInside(const std::filesystem::path& path, const FileIdentity& file, int
 
 // The folder that holds `path`, reached from the open prefix folder.
 struct FolderOnTheWay {
-    Descriptor folder;
-    std::string refusal;   // why the path may not be removed
-    bool gone = false;     // a folder on the way no longer exists
+    Descriptor Folder;
+    std::string Refusal;   // why the path may not be removed
+    bool Gone = false;     // a folder on the way no longer exists
 };
 FolderOnTheWay OpenFolderHolding(int prefixFolder, const std::filesystem::path& prefix,
                                  const std::filesystem::path& path);

@@ -13,11 +13,11 @@ namespace {
 
 constexpr std::size_t BufferBytes = 64 * 1024;
 
-std::string systemMessage(int number) { return std::generic_category().message(number); }
+std::string SystemMessage(int number) { return std::generic_category().message(number); }
 
 }   // namespace
 
-LogFile LogFile::open(const std::filesystem::path& path)
+LogFile LogFile::Open(const std::filesystem::path& path)
 {
     LogFile log;
     log.path_ = path;
@@ -27,7 +27,7 @@ LogFile LogFile::open(const std::filesystem::path& path)
     // swapped meanwhile.
     struct stat before {};
     if (::lstat(path.c_str(), &before) != 0) {
-        log.refusal_ = named + " cannot be read: " + systemMessage(errno);
+        log.refusal_ = named + " cannot be read: " + SystemMessage(errno);
         return log;
     }
     if (S_ISLNK(before.st_mode)) {
@@ -39,12 +39,12 @@ LogFile LogFile::open(const std::filesystem::path& path)
         return log;
     }
     log.file_ = Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (!log.file_.valid()) {
-        log.refusal_ = named + " cannot be read: " + systemMessage(errno);
+    if (!log.file_.Valid()) {
+        log.refusal_ = named + " cannot be read: " + SystemMessage(errno);
         return log;
     }
-    if (::fstat(log.file_.get(), &log.status_) != 0) {
-        log.refusal_ = named + " cannot be read: " + systemMessage(errno);
+    if (::fstat(log.file_.Get(), &log.status_) != 0) {
+        log.refusal_ = named + " cannot be read: " + SystemMessage(errno);
         return log;
     }
     if (!S_ISREG(log.status_.st_mode)) {
@@ -52,20 +52,20 @@ LogFile LogFile::open(const std::filesystem::path& path)
         return log;
     }
     // A regular file never blocks; reading it waits as reading a file does.
-    const int flags = ::fcntl(log.file_.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(log.file_.get(), F_SETFL, flags & ~O_NONBLOCK);
+    const int flags = ::fcntl(log.file_.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(log.file_.Get(), F_SETFL, flags & ~O_NONBLOCK);
     log.buffer_.resize(BufferBytes);
     return log;
 }
 
-bool LogFile::fill()
+bool LogFile::Fill()
 {
     ssize_t count = 0;
     do {
-        count = ::read(file_.get(), buffer_.data(), buffer_.size());
+        count = ::read(file_.Get(), buffer_.data(), buffer_.size());
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
-        readError_ = systemMessage(errno);
+        readError_ = SystemMessage(errno);
         return false;
     }
     start_ = 0;
@@ -74,14 +74,14 @@ bool LogFile::fill()
     return true;
 }
 
-LogFile::Next LogFile::nextLine(std::string& line)
+LogFile::Next LogFile::NextLine(std::string& line)
 {
     line.clear();
     bool anything = false;
     bool tooLong = false;
     for (;;) {
         if (start_ == end_) {
-            if (!atEnd_ && !fill()) return Next::Failed;
+            if (!atEnd_ && !Fill()) return Next::Failed;
             if (atEnd_) {
                 // The last line may lack its line feed.
                 if (!anything) return Next::End;

@@ -24,26 +24,26 @@ inline constexpr std::size_t MaxLineBytes = 8192;
 class LogFile {
 public:
     // The log opened for reading, or the reason it cannot be (refusal()).
-    static LogFile open(const std::filesystem::path& path);
+    static LogFile Open(const std::filesystem::path& path);
 
     // Why the log cannot be read, as the end of a sentence; empty when it can.
-    const std::string& refusal() const { return refusal_; }
-    const std::filesystem::path& path() const { return path_; }
+    const std::string& Refusal() const { return refusal_; }
+    const std::filesystem::path& Path() const { return path_; }
     // The file as opened.
-    const struct stat& status() const { return status_; }
+    const struct stat& Status() const { return status_; }
 
     enum class Next {
         Line,       // a line, without its line feed
         LongLine,   // longer than MaxLineBytes: only its first MaxLineBytes are given
         End,
-        Failed,   // the system would not read on (see readError())
+        Failed,   // the system would not read on (see ReadError())
     };
-    Next nextLine(std::string& line);
-    const std::string& readError() const { return readError_; }
+    Next NextLine(std::string& line);
+    const std::string& ReadError() const { return readError_; }
 
 private:
     LogFile() = default;
-    bool fill();
+    bool Fill();
 
     std::filesystem::path path_;
     Descriptor file_;

@@ -11,7 +11,7 @@
 // 1 when something was refused or could not be removed, 2 when nothing was
 // removed because it was started wrongly or the log was refused.
 
-#include "InstallLog.h"
+#include "RemoveInstallation.h"
 
 #include <csignal>
 #include <iostream>
@@ -26,20 +26,20 @@ constexpr int SomethingLeft = 1;
 constexpr int NothingRemoved = 2;
 
 // Each line is on its way at once, so a reader sees the removal as it goes.
-void writeLine(const std::string& line) { std::cout << line << '\n' << std::flush; }
+void WriteLine(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
-std::optional<tolvane::removal::RemovalRequest> requestFrom(int argc, char* argv[])
+std::optional<tolvane::removal::RemovalRequest> RequestFrom(int argc, char* argv[])
 {
     tolvane::removal::RemovalRequest request;
     for (int index = 1; index < argc; index += 2) {
         const std::string_view option = argv[index];
         if (index + 1 == argc) return std::nullopt;
-        auto& value = option == "-n" ? request.log : request.installationPrefix;
+        auto& value = option == "-n" ? request.Log : request.InstallationPrefix;
         if ((option != "-n" && option != "--prefix") || !value.empty() || argv[index + 1][0] == '\0')
             return std::nullopt;
         value = argv[index + 1];
     }
-    if (request.log.empty()) return std::nullopt;
+    if (request.Log.empty()) return std::nullopt;
     return request;
 }
 
@@ -51,18 +51,18 @@ int main(int argc, char* argv[])
     // removal short: writing to it then fails quietly instead.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const auto request = requestFrom(argc, argv);
+    const auto request = RequestFrom(argc, argv);
     if (!request) {
         std::cerr << "Usage: " << (argc > 0 ? argv[0] : "remove")
                   << " -n <installation log> [--prefix <installation prefix>]\n";
-        writeLine("Nothing was removed: the removal tool was started wrongly.");
+        WriteLine("Nothing was removed: the removal tool was started wrongly.");
         return NothingRemoved;
     }
     tolvane::removal::RemovalListener listener;
-    listener.lineRefused = [](const auto& refused) { writeLine(tolvane::removal::RefusedLineText(refused)); };
-    listener.stepTaken = [](const auto& step) { writeLine(tolvane::removal::StepText(step)); };
+    listener.LineRefused = [](const auto& refused) { WriteLine(tolvane::removal::RefusedLineText(refused)); };
+    listener.StepTaken = [](const auto& step) { WriteLine(tolvane::removal::StepText(step)); };
     const auto summary = tolvane::removal::RemoveInstallation(*request, listener);
-    writeLine(tolvane::removal::ClosingLine(summary));
-    if (!summary.logRefusal.empty()) return NothingRemoved;
-    return summary.complete() ? AllRemoved : SomethingLeft;
+    WriteLine(tolvane::removal::ClosingLine(summary));
+    if (!summary.LogRefusal.empty()) return NothingRemoved;
+    return summary.Complete() ? AllRemoved : SomethingLeft;
 }

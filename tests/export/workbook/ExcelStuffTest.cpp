@@ -15,13 +15,13 @@ namespace {
 std::string At(CellAddress cell)
 {
     std::string text = "(";
-    text += std::to_string(cell.row);
+    text += std::to_string(cell.Row);
     text += ',';
-    text += std::to_string(cell.column);
+    text += std::to_string(cell.Column);
     text += ')';
     return text;
 }
-std::string Span(CellRange range) { return At(range.first) + "-" + At(range.last); }
+std::string Span(CellRange range) { return At(range.First) + "-" + At(range.Last); }
 
 // Records each operation as one line; fails the operation numbered failAt (from 1).
 class RecordingSheet : public SheetOperations {
@@ -29,22 +29,22 @@ public:
     std::vector<std::string> log;
     int failAt = 0;
 
-    WorkbookStatus NameRange(std::string_view name, CellRange range) override
+    std::optional<WorkbookFault> NameRange(std::string_view name, CellRange range) override
     {
         return Record("name " + std::string(name) + " " + Span(range));
     }
-    WorkbookStatus WriteText(CellAddress cell, std::string_view text) override
+    std::optional<WorkbookFault> WriteText(CellAddress cell, std::string_view text) override
     {
         return Record("text " + At(cell) + " [" + std::string(text) + "]");
     }
-    WorkbookStatus SetBold(CellRange range) override { return Record("bold " + Span(range)); }
-    WorkbookStatus SetAlignment(CellRange range, Alignment alignment) override
+    std::optional<WorkbookFault> SetBold(CellRange range) override { return Record("bold " + Span(range)); }
+    std::optional<WorkbookFault> SetAlignment(CellRange range, Alignment alignment) override
     {
         return Record(std::string(alignment == Alignment::Centre ? "centre " : "other ") + Span(range));
     }
 
 private:
-    WorkbookStatus Record(std::string line)
+    std::optional<WorkbookFault> Record(std::string line)
     {
         log.push_back(std::move(line));
         if (static_cast<int>(log.size()) == failAt) return WorkbookFault{WorkbookFaultKind::General, "refused"};
@@ -52,7 +52,7 @@ private:
     }
 };
 
-using Writer = std::function<WorkbookStatus(SheetOperations&)>;
+using Writer = std::function<std::optional<WorkbookFault>(SheetOperations&)>;
 
 struct LabelCase {
     const char* name;

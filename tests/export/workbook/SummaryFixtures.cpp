@@ -210,8 +210,8 @@ std::string FixtureJson(const NetworkState& s, const SummaryMoment& m)
     field("MaxStartBias", Number(s.MaxStartBias));
     field("MinStartBias", Number(s.MinStartBias));
     field("BiasSign", Text(s.BiasSign));
-    field("Moment", "[" + std::to_string(m.year) + "," + std::to_string(m.month) + "," + std::to_string(m.day) + ","
-                        + std::to_string(m.hour) + "," + std::to_string(m.minute) + "," + std::to_string(m.second) + "]");
+    field("Moment", "[" + std::to_string(m.Year) + "," + std::to_string(m.Month) + "," + std::to_string(m.Day) + ","
+                        + std::to_string(m.Hour) + "," + std::to_string(m.Minute) + "," + std::to_string(m.Second) + "]");
     return json + "}\n";
 }
 

@@ -197,11 +197,11 @@ TEST_P(SummaryReadBack, EverySheetCellFormatAndNameAsTheRulesSay)
     std::vector<int> steps;
     const SummaryOutcome outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(),
                                                       [&steps](int step) { steps.push_back(step); });
-    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
-    EXPECT_EQ(outcome.path, (folder.path() / "xor summary 1.xlsx").string());
+    ASSERT_EQ(outcome.Fault, std::nullopt) << outcome.Fault->Description;
+    EXPECT_EQ(outcome.Path, (folder.path() / "xor summary 1.xlsx").string());
     EXPECT_EQ(static_cast<int>(steps.size()), SummarySteps);
     std::ofstream(folder.path() / "network.json") << fixtures::FixtureJson(state, fixtures::FixedMoment);
-    const auto [same, report] = ReadBack(outcome.path, (folder.path() / "network.json").string());
+    const auto [same, report] = ReadBack(outcome.Path, (folder.path() / "network.json").string());
     EXPECT_TRUE(same) << report;
 }
 
@@ -229,9 +229,9 @@ TEST(Summary, NumbersAreWrittenWithAPointWhateverTheLocale)
         ASSERT_STREQ(std::localeconv()->decimal_point, ",");
         outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
     }
-    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
+    ASSERT_EQ(outcome.Fault, std::nullopt) << outcome.Fault->Description;
     std::ofstream(folder.path() / "network.json") << fixtures::FixtureJson(state, fixtures::FixedMoment);
-    const auto [same, report] = ReadBack(outcome.path, (folder.path() / "network.json").string());
+    const auto [same, report] = ReadBack(outcome.Path, (folder.path() / "network.json").string());
     EXPECT_TRUE(same) << report;
 }
 
@@ -276,11 +276,11 @@ TEST_P(SummaryFailures, StopAtTheStepAndLeaveNoFile)
     int lastStep = 0;
     const SummaryOutcome outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(),
                                                       [&lastStep](int step) { lastStep = step; });
-    ASSERT_TRUE(outcome.fault.has_value());
-    EXPECT_EQ(outcome.fault->kind, WorkbookFaultKind::General);
-    EXPECT_EQ(outcome.fault->description, GetParam().description);
+    ASSERT_TRUE(outcome.Fault.has_value());
+    EXPECT_EQ(outcome.Fault->Kind, WorkbookFaultKind::General);
+    EXPECT_EQ(outcome.Fault->Description, GetParam().description);
     EXPECT_EQ(lastStep, GetParam().lastStep);
-    EXPECT_TRUE(outcome.path.empty());
+    EXPECT_TRUE(outcome.Path.empty());
     EXPECT_TRUE(folder.Entries().empty());
 }
 
@@ -313,14 +313,14 @@ TEST(SummaryFile, ASecondSummaryIsANewFileAndTheFirstIsUntouched)
     TemporaryFolder folder;
     NetworkState state = fixtures::XorSummaryState({"xor"});
     const SummaryOutcome first = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
-    ASSERT_EQ(first.fault, std::nullopt);
-    const std::string firstBytes = ReadAll(first.path);
+    ASSERT_EQ(first.Fault, std::nullopt);
+    const std::string firstBytes = ReadAll(first.Path);
     state.EpochCount = 99;
     const SummaryOutcome second = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
-    ASSERT_EQ(second.fault, std::nullopt);
-    EXPECT_EQ(second.path, (folder.path() / "xor summary 2.xlsx").string());
-    EXPECT_EQ(ReadAll(first.path), firstBytes);
-    EXPECT_NE(ReadAll(second.path), firstBytes);
+    ASSERT_EQ(second.Fault, std::nullopt);
+    EXPECT_EQ(second.Path, (folder.path() / "xor summary 2.xlsx").string());
+    EXPECT_EQ(ReadAll(first.Path), firstBytes);
+    EXPECT_NE(ReadAll(second.Path), firstBytes);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"xor summary 1.xlsx", "xor summary 2.xlsx"}));
 }
 
@@ -331,10 +331,10 @@ TEST(SummaryFile, TakesTheFirstFreeNumberAndNeverOverwrites)
     std::ofstream(folder.path() / "xor summary 3.xlsx") << "another";
     const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
         std::ofstream(path) << "new";
-        return WorkbookStatus{};
+        return std::optional<WorkbookFault>{};
     });
-    ASSERT_EQ(outcome.fault, std::nullopt);
-    EXPECT_EQ(outcome.path, (folder.path() / "xor summary 2.xlsx").string());
+    ASSERT_EQ(outcome.Fault, std::nullopt);
+    EXPECT_EQ(outcome.Path, (folder.path() / "xor summary 2.xlsx").string());
     EXPECT_EQ(ReadAll(folder.path() / "xor summary 1.xlsx"), "someone else's");
     EXPECT_EQ(ReadAll(folder.path() / "xor summary 2.xlsx"), "new");
 }
@@ -344,13 +344,13 @@ TEST(SummaryFile, AFinishedSummaryHasTheUsualRightsNotThoseOfATemporaryFile)
     TemporaryFolder folder;
     const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "s", [](const std::string& path) {
         std::ofstream(path) << "x";
-        return WorkbookStatus{};
+        return std::optional<WorkbookFault>{};
     });
-    ASSERT_EQ(outcome.fault, std::nullopt);
+    ASSERT_EQ(outcome.Fault, std::nullopt);
     const mode_t mask = umask(0);
     umask(mask);
     const auto expected = static_cast<fs::perms>(0666 & ~mask);
-    EXPECT_EQ(fs::status(outcome.path).permissions(), expected);
+    EXPECT_EQ(fs::status(outcome.Path).permissions(), expected);
 }
 
 TEST(SummaryFile, AFailedWriteLeavesNothingBehind)
@@ -358,9 +358,9 @@ TEST(SummaryFile, AFailedWriteLeavesNothingBehind)
     TemporaryFolder folder;
     const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
         std::ofstream(path) << "half a workbook";
-        return WorkbookStatus{WorkbookFault{WorkbookFaultKind::General, "disk full"}};
+        return std::optional<WorkbookFault>{WorkbookFault{WorkbookFaultKind::General, "disk full"}};
     });
-    EXPECT_EQ(outcome.fault, (WorkbookFault{WorkbookFaultKind::General, "disk full"}));
+    EXPECT_EQ(outcome.Fault, (WorkbookFault{WorkbookFaultKind::General, "disk full"}));
     EXPECT_TRUE(folder.Entries().empty());
 }
 
@@ -370,14 +370,14 @@ TEST(SummaryFile, MakesTheFolderAndRefusesOneThatCannotBe)
     const fs::path nested = folder.path() / "a" / "b";
     const SummaryOutcome made = SaveAsNewFile(nested.string(), "s", [](const std::string& path) {
         std::ofstream(path) << "x";
-        return WorkbookStatus{};
+        return std::optional<WorkbookFault>{};
     });
-    EXPECT_EQ(made.path, (nested / "s 1.xlsx").string());
+    EXPECT_EQ(made.Path, (nested / "s 1.xlsx").string());
     std::ofstream(folder.path() / "plain file") << "x";
     const SummaryOutcome refused = SaveAsNewFile((folder.path() / "plain file" / "sub").string(), "s",
-                                                 [](const std::string&) { return WorkbookStatus{}; });
-    ASSERT_TRUE(refused.fault.has_value());
-    EXPECT_EQ(refused.fault->kind, WorkbookFaultKind::General);
+                                                 [](const std::string&) { return std::optional<WorkbookFault>{}; });
+    ASSERT_TRUE(refused.Fault.has_value());
+    EXPECT_EQ(refused.Fault->Kind, WorkbookFaultKind::General);
 }
 
 // Where the library assembles the file: beside the summary, on the disk the
@@ -392,7 +392,7 @@ TEST(SummaryFile, TheWorkingFilesAreMadeBesideTheSummary)
     const CreatedNames inElsewhere(elsewhere.path());
     const SummaryOutcome outcome =
         CreateExcelSummary(fixtures::XorSummaryState({"xor"}), fixtures::FixedMoment, folder.path().string(), {});
-    ASSERT_EQ(outcome.fault, std::nullopt) << outcome.fault->description;
+    ASSERT_EQ(outcome.Fault, std::nullopt) << outcome.Fault->Description;
     const std::vector<std::string> made = inFolder.Names();
     // Besides the summary's own hidden temporary file, the library's.
     EXPECT_TRUE(std::any_of(made.begin(), made.end(),
@@ -425,15 +425,15 @@ TEST_P(SummaryOnAFullDisk, SaysWhyInWordsAndLeavesNoFile)
         const FileSizeLimit limit(GetParam().limit);
         outcome = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
     }
-    ASSERT_TRUE(outcome.fault.has_value()) << outcome.path;
-    EXPECT_EQ(outcome.fault->kind, WorkbookFaultKind::General);
-    EXPECT_EQ(outcome.fault->description, GetParam().description);
-    EXPECT_TRUE(outcome.path.empty());
+    ASSERT_TRUE(outcome.Fault.has_value()) << outcome.Path;
+    EXPECT_EQ(outcome.Fault->Kind, WorkbookFaultKind::General);
+    EXPECT_EQ(outcome.Fault->Description, GetParam().description);
+    EXPECT_TRUE(outcome.Path.empty());
     EXPECT_TRUE(folder.Entries().empty());
 
     // With room again the same summary is made, under the first name.
     const SummaryOutcome again = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
-    ASSERT_EQ(again.fault, std::nullopt) << again.fault->description;
+    ASSERT_EQ(again.Fault, std::nullopt) << again.Fault->Description;
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"xor summary 1.xlsx"});
 }
 

@@ -205,9 +205,9 @@ TEST_F(WorkbookZip, ARealSummaryPassesAndItsSpoiltCopiesDoNot)
 {
     const SummaryOutcome outcome =
         CreateExcelSummary(fixtures::XorSummaryState({"xor"}), fixtures::FixedMoment, folder_.string(), {});
-    ASSERT_EQ(outcome.fault, std::nullopt);
-    const std::string whole = Read(outcome.path);
-    EXPECT_EQ(IncompleteArchive(outcome.path, {"xl/workbook.xml"}), std::nullopt);
+    ASSERT_EQ(outcome.Fault, std::nullopt);
+    const std::string whole = Read(outcome.Path);
+    EXPECT_EQ(IncompleteArchive(outcome.Path, {"xl/workbook.xml"}), std::nullopt);
 
     EXPECT_EQ(IncompleteArchive(Write(whole.substr(0, whole.size() - 30)), {}),
               "the file ends before its table of contents");

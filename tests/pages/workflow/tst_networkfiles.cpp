@@ -5,6 +5,7 @@
 // Whatever is refused changes nothing.
 
 #include "LoadFile.h"
+#include "MemoryLimit.h"
 #include "Multilayer.h"
 #include "NetworkFile.h"
 #include "PageTestSupport.h"
@@ -76,6 +77,7 @@ private slots:
     void changedPatternsNeedTheUsersYes_data();
     void changedPatternsNeedTheUsersYes();
     void patternsOfAnotherShapeAreRefused();
+    void aFailedAllocationShowsTheOutOfMemoryForm();
     void aFailedSaveSaysWhy();
 
 private:
@@ -379,6 +381,36 @@ void tst_NetworkFiles::patternsOfAnotherShapeAreRefused()
         QStringLiteral("xor.net has 1 outputs and 3 inputs, but the network has 1 outputs and 2 inputs.\r"
                        "The network was not opened."));
     QVERIFY(OutcomeOf(*world_->state) == before);
+}
+
+// The costing believes there is plenty, the process's limit says otherwise:
+// an allocation that fails while the saved network's pattern file is read gets
+// the program's out-of-memory form, as on the load page, and nothing changes.
+// Run in a child process whose address space is limited.
+void tst_NetworkFiles::aFailedAllocationShowsTheOutOfMemoryForm()
+{
+    if (!test::FailedAllocationsThrow()) QSKIP("AddressSanitizer ends the process on a failed allocation");
+    const QString path = saveFromPostTraining(*world_, setup_, "xor.tolnet");
+    // 1 output, 1,000 inputs, 16,000 patterns: 128 MB of values from 32 MB of
+    // text, far beyond the few megabytes the child may add to what it has
+    // (however much of that the allocator happens to hold free).
+    QByteArray large = "1 0 1000 16000\n";
+    large += QByteArray("0\n").repeated(16000 * 1001);
+    writeFile(directory_->path(), QStringLiteral("xor.net"), large);
+    world_->routes.useAvailableMemory([] { return std::uint64_t(64) << 30; });
+    world_->messages.clear();
+    const Outcome before = OutcomeOf(*world_->state);
+    const std::vector<Page*> pages = world_->navigator.loadedPages();
+
+    const std::string outcome = test::RunUnderMemoryLimit(4u << 20, [&] {
+        world_->routes.openSavedNetwork(path);
+        if (std::string shown = notTheOutOfMemoryForm(*world_); !shown.empty()) return shown;
+        if (!(OutcomeOf(*world_->state) == before) || world_->navigator.loadedPages() != pages)
+            return std::string("the network or the pages changed");
+        return std::string();
+    });
+
+    QCOMPARE(QString::fromStdString(outcome), QString());
 }
 
 void tst_NetworkFiles::aFailedSaveSaysWhy()

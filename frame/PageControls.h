@@ -1,6 +1,7 @@
 #pragma once
-// Small builders for the controls the workflow pages share, so every page
-// names them, wraps their text and sizes them the same way.
+// Small builders for the controls of every page, the trainer's and the
+// uninstaller's, so every page names them, wraps their text and sizes them the
+// same way.
 
 #include "SpinButtons.h"
 
@@ -27,7 +28,12 @@ QLabel* makeTitle(QWidget* parent, const QString& name, const QString& caption);
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption);
 QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption, bool selected = false);
+// A button that Enter does not press: on a page with number boxes, Enter
+// typed into a box must not press a button behind the user's back.
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
+// A button that Enter presses while it has the focus, for a page that asks a
+// question and has no number box to type into.
+QPushButton* makeAnswerButton(QWidget* parent, const QString& name, const QString& caption);
 // A short text box for a number, wide enough for about `digits` digits.
 QLineEdit* makeNumberBox(QWidget* parent, const QString& name, const QString& text, int digits);
 // Spin buttons beside a number box, exactly as tall as the box.

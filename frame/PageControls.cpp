@@ -71,6 +71,13 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
+QPushButton* makeAnswerButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    QPushButton* button = makeButton(parent, name, caption);
+    button->setAutoDefault(true);
+    return button;
+}
+
 QLineEdit* makeNumberBox(QWidget* parent, const QString& name, const QString& text, int digits)
 {
     auto* box = named(new QLineEdit(text, parent), name);

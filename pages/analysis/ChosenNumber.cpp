@@ -1,4 +1,4 @@
-#include "BoxChoice.h"
+#include "ChosenNumber.h"
 
 #include "BoxNumbers.h"
 

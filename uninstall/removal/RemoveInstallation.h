@@ -39,12 +39,12 @@ namespace tolvane::removal {
 
 // A line that was not taken up, and why.
 struct RefusedLine {
-    std::uint64_t line = 0;   // in the log, from 1
-    std::string text;         // the line, or the start of one too long to show
-    std::string reason;
+    std::uint64_t Line = 0;   // in the log, from 1
+    std::string Text;         // the line, or the start of one too long to show
+    std::string Reason;
 };
 
-enum class Outcome {
+enum class StepOutcome {
     Removed,
     KeptNotEmpty,   // a folder that still holds something the install did not make
     AlreadyGone,
@@ -53,35 +53,35 @@ enum class Outcome {
 };
 
 struct RemovalStep {
-    Outcome outcome = Outcome::Removed;
-    std::filesystem::path path;
-    std::string reason;   // empty for Removed and AlreadyGone
+    StepOutcome Outcome = StepOutcome::Removed;
+    std::filesystem::path Path;
+    std::string Reason;   // empty for Removed and AlreadyGone
 };
 
 // Told of every refused line and every step as it happens.
 struct RemovalListener {
-    std::function<void(const RefusedLine&)> lineRefused = [](const RefusedLine&) {};
-    std::function<void(const RemovalStep&)> stepTaken = [](const RemovalStep&) {};
+    std::function<void(const RefusedLine&)> LineRefused = [](const RefusedLine&) {};
+    std::function<void(const RemovalStep&)> StepTaken = [](const RemovalStep&) {};
 };
 
 struct RemovalRequest {
-    std::filesystem::path log;
+    std::filesystem::path Log;
     // The prefix of the installation the caller belongs to; the log must name
     // that folder. Empty: any prefix the log lies in.
-    std::filesystem::path installationPrefix;
+    std::filesystem::path InstallationPrefix;
 };
 
 struct RemovalSummary {
-    std::string logRefusal;   // why nothing was removed; empty when the log was taken up
-    std::string readError;    // why the log could not be read to its end
-    std::uint64_t removed = 0;
-    std::uint64_t refusedLines = 0;
-    std::uint64_t leftInPlace = 0;                    // paths refused or that the system would not remove
-    std::vector<std::filesystem::path> keptFolders;   // kept for files the install did not make
+    std::string LogRefusal;   // why nothing was removed; empty when the log was taken up
+    std::string ReadError;    // why the log could not be read to its end
+    std::uint64_t Removed = 0;
+    std::uint64_t RefusedLines = 0;
+    std::uint64_t LeftInPlace = 0;                    // paths refused or that the system would not remove
+    std::vector<std::filesystem::path> KeptFolders;   // kept for files the install did not make
 
     // True when the whole log was taken up and every logged path is gone or
     // kept for the user's files.
-    bool complete() const;
+    bool Complete() const;
 };
 
 // Removes what the log lists under its prefix: each file as its line is read,
