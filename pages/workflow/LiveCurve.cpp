@@ -71,6 +71,8 @@ CurveAxis AxisOf(const ErrorCurve& curve, bool logarithmic)
     axis.low = std::pow(10.0, std::floor(std::log10(lowest)));
     axis.high = std::pow(10.0, std::ceil(std::log10(std::max(highest, lowest))));
     if (axis.high <= axis.low) axis.high = axis.low * 10;
+    axis.logLow = std::log10(axis.low);
+    axis.logSpan = std::log10(axis.high) - axis.logLow;
     return axis;
 }
 
@@ -78,7 +80,7 @@ double CurveAxis::Fraction(double sse) const
 {
     double fraction = 0;
     if (logarithmic)
-        fraction = (std::log10(std::max(sse, floor)) - std::log10(low)) / (std::log10(high) - std::log10(low));
+        fraction = (std::log10(std::max(sse, floor)) - logLow) / logSpan;
     else
         fraction = (sse - low) / (high - low);
     return std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
@@ -148,8 +150,10 @@ void LiveCurve::paintCurve(QPainter& painter, QSize size) const
     const std::vector<QPointF> points = plottedPoints(size);
     painter.save();
     painter.setClipRect(area.adjusted(-2, -2, 2, 2));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 160), 1.5));
+    // A thin line without antialiasing: the raster engine draws it about ten
+    // times faster than a smoothed one, which at 25 redraws a second is the
+    // difference between a few per cent of the run's speed and a tenth of it.
+    painter.setPen(QPen(QColor(0, 0, 160), 1));
     if (points.size() == 1)
         painter.drawEllipse(points.front(), 2.5, 2.5);
     else

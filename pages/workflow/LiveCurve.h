@@ -31,6 +31,10 @@ struct CurveAxis {
     double floor = 0;  // logarithmic: where an SSE of 0 is drawn
     bool zeroAtFloor = false;
     double Fraction(double sse) const;   // 0 at the bottom, 1 at the top; always finite
+
+    // Logarithmic: log10 of low and of high / low, worked out once for every point.
+    double logLow = 0;
+    double logSpan = 1;
 };
 
 CurveAxis AxisOf(const ErrorCurve& curve, bool logarithmic);
