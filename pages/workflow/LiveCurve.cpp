@@ -42,6 +42,14 @@ std::vector<double> NiceTicks(double low, double high, int count)
     return ticks;
 }
 
+// Across the plot, a few pixels in from either side, so that the first and
+// last points do not vanish on the frame.
+constexpr double EpochInset = 4;
+double EpochX(const QRectF& area, double fraction)
+{
+    return area.left() + EpochInset + fraction * (area.width() - 2 * EpochInset);
+}
+
 QString tickText(double value) { return QLocale::system().toString(value, 'g', 4); }
 
 QString epochText(double epoch) { return QLocale::system().toString(static_cast<qlonglong>(std::llround(epoch))); }
@@ -99,10 +107,23 @@ void LiveCurve::setLogarithmic(bool logarithmic)
     update();
 }
 
+// The SSE ticks of an axis: decades on a logarithmic one.
+std::vector<double> LiveCurve::sseTicks(const CurveAxis& axis)
+{
+    if (!axis.logarithmic) return NiceTicks(axis.low, axis.high, 4);
+    std::vector<double> ticks;
+    for (double decade = axis.low; decade <= axis.high * 1.0000001; decade *= 10) ticks.push_back(decade);
+    return ticks;
+}
+
 QRectF LiveCurve::plotArea(QSize size) const
 {
     const QFontMetricsF metrics(font());
-    const double left = metrics.horizontalAdvance(QStringLiteral("0.0000E-00")) + metrics.height() + 6;
+    double widest = 0;
+    if (!curve_.Empty())
+        for (const double tick : sseTicks(AxisOf(curve_, logarithmic_)))
+            widest = std::max(widest, metrics.horizontalAdvance(tickText(tick)));
+    const double left = widest + metrics.height() * 1.5 + 6;
     const double top = metrics.height() * 1.6;
     const double bottom = metrics.height() * 3.4;
     // Room on the right for half of the last epoch's label.
@@ -121,7 +142,7 @@ std::vector<QPointF> LiveCurve::plottedPoints(QSize size) const
     const std::vector<CurvePoint> points = curve_.Points();
     plotted.reserve(points.size());
     for (const CurvePoint& point : points)
-        plotted.emplace_back(area.left() + (static_cast<double>(point.Epoch) - first) / span * area.width(),
+        plotted.emplace_back(EpochX(area, (static_cast<double>(point.Epoch) - first) / span),
                              area.bottom() - axis.Fraction(point.SSE) * area.height());
     return plotted;
 }
@@ -172,26 +193,22 @@ void LiveCurve::paintAxes(QPainter& painter, const QRectF& area, const CurveAxis
 {
     const double lineHeight = QFontMetricsF(font()).height();
     painter.setPen(QColor(220, 220, 220));
-    std::vector<double> sseTicks;
-    if (axis.logarithmic)
-        for (double decade = axis.low; decade <= axis.high * 1.0000001; decade *= 10) sseTicks.push_back(decade);
-    else
-        sseTicks = NiceTicks(axis.low, axis.high, 4);
+    const std::vector<double> ticks = sseTicks(axis);
     // At most about six labels: every second or third decade of a wide log scale.
-    const std::size_t every = sseTicks.size() > 7 ? (sseTicks.size() + 5) / 6 : 1;
-    for (std::size_t index = 0; index < sseTicks.size(); ++index) {
-        const double y = area.bottom() - axis.Fraction(sseTicks[index]) * area.height();
+    const std::size_t every = ticks.size() > 7 ? (ticks.size() + 5) / 6 : 1;
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        const double y = area.bottom() - axis.Fraction(ticks[index]) * area.height();
         painter.setPen(QColor(220, 220, 220));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         if (index % every != 0) continue;
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, y - lineHeight / 2, area.left() - 4, lineHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, tickText(sseTicks[index]));
+                         Qt::AlignRight | Qt::AlignVCenter, tickText(ticks[index]));
     }
     const double first = static_cast<double>(curve_.First().Epoch);
     const double last = std::max(static_cast<double>(curve_.Last().Epoch), first + 1);
     for (const double epoch : NiceTicks(first, last, 3)) {
-        const double x = area.left() + (epoch - first) / (last - first) * area.width();
+        const double x = EpochX(area, (epoch - first) / (last - first));
         painter.setPen(QColor(220, 220, 220));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter.setPen(Qt::black);
@@ -225,7 +242,6 @@ LiveCurvePanel::LiveCurvePanel(QWidget* parent, const ErrorCurve& curve, const P
     setObjectName(QStringLiteral("LiveCurvePanel"));
     toggle_ = new QToolButton(this);
     toggle_->setObjectName(QStringLiteral("CurveToggle"));
-    toggle_->setAutoRaise(true);
     toggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     toggle_->setFixedWidth(16);
 

@@ -64,6 +64,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static std::vector<double> sseTicks(const CurveAxis& axis);
     QRectF plotArea(QSize size) const;
     void paintAxes(QPainter& painter, const QRectF& area, const CurveAxis& axis) const;
 
