@@ -204,8 +204,9 @@ int CompareWithTheEngine()
         const double engineSeconds = MedianOf(alone, part);
         std::printf("  %s\n    run alone:                      %.3f s  (%.0f epochs/s)\n", clockName,
                     engineSeconds, Epochs / engineSeconds);
-        for (const auto& [name, seconds] : {std::pair{"through the page, curve shown: ", MedianOf(shown, part)},
-                                            std::pair{"through the page, curve hidden:", MedianOf(hidden, part)}})
+        for (const auto& [name, seconds] :
+             {std::pair{"through the page, curve shown: ", MedianOf(shown, part)},
+              std::pair{"through the page, curve hidden:", MedianOf(hidden, part)}})
             std::printf("    %s %.3f s  (%.0f epochs/s), %.1f%% of the engine's speed\n", name, seconds,
                         Epochs / seconds, 100 * engineSeconds / seconds);
     }
@@ -236,9 +237,10 @@ int LongRun()
         std::printf("         memory in use at %d epochs: %ld kB, at the end: %ld kB\n", Tenth,
                     clock.memoryAtTenth, clock.memoryAtEnd);
     }
-    std::printf("  medians: epochs/s first %.0f, last %.0f (processor: first %.0f, last %.0f); peak memory %ld kB\n",
-                MedianOf(first, &Timing::wall), MedianOf(last, &Timing::wall), MedianOf(first, &Timing::processor),
-                MedianOf(last, &Timing::processor), MemoryKilobytes("VmHWM:"));
+    std::printf(
+        "  medians: epochs/s first %.0f, last %.0f (processor: first %.0f, last %.0f); peak memory %ld kB\n",
+        MedianOf(first, &Timing::wall), MedianOf(last, &Timing::wall), MedianOf(first, &Timing::processor),
+        MedianOf(last, &Timing::processor), MemoryKilobytes("VmHWM:"));
     return 0;
 }
 

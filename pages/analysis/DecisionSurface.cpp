@@ -113,8 +113,8 @@ std::vector<ContourSegment> ContourSegments(const Surface& surface, double level
             const double right = surface.x.At(column + 1, surface.columns);
             const Cell cell{{ContourPoint{left, low}, ContourPoint{right, low}, ContourPoint{right, high},
                              ContourPoint{left, high}},
-                            {surface.At(column, row), surface.At(column + 1, row), surface.At(column + 1, row + 1),
-                             surface.At(column, row + 1)}};
+                            {surface.At(column, row), surface.At(column + 1, row),
+                             surface.At(column + 1, row + 1), surface.At(column, row + 1)}};
             AddCellSegments(cell, level, segments);
         }
     }

@@ -52,7 +52,10 @@ double EpochX(const QRectF& area, double fraction)
 
 QString tickText(double value) { return QLocale::system().toString(value, 'g', 4); }
 
-QString epochText(double epoch) { return QLocale::system().toString(static_cast<qlonglong>(std::llround(epoch))); }
+QString epochText(double epoch)
+{
+    return QLocale::system().toString(static_cast<qlonglong>(std::llround(epoch)));
+}
 
 }   // namespace
 
@@ -128,7 +131,8 @@ QRectF LiveCurve::plotArea(QSize size) const
     const double bottom = metrics.height() * 3.4;
     // Room on the right for half of the last epoch's label.
     const double right = metrics.horizontalAdvance(QStringLiteral("0,000,000")) / 2 + 4;
-    return {left, top, std::max(size.width() - left - right, 10.0), std::max(size.height() - top - bottom, 10.0)};
+    return {left, top, std::max(size.width() - left - right, 10.0),
+            std::max(size.height() - top - bottom, 10.0)};
 }
 
 std::vector<QPointF> LiveCurve::plottedPoints(QSize size) const
@@ -151,7 +155,8 @@ QString LiveCurve::note() const
 {
     const CurveAxis axis = AxisOf(curve_, logarithmic_);
     if (!axis.zeroAtFloor) return {};
-    return QStringLiteral("An SSE of 0 is drawn at %1: a logarithmic scale has no 0.").arg(tickText(axis.floor));
+    return QStringLiteral("An SSE of 0 is drawn at %1: a logarithmic scale has no 0.")
+        .arg(tickText(axis.floor));
 }
 
 void LiveCurve::paintCurve(QPainter& painter, QSize size) const
@@ -162,8 +167,9 @@ void LiveCurve::paintCurve(QPainter& painter, QSize size) const
                      QStringLiteral("Total SSE At Each Printout"));
     if (curve_.Empty()) {
         painter.setPen(Qt::darkGray);
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("The total SSE of each printout is drawn here while the network trains."));
+        painter.drawText(
+            area, Qt::AlignCenter | Qt::TextWordWrap,
+            QStringLiteral("The total SSE of each printout is drawn here while the network trains."));
         return;
     }
     const CurveAxis axis = AxisOf(curve_, logarithmic_);
@@ -212,7 +218,8 @@ void LiveCurve::paintAxes(QPainter& painter, const QRectF& area, const CurveAxis
         painter.setPen(QColor(220, 220, 220));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(x - 50, area.bottom() + 2, 100, lineHeight), Qt::AlignCenter, epochText(epoch));
+        painter.drawText(QRectF(x - 50, area.bottom() + 2, 100, lineHeight), Qt::AlignCenter,
+                         epochText(epoch));
     }
     painter.setPen(Qt::black);
     painter.drawRect(area);
@@ -222,7 +229,8 @@ void LiveCurve::paintAxes(QPainter& painter, const QRectF& area, const CurveAxis
     painter.translate(lineHeight * 0.6, area.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-area.height() / 2, -lineHeight / 2, area.height(), lineHeight), Qt::AlignCenter,
-                     axis.logarithmic ? QStringLiteral("Total SSE (logarithmic)") : QStringLiteral("Total SSE"));
+                     axis.logarithmic ? QStringLiteral("Total SSE (logarithmic)")
+                                      : QStringLiteral("Total SSE"));
     painter.restore();
 }
 
@@ -315,7 +323,10 @@ void LiveCurvePanel::redraw()
     if (curveShown()) canvas_->update();
 }
 
-void LiveCurvePanel::setRunning(bool running) { savePicture_->setEnabled(!running && services_.files != nullptr); }
+void LiveCurvePanel::setRunning(bool running)
+{
+    savePicture_->setEnabled(!running && services_.files != nullptr);
+}
 
 void LiveCurvePanel::chooseScale(bool logarithmic)
 {

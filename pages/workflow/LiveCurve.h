@@ -26,9 +26,9 @@ namespace tolvane {
 // and the picture says so.
 struct CurveAxis {
     bool logarithmic = false;
-    double low = 0;    // the axis' bottom, an SSE
-    double high = 1;   // its top
-    double floor = 0;  // logarithmic: where an SSE of 0 is drawn
+    double low = 0;     // the axis' bottom, an SSE
+    double high = 1;    // its top
+    double floor = 0;   // logarithmic: where an SSE of 0 is drawn
     bool zeroAtFloor = false;
     double Fraction(double sse) const;   // 0 at the bottom, 1 at the top; always finite
 

@@ -60,8 +60,8 @@ TEST(ErrorCurve, JoinedBucketsKeepFirstLowestHighestAndLast)
         EXPECT_EQ(bucket.Highest, expected[b].highest);
         EXPECT_EQ(bucket.Last, expected[b].last);
     }
-    const std::vector<CurvePoint> drawn{{0, 5},  {1, 3},  {2, 9}, {3, 4},   {4, 2},  {6, 8},
-                                        {7, 8},  {8, 7},  {11, 0}, {12, 10}, {15, 10}};
+    const std::vector<CurvePoint> drawn{{0, 5}, {1, 3}, {2, 9},  {3, 4},   {4, 2},  {6, 8},
+                                        {7, 8}, {8, 7}, {11, 0}, {12, 10}, {15, 10}};
     EXPECT_EQ(curve.Points(), drawn);
     EXPECT_EQ(curve.Lowest(), 0);
     EXPECT_EQ(curve.Highest(), 10);
@@ -73,12 +73,12 @@ TEST(ErrorCurve, JoinedBucketsKeepFirstLowestHighestAndLast)
 TEST(ErrorCurve, SparseEpochsWidenTheBucketsAtOnce)
 {
     ErrorCurve curve(4);
-    for (const CurvePoint point : {CurvePoint{0, 4}, CurvePoint{1000, 3}, CurvePoint{2000, 2}, CurvePoint{3000, 1}})
+    for (const CurvePoint point :
+         {CurvePoint{0, 4}, CurvePoint{1000, 3}, CurvePoint{2000, 2}, CurvePoint{3000, 1}})
         ASSERT_TRUE(curve.Add(point.Epoch, point.SSE));
     EXPECT_EQ(curve.BucketWidth(), 1024);
     ASSERT_EQ(curve.Buckets().size(), 3u);
-    EXPECT_EQ(curve.Points(),
-              (std::vector<CurvePoint>{{0, 4}, {1000, 3}, {2000, 2}, {3000, 1}}));
+    EXPECT_EQ(curve.Points(), (std::vector<CurvePoint>{{0, 4}, {1000, 3}, {2000, 2}, {3000, 1}}));
 }
 
 TEST(ErrorCurve, RefusesRepeatedOrEarlierEpochsAndNonFiniteValues)

@@ -12,10 +12,12 @@
 #include "PageTestSupport.h"
 #include "PatternFile.h"
 #include "ProgramMemory.h"
+#include "TestMultilayer.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,8 @@ private slots:
     void curveHoldsEveryPrintoutOfARun();
     void continuedRunExtendsTheCurve();
     void freshStartBeginsTheCurveAfresh();
+    void curveOutlivesTheHistoryAcrossTheTestPage();
+    void networkPutBackToItsStartShowsItsOwnPoint();
     void pageControlsStayOnTheirDesignSurface();
     void scalesPlaceThePointsByTheirSSE_data();
     void scalesPlaceThePointsByTheirSSE();
@@ -95,7 +99,8 @@ std::vector<CurvePoint> tst_LiveCurve::historyOfState() const
     const NetworkState& state = *world_->state;
     std::vector<CurvePoint> rows;
     for (int row = 1; row <= state.SSEHistoryCount; ++row) {
-        const CurvePoint point{static_cast<std::int64_t>(state.SSEHistory[row].Epoch), state.SSEHistory[row].SSE};
+        const CurvePoint point{static_cast<std::int64_t>(state.SSEHistory[row].Epoch),
+                               state.SSEHistory[row].SSE};
         if (rows.empty() || rows.back().Epoch != point.Epoch) rows.push_back(point);
     }
     return rows;
@@ -138,6 +143,41 @@ void tst_LiveCurve::freshStartBeginsTheCurveAfresh()
     QCOMPARE(fresh.back().Epoch, 20);
 }
 
+// 2,500 printouts, more than the history's 2,000 rows: the curve holds all of
+// them, and measuring every pattern on the post-training page and coming back
+// to continue leaves it as it was.
+void tst_LiveCurve::curveOutlivesTheHistoryAcrossTheTestPage()
+{
+    requireControl<QCheckBox>(setup_, "Check1", 1)->setChecked(false);
+    train("StartTraining", "2500", "1");
+    const NetworkState& state = *world_->state;
+    QCOMPARE(int(state.SSEHistoryCount), 2000);
+    const std::vector<CurvePoint> before = setup_->errorCurve().Points();
+    QCOMPARE(setup_->errorCurve().Added(), 2501);
+    QCOMPARE(before.back(), (CurvePoint{2500, state.TotalSSE}));
+
+    clickOn(requireControl<QPushButton>(setup_, "TestRecall"));
+    auto* test = qobject_cast<TestMultilayer*>(world_->navigator.activePage());
+    QVERIFY(test);
+    auto* list = requireControl<QListWidget>(test, "ContinueList");
+    list->setCurrentRow(1);   // keep the weights and continue
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(setup_));
+    QCOMPARE(setup_->errorCurve().Points(), before);
+    QCOMPARE(setup_->errorCurve().Added(), 2501);
+}
+
+// "Reset To The Same Starting Weights" puts back the network of epoch 0: its
+// curve is that epoch's SSE alone, as its history is.
+void tst_LiveCurve::networkPutBackToItsStartShowsItsOwnPoint()
+{
+    train("StartTraining", "30", "10");
+    const CurvePoint start = setup_->errorCurve().First();
+    clickOn(requireControl<QPushButton>(setup_, "ResetStartWeights"));
+    QCOMPARE(setup_->errorCurve().Points(), std::vector<CurvePoint>{start});
+    QCOMPARE(setup_->errorCurve().Points(), historyOfState());
+}
+
 // The panel sits beside the frame, not on the page's design surface, which keeps its size.
 void tst_LiveCurve::pageControlsStayOnTheirDesignSurface()
 {
@@ -145,7 +185,8 @@ void tst_LiveCurve::pageControlsStayOnTheirDesignSurface()
     QVERIFY(!setup_->content()->isAncestorOf(panel));
     QCOMPARE(setup_->content()->size(), twipsToPixels(QSize(14265, 9735), setup_->screen()));
     QVERIFY(panel->curveShown());
-    QCOMPARE(requireControl<QPushButton>(setup_, "SaveCurvePicture")->text(), QStringLiteral("Save Picture..."));
+    QCOMPARE(requireControl<QPushButton>(setup_, "SaveCurvePicture")->text(),
+             QStringLiteral("Save Picture..."));
     QCOMPARE(requireControl<QCheckBox>(setup_, "LogScaleCheck")->text(), QStringLiteral("Logarithmic Scale"));
 }
 
@@ -158,8 +199,9 @@ void tst_LiveCurve::scalesPlaceThePointsByTheirSSE_data()
     // the third lies, over how far the second does: linear (4 - 0) / (4 - 0.5);
     // logarithmic, with 0 drawn at a tenth of 0.5: log(4 / 0.05) / log(4 / 0.5).
     QTest::newRow("linear") << false << 4.0 / 3.5 << QString();
-    QTest::newRow("logarithmic") << true << std::log(80.0) / std::log(8.0)
-                                 << QStringLiteral("An SSE of 0 is drawn at 0.05: a logarithmic scale has no 0.");
+    QTest::newRow("logarithmic") << true
+                                 << std::log(80.0)
+            / std::log(8.0) << QStringLiteral("An SSE of 0 is drawn at 0.05: a logarithmic scale has no 0.");
 }
 
 void tst_LiveCurve::scalesPlaceThePointsByTheirSSE()
@@ -233,8 +275,8 @@ void tst_LiveCurve::curveIsSavedAsPicture()
     clickOn(requireControl<QPushButton>(setup_, "SaveCurvePicture"));
     QVERIFY(world_->messages.messages().isEmpty());
     const QSize shown = requireControl<LiveCurve>(setup_, "LiveCurve")->size();
-    const QString problem =
-        analysistest::savedPictureProblem(folder.filePath(name), shown, QStringLiteral("Total SSE At Each Printout"));
+    const QString problem = analysistest::savedPictureProblem(folder.filePath(name), shown,
+                                                              QStringLiteral("Total SSE At Each Printout"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
