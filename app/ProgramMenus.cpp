@@ -198,7 +198,7 @@ private:
         routes_.services().messages.messageBox(
             QStringLiteral("Tolvane %1\rTrains small multilayer perceptrons by error backpropagation.\r\r"
                            "Built with Qt %2 (GNU LGPL version 3), libxlsxwriter (BSD 2-clause licence) "
-                           "and zlib (zlib licence).")
+                           "and zlib (zlib licence).\rTolvane's own code: MIT licence.")
                 .arg(QStringLiteral(TOLVANE_VERSION), QString::fromLatin1(qVersion())),
             MessageIcon::None, MessageButtons::Ok, QStringLiteral("About Tolvane"));
     }

@@ -3,6 +3,10 @@
 # install rules and the tests all take them from here.
 include(GNUInstallDirs)
 
+# An install rule that names no component belongs to what every installation
+# holds, the Debian package included (cmake/Install.cmake).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
+
 set(TOLVANE_REMOVAL_TOOL "tolvane-remove")
 set(TOLVANE_INSTALL_LOG "tolvane-install.log")
 

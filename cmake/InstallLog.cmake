@@ -67,14 +67,9 @@ function(_tolvane_desktop_exec program out)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-function(tolvane_install_desktop_entry)
-  cmake_parse_arguments(ARG "" "PREFIX;PROGRAM;FOLDER;ICON;DESTINATION;WORK" "" ${ARGN})
-  _tolvane_absolute_prefix("${ARG_PREFIX}" prefix)
-  _tolvane_desktop_exec("${prefix}/${ARG_PROGRAM}" exec)
-  _tolvane_desktop_value("${prefix}/${ARG_FOLDER}" folder)
-  _tolvane_desktop_value("${prefix}/${ARG_ICON}" icon)
-  set(entry "${ARG_WORK}/tolvane.desktop")
-  file(WRITE "${entry}" "[Desktop Entry]
+# The entry's text, from values already escaped as the entry needs them.
+function(_tolvane_desktop_entry_text exec folder icon out)
+  set(${out} "[Desktop Entry]
 Type=Application
 Name=Tolvane
 GenericName=Neural Network Trainer
@@ -85,8 +80,38 @@ Icon=${icon}
 Terminal=false
 Categories=Education;Science;ArtificialIntelligence;
 Keywords=neural network;perceptron;backpropagation;
-")
-  file(INSTALL DESTINATION "${prefix}/${ARG_DESTINATION}" TYPE FILE FILES "${entry}")
+" PARENT_SCOPE)
+endfunction()
+
+function(_tolvane_install_entry text work file_name destination)
+  set(entry "${work}/${file_name}")
+  file(WRITE "${entry}" "${text}")
+  file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${entry}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+# The entry of an installation into a prefix: the program and the icon by
+# their full paths, as nothing tells the desktop where the prefix is.
+function(tolvane_install_desktop_entry)
+  cmake_parse_arguments(ARG "" "PREFIX;PROGRAM;FOLDER;ICON;DESTINATION;WORK" "" ${ARGN})
+  _tolvane_absolute_prefix("${ARG_PREFIX}" prefix)
+  _tolvane_desktop_exec("${prefix}/${ARG_PROGRAM}" exec)
+  _tolvane_desktop_value("${prefix}/${ARG_FOLDER}" folder)
+  _tolvane_desktop_value("${prefix}/${ARG_ICON}" icon)
+  _tolvane_desktop_entry_text("${exec}" "${folder}" "${icon}" text)
+  _tolvane_install_entry("${text}" "${ARG_WORK}" tolvane.desktop "${prefix}/${ARG_DESTINATION}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+# The entry of the Debian package, named by the application's id: the program
+# is on the PATH and the icon in the icon theme, so both go by name (an icon
+# theme then picks the icon's size and variant).
+function(tolvane_install_package_desktop_entry)
+  cmake_parse_arguments(ARG "" "PREFIX;PROGRAM_NAME;FOLDER;ID;DESTINATION;WORK" "" ${ARGN})
+  _tolvane_absolute_prefix("${ARG_PREFIX}" prefix)
+  _tolvane_desktop_value("${prefix}/${ARG_FOLDER}" folder)
+  _tolvane_desktop_entry_text("${ARG_PROGRAM_NAME}" "${folder}" "${ARG_ID}" text)
+  _tolvane_install_entry("${text}" "${ARG_WORK}" "${ARG_ID}.desktop" "${prefix}/${ARG_DESTINATION}")
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 

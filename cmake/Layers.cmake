@@ -7,11 +7,12 @@ set(TOLVANE_LAYERS
   "patterns:engine"
   "text:"
   "workflow:engine text"
-  "netfile:engine patterns"
+  "files:"
+  "netfile:engine patterns files"
   "report:engine text"
   "workbook:engine"
   "frame:"
-  "pages_common:frame text"
+  "pages_common:frame text files"
   "pages_*:pages_common frame workflow netfile patterns engine text report workbook"
   "program_routes:pages_*"
   "Tolvane:program_routes"
@@ -21,7 +22,7 @@ set(TOLVANE_LAYERS
   "uninstall:uninstall_pages"
 )
 # The layers that are plain C++ with the standard library only.
-set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow netfile report workbook removal removal_tool)
+set(TOLVANE_QT_FREE_LAYERS engine patterns text workflow files netfile report workbook removal removal_tool)
 
 # The layer a target belongs to, or "" when it has none.
 function(_tolvane_layer_of target out)

@@ -8,8 +8,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # explicitly); Qt SVG writes pictures saved as SVG; pdftotext (poppler-utils) reads printed PDFs back in the tests;
 # desktop-file-utils checks the installed desktop entry in the tests;
 # libxlsxwriter writes summaries, which the tests read back with openpyxl;
-# zlib1g-dev lets a summary be unpacked and checked before it is named.
-tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl)
+# zlib1g-dev lets a summary be unpacked and checked before it is named;
+# dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), lintian and appstream
+# (appstreamcli) make and check the Debian package (scripts/package-check).
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl dpkg-dev lintian appstream)
 # The fuzz target (scripts/fuzz) is built with clang when it is there; libFuzzer
 # and clang's sanitizer runtimes are only a recommendation of clang, which
 # --no-install-recommends leaves out.

@@ -3,7 +3,7 @@
 // losing an earlier one: the bytes go to a temporary file in the same folder,
 // which takes the file's name only once every byte is on the disk (written,
 // flushed and closed without an error). Any failure leaves the folder as it
-// was and says why. QtCore and POSIX only.
+// was and says why. The pages' form of files/AtomicFile.h, in Qt's strings.
 
 #include <QByteArray>
 #include <QString>

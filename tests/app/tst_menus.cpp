@@ -212,6 +212,7 @@ void tst_Menus::aboutNamesTheVersionAndTheLicences()
     QCOMPARE(about.title, QStringLiteral("About Tolvane"));
     QVERIFY(about.text.startsWith("Tolvane " TOLVANE_TEST_VERSION "\r"));
     QVERIFY(about.text.contains("LGPL"));
+    QVERIFY(about.text.endsWith("\rTolvane's own code: MIT licence."));
 }
 
 void tst_Menus::trainingMenuPressesTheSetupPagesButtons()

@@ -3,10 +3,11 @@
 // a message that says what is wrong.
 
 #include "NetworkFile.h"
-#include "AtomicFile.h"
 #include "NetworkBuilder.h"
 #include "PatternFile.h"
 #include "TrainingRun.h"
+
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,37 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tolnet-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
+using test::TempFolder;
 
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // The 3-bit parity problem with an 8-pattern file, written where the test says.
@@ -392,35 +366,6 @@ TEST(NetworkFile, AFileThatIsNotThereCannotBeOpened)
     const NetworkFileResult aFolder = ReadNetworkFile(folder.File(""));
     ASSERT_TRUE(aFolder.Error);
     EXPECT_EQ(aFolder.Error->Problem, NetworkFileProblem::CannotOpen);
-}
-
-// ------------------------------------------------------------ writing
-
-TEST(AtomicFile, ReplacesAFileWhole)
-{
-    TempFolder folder;
-    const std::string path = folder.File("n.tolnet");
-    WriteText(path, "earlier");
-    ASSERT_FALSE(WriteFileAtomically(path, "later\n"));
-    EXPECT_EQ(ReadText(path), "later\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator{}),
-              1);
-}
-
-TEST(AtomicFile, ARefusalKeepsTheEarlierFile)
-{
-    TempFolder folder;
-    const std::string path = folder.File("n.tolnet");
-    WriteText(path, "earlier");
-    chmod(path.c_str(), 0444);
-    auto reason = WriteFileAtomically(path, "later");
-    ASSERT_TRUE(reason);
-    EXPECT_EQ(*reason, "The file is read-only.");
-    EXPECT_EQ(ReadText(path), "earlier");
-
-    reason = WriteFileAtomically(folder.File("no such folder/n.tolnet"), "later");
-    ASSERT_TRUE(reason);
-    EXPECT_NE(reason->find("does not exist"), std::string::npos) << *reason;
 }
 
 }   // namespace

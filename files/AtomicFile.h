@@ -16,4 +16,8 @@ namespace tolvane {
 // it read-only says the user means it to stay as it is.
 std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Makes the folder; the reason when it could not (it exists already, its
+// parent cannot be written, ...).
+std::optional<std::string> MakeFolder(const std::string& path);
+
 }   // namespace tolvane

@@ -118,4 +118,12 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
     return std::nullopt;
 }
 
+std::optional<std::string> MakeFolder(const std::string& path)
+{
+    std::error_code error;
+    if (fs::create_directory(path, error)) return std::nullopt;
+    if (error) return error.message();
+    return std::string("It exists already.");
+}
+
 }   // namespace tolvane
