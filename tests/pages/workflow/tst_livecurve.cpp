@@ -12,6 +12,7 @@
 #include "PageTestSupport.h"
 #include "PatternFile.h"
 #include "ProgramMemory.h"
+#include "RunDriver.h"
 #include "TestMultilayer.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -40,6 +42,7 @@ private slots:
     void continuedRunExtendsTheCurve();
     void freshStartBeginsTheCurveAfresh();
     void curveOutlivesTheHistoryAcrossTheTestPage();
+    void curveIsRedrawnWithTheBoxesNotMoreOften();
     void networkPutBackToItsStartShowsItsOwnPoint();
     void pageControlsStayOnTheirDesignSurface();
     void scalesPlaceThePointsByTheirSSE_data();
@@ -165,6 +168,30 @@ void tst_LiveCurve::curveOutlivesTheHistoryAcrossTheTestPage()
     QCOMPARE(world_->navigator.activePage(), static_cast<Page*>(setup_));
     QCOMPARE(setup_->errorCurve().Points(), before);
     QCOMPARE(setup_->errorCurve().Added(), 2501);
+}
+
+// 300 printouts over a few slices: the curve is drawn at most once for every
+// slice that showed a printout in the boxes, and once at the end.
+void tst_LiveCurve::curveIsRedrawnWithTheBoxesNotMoreOften()
+{
+    requireControl<QCheckBox>(setup_, "Check1", 1)->setChecked(false);
+    auto* driver = setup_->findChild<RunDriver*>();
+    QVERIFY(driver);
+    int slicesWithPrintouts = 0;
+    connect(driver, &RunDriver::progressed, this, [&](int, const RunStatus* printout) {
+        if (printout != nullptr) ++slicesWithPrintouts;
+    });
+    LiveCurve* canvas = requireControl<LiveCurve>(setup_, "LiveCurve");
+    QVERIFY(QTest::qWaitForWindowExposed(setup_));
+    QCoreApplication::processEvents();
+    const int paintsBefore = canvas->paintCount();
+    train("StartTraining", "300000", "1000");
+    QCoreApplication::processEvents();
+    const int paints = canvas->paintCount() - paintsBefore;
+    QCOMPARE(setup_->errorCurve().Added(), 301);
+    QVERIFY2(paints >= 1 && paints <= slicesWithPrintouts + 1,
+             qPrintable(
+                 QStringLiteral("%1 paints, %2 slices with printouts").arg(paints).arg(slicesWithPrintouts)));
 }
 
 // "Reset To The Same Starting Weights" puts back the network of epoch 0: its
