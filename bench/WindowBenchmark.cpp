@@ -25,11 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,12 +54,8 @@ public:
     Timing elapsed() const { return {wallSeconds(), ProcessorSeconds() - processor_}; }
 
 private:
-    static double ProcessorSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-    }
+    // std::clock is the processor time of the whole process on Linux.
+    static double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
     QElapsedTimer clock_;
     double processor_;
 };
