@@ -5,6 +5,7 @@
 #include "ProgramMemory.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -87,7 +88,17 @@ void Page::createFrame(QSize designTwips)
     frame_ = new PageFrame(designTwips, this, screen());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame_);
+    body_ = new QHBoxLayout;
+    body_->setSpacing(0);
+    body_->addWidget(frame_, 1);
+    layout->addLayout(body_);
+}
+
+void Page::addSidePanel(QWidget* panel)
+{
+    body_->addWidget(panel, 0);
+    const int room = screen()->availableSize().width();
+    resize(std::min(width() + panel->sizeHint().width(), std::max(room, width())), height());
 }
 
 // The window manager adds the title bar and borders outside this size, so at

@@ -27,6 +27,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QMenuBar;
 
 #include <cstdint>
@@ -67,6 +68,10 @@ public:
     PageFrame* frame() const { return frame_; }
     // The design-size surface on which the page places its controls.
     QWidget* content() const;
+
+    // A panel beside the frame, on its right, outside the design-size content:
+    // the window grows by the panel's width, so the frame keeps its room.
+    void addSidePanel(QWidget* panel);
 
     // The page's menu bar, above its frame: made on first use; when the page is
     // first shown the window grows by the bar's height, so the frame keeps its room.
@@ -112,6 +117,7 @@ private:
 
     PageServices services_;
     PageFrame* frame_ = nullptr;
+    QHBoxLayout* body_ = nullptr;   // the frame and any side panel
     QMenuBar* menuBar_ = nullptr;
     bool roomForMenuBar_ = false;
     bool placeRestored_ = false;

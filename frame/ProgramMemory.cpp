@@ -12,6 +12,7 @@ const QString LastFolder = QStringLiteral("files/lastPatternFolder");
 const QString PatternFiles = QStringLiteral("files/recentPatternFiles");
 const QString Networks = QStringLiteral("files/recentNetworks");
 const QString Geometry = QStringLiteral("windows/");
+const QString Choices = QStringLiteral("choices/");
 
 }   // namespace
 
@@ -64,6 +65,21 @@ void ProgramMemory::rememberGeometry(const QString& page, const QByteArray& geom
 {
     write(Geometry + page, geometry);
 }
+
+// Only the texts QSettings writes for a flag count: anything else a damaged
+// file holds is no choice.
+std::optional<bool> ProgramMemory::choice(const QString& key) const
+{
+    const QVariant value = settings_->value(Choices + key);
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    const QString text = value.toString();
+    if (text == QLatin1String("true")) return true;
+    if (text == QLatin1String("false")) return false;
+    return std::nullopt;
+}
+
+void ProgramMemory::rememberChoice(const QString& key, bool value) { write(Choices + key, value); }
 
 void ProgramMemory::forget()
 {

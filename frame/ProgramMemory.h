@@ -1,7 +1,7 @@
 #pragma once
 // What the program remembers between sessions: the folder of the last pattern
 // file, the pattern files and networks opened or saved last (8 of each, the
-// newest first) and where each page's window was. Kept with QSettings; a
+// newest first), where each page's window was and the pages' yes-or-no choices. Kept with QSettings; a
 // settings file that is missing, unreadable, damaged or read-only only means
 // that nothing is remembered (or kept): the program works the same without it.
 
@@ -41,7 +41,12 @@ public:
     std::optional<QByteArray> geometry(const QString& page) const;
     void rememberGeometry(const QString& page, const QByteArray& geometry);
 
-    // Forgets every folder, file and window place.
+    // A yes-or-no choice of a page (a panel shown, a scale chosen), by a key of
+    // the page's own; none when it was never made or the file holds no flag.
+    std::optional<bool> choice(const QString& key) const;
+    void rememberChoice(const QString& key, bool value);
+
+    // Forgets every folder, file, window place and choice.
     void forget();
 
 private:

@@ -35,7 +35,26 @@ RunStatus StatusOfState(const NetworkState& state)
 
 bool IsMeasured(const NetworkState& state) { return !std::isnan(state.TotalSSE); }
 
-TrainingRun::TrainingRun(NetworkState& state) : state_(state) {}
+void RebuildCurve(const NetworkState& state, ErrorCurve& curve)
+{
+    curve.Clear();
+    if (!IsMeasured(state)) return;
+    if (state.EpochCount > 0)
+        for (int row = 1; row <= state.SSEHistoryCount; ++row) {
+            const auto [epoch, sse] = state.SSEHistory[row];
+            if (epoch > state.EpochCount) break;
+            curve.Add(static_cast<std::int64_t>(epoch), sse);
+        }
+    curve.Add(state.EpochCount, state.TotalSSE);
+}
+
+bool CurveFollowsState(const NetworkState& state, const ErrorCurve& curve)
+{
+    if (curve.Empty()) return !IsMeasured(state);
+    return curve.Last() == CurvePoint{state.EpochCount, state.TotalSSE};
+}
+
+TrainingRun::TrainingRun(NetworkState& state, ErrorCurve* curve) : state_(state), curve_(curve) {}
 
 MaybeRunFault TrainingRun::Begin()
 {
@@ -49,13 +68,17 @@ MaybeRunFault TrainingRun::Begin()
         // the one made after every epoch, so a total SSE that is not finite
         // is a fault here too and never enters the history.
         state_.SSEHistoryCount = 0;
+        if (curve_ != nullptr) curve_->Clear();
         if (auto fault = MeasureNetwork(state_)) return Failed(*fault, false);
         state_.SSEHistoryCount = 1;
         state_.SSEHistory[1] = {0, state_.TotalSSE};
+        if (curve_ != nullptr) curve_->Add(0, state_.TotalSSE);
     } else if (!IsMeasured(state_)) {
         if (auto fault = MeasureNetwork(state_)) return Failed(*fault, false);
     }
     previousSSE_ = state_.TotalSSE;
+    // A continued run extends the curve of the network it continues.
+    if (curve_ != nullptr && !CurveFollowsState(state_, *curve_)) RebuildCurve(state_, *curve_);
     return {};
 }
 
@@ -96,6 +119,7 @@ void TrainingRun::Printout()
     }
     lastPrintout_ = status;
     AppendHistoryRow();
+    if (curve_ != nullptr) curve_->Add(state_.EpochCount, state_.TotalSSE);
 }
 
 RunStatus TrainingRun::Finish()
@@ -104,6 +128,7 @@ RunStatus TrainingRun::Finish()
     if (state_.EpochCount != 1) status.Change = printouts_ > 0 ? change_ : 0.0;
     status.HitsJudgement = HitsJudgement(state_);
     if (sincePrintout_ < state_.PrintInterval) AppendHistoryRow();
+    if (curve_ != nullptr) curve_->Add(state_.EpochCount, state_.TotalSSE);
     return status;
 }
 

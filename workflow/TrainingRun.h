@@ -6,6 +6,7 @@
 // in slices gives exactly what one uninterrupted loop gives. The run hands back
 // numbers and judgements only; StatusText.h turns them into the boxes' texts.
 
+#include "ErrorCurve.h"
 #include "PublicStuff.h"
 
 #include <cstdint>
@@ -56,9 +57,21 @@ using MaybeRunFault = std::optional<RunFault>;
 // problem must not pass for its own.
 bool IsMeasured(const NetworkState& state);
 
+// Makes the curve the state's record of the network in place: empty before
+// any measurement; at epoch 0 its total SSE alone; otherwise the SSE history's
+// rows up to the epoch count, and the network's own total SSE at the end when
+// the history stopped short of it (full, or a run cut short).
+void RebuildCurve(const NetworkState& state, ErrorCurve& curve);
+
+// Whether the curve ends where the network in place stands: its last point is
+// the state's epoch count and total SSE.
+bool CurveFollowsState(const NetworkState& state, const ErrorCurve& curve);
+
 class TrainingRun {
 public:
-    explicit TrainingRun(NetworkState& state);
+    // curve, when given, receives the run's total SSE at epoch 0 (cleared
+    // first, as the history restarts), at every printout and at the end.
+    explicit TrainingRun(NetworkState& state, ErrorCurve* curve = nullptr);
 
     // Starts the run: a fresh start counts epochs from 0; the units get their
     // types from the network type; at epoch 0 the network is measured
@@ -98,6 +111,7 @@ private:
     RunStatus Counts() const;
 
     NetworkState& state_;
+    ErrorCurve* curve_ = nullptr;
     double previousSSE_ = 0;
     double change_ = 0;
     int sincePrintout_ = 0;

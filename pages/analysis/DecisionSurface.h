@@ -44,6 +44,25 @@ SurfaceRange InputRange(const NetworkState& state, int input);
 
 Surface EvaluateSurface(const NetworkState& state, const SurfaceChoice& choice);
 
+// A piece of a contour line, in the inputs' values.
+struct ContourPoint {
+    double x = 0;
+    double y = 0;
+};
+struct ContourSegment {
+    ContourPoint from;
+    ContourPoint to;
+};
+
+// Where a map crosses `level` (marching squares): in every cell of four
+// neighbouring grid points, a grid point lies below the level or not; on each
+// side of the cell whose ends differ, the crossing is placed by linear
+// interpolation between them, and the crossings are joined in pairs. A cell
+// whose diagonal corners agree and neighbours differ (a saddle) is resolved by
+// its centre, taken as the mean of its corners. Cells with a value that is not
+// finite are left out. Empty for a curve.
+std::vector<ContourSegment> ContourSegments(const Surface& surface, double level);
+
 // The activities at which an output's squared error reaches the hit
 // criterion for desired outputs 0 and 1: sqrt(c) and 1 - sqrt(c).
 std::vector<double> HitLevels(const NetworkState& state);

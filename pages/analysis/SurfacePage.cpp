@@ -107,21 +107,15 @@ private:
                                   QSizeF(cellWidth, cellHeight));
                 painter.fillRect(cell.intersected(area), activityColour(surface_.At(column, row)));
             }
-        // Contours: between neighbouring grid points on either side of a level.
+        // Contours where an output's error reaches the hit criterion.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 1.5));
         for (const double level : HitLevels(state_))
-            for (int row = 0; row < surface_.rows; ++row)
-                for (int column = 0; column < surface_.columns; ++column) {
-                    const double here = surface_.At(column, row);
-                    const QPointF centre(area.left() + column * cellWidth, area.bottom() - row * cellHeight);
-                    if (column + 1 < surface_.columns
-                        && (here < level) != (surface_.At(column + 1, row) < level))
-                        painter.drawLine(centre + QPointF(cellWidth / 2, -cellHeight / 2),
-                                         centre + QPointF(cellWidth / 2, cellHeight / 2));
-                    if (row + 1 < surface_.rows && (here < level) != (surface_.At(column, row + 1) < level))
-                        painter.drawLine(centre + QPointF(-cellWidth / 2, -cellHeight / 2),
-                                         centre + QPointF(cellWidth / 2, -cellHeight / 2));
-                }
+            for (const ContourSegment& segment : ContourSegments(surface_, level))
+                painter.drawLine(toArea(area, segment.from.x, segment.from.y),
+                                 toArea(area, segment.to.x, segment.to.y));
+        painter.restore();
     }
 
     void paintCurve(QPainter& painter, const QRectF& area) const

@@ -1,5 +1,6 @@
 #include "Multilayer.h"
 
+#include "LiveCurve.h"
 #include "ControlNames.h"
 #include "MessageService.h"
 #include "Navigator.h"
@@ -94,6 +95,8 @@ Multilayer::Multilayer(const PageServices& services, NetworkState& state)
     setWindowTitle(QStringLiteral("Multilayer Perceptron Setup Page -- Heskel Neural Network Code"));
     createControls();
     createLayout();
+    curvePanel_ = new LiveCurvePanel(this, curve_, services);
+    addSidePanel(curvePanel_);
     connectSignals();
     describeControls();
 }
@@ -499,6 +502,7 @@ void Multilayer::showStartSettings()
 // one the last run left, and the boxes show where it ended.
 void Multilayer::showStatusFromState()
 {
+    showCurveFromState();
     statusBoxes_.clearAll();
     statusBoxes_.setBackground(StatusBoxes::Change, StatusBoxes::buttonFace());
     if (state_.FreshStart) {
@@ -506,6 +510,15 @@ void Multilayer::showStatusFromState()
         return;
     }
     statusBoxes_.show(StatusOfState(state_), systemSeparators());
+}
+
+// The curve stays the last run's until a run starts from epoch 0; a network
+// put in place otherwise (opened from a file, reset to its starting weights,
+// tested on a new problem) shows its own record from the SSE history.
+void Multilayer::showCurveFromState()
+{
+    if (!CurveFollowsState(state_, curve_)) RebuildCurve(state_, curve_);
+    curvePanel_->redraw();
 }
 
 void Multilayer::showFileName()
@@ -687,7 +700,8 @@ void Multilayer::runTraining()
     }
     lockInputs();
     stopTraining_->show();
-    if (auto fault = runDriver_->start(state_)) reportFault(*fault);
+    curvePanel_->setRunning(true);
+    if (auto fault = runDriver_->start(state_, &curve_)) reportFault(*fault);
 }
 
 void Multilayer::stopTraining() { runDriver_->requestStop(); }
@@ -695,7 +709,9 @@ void Multilayer::stopTraining() { runDriver_->requestStop(); }
 void Multilayer::showProgress(int epochsThisRun, const RunStatus* newestPrintout)
 {
     if (state_.StopAtMaxEpochs) epochProgress_->setValue(epochsThisRun);
-    if (newestPrintout != nullptr) statusBoxes_.show(*newestPrintout, systemSeparators());
+    if (newestPrintout == nullptr) return;
+    statusBoxes_.show(*newestPrintout, systemSeparators());
+    curvePanel_->redraw();
 }
 
 void Multilayer::showFinalPrintout(const RunStatus& final)
@@ -715,6 +731,8 @@ void Multilayer::reportFault(const RunFault& fault)
 
 void Multilayer::endRun()
 {
+    curvePanel_->setRunning(false);
+    curvePanel_->redraw();
     stopTraining_->hide();
     unlockInputs();
     testRecall_->show();

@@ -21,6 +21,7 @@
 // input of this page and every other page is disabled. Closing the window
 // during a run stops it first.
 
+#include "ErrorCurve.h"
 #include "Page.h"
 #include "StatusBoxes.h"
 
@@ -44,6 +45,7 @@ class QSlider;
 
 namespace tolvane {
 
+class LiveCurvePanel;
 class RunDriver;
 class SpinButtons;
 struct ArithmeticFault;
@@ -59,6 +61,9 @@ public:
 
     NetworkState& state() const { return state_; }
     StatusBoxes& statusBoxes() { return statusBoxes_; }
+    // The total SSE of the printouts so far, drawn beside the status boxes.
+    const ErrorCurve& errorCurve() const { return curve_; }
+    LiveCurvePanel* curvePanel() const { return curvePanel_; }
 
     bool trainingRunning() const;
 
@@ -136,6 +141,7 @@ private:
     void applyDefaults();
     void showStartSettings();
     void showStatusFromState();
+    void showCurveFromState();
     void showFileName();
 
     void chooseNetworkType(int index);
@@ -190,6 +196,8 @@ private:
     QLabel* biasSignLabel_ = nullptr;
 
     StatusBoxes statusBoxes_;
+    ErrorCurve curve_;
+    LiveCurvePanel* curvePanel_ = nullptr;
     QPushButton* exit_ = nullptr;
 
     // Decoration: Line1..Line6 separate the groups, Line7(0..3) frame the

@@ -16,10 +16,10 @@ constexpr qint64 YoungSliceNanoseconds = 1'000'000;
 
 RunDriver::RunDriver(QObject* parent) : QObject(parent) {}
 
-MaybeRunFault RunDriver::start(NetworkState& state)
+MaybeRunFault RunDriver::start(NetworkState& state, ErrorCurve* curve)
 {
     state_ = &state;
-    run_.emplace(state);
+    run_.emplace(state, curve);
     if (auto fault = run_->Begin()) {
         run_.reset();
         return fault;

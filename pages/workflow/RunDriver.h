@@ -19,8 +19,9 @@ public:
     explicit RunDriver(QObject* parent = nullptr);
 
     // Begins a run over state and lets it go on in slices; a fault met while
-    // beginning comes back at once and nothing runs.
-    [[nodiscard]] MaybeRunFault start(NetworkState& state);
+    // beginning comes back at once and nothing runs. The run records its
+    // printouts into curve when one is given.
+    [[nodiscard]] MaybeRunFault start(NetworkState& state, ErrorCurve* curve = nullptr);
 
     bool running() const { return run_.has_value(); }
 

@@ -20,6 +20,8 @@ private slots:
     void keepsEightOfEach();
     void remembersWindowPlaces();
     void forgetClearsEverything();
+    void remembersChoices_data();
+    void remembersChoices();
     void aMissingFileRemembersNothingYet();
     void damagedFilesAreReadAsEmpty_data();
     void damagedFilesAreReadAsEmpty();
@@ -82,6 +84,40 @@ void tst_ProgramMemory::forgetClearsEverything()
     QVERIFY(later.recentNetworks().isEmpty());
     QVERIFY(!later.lastPatternFolder());
     QVERIFY(!later.geometry("LoadFile"));
+}
+
+void tst_ProgramMemory::remembersChoices_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<std::optional<bool>>("read");
+    QTest::newRow("never made") << QByteArray("[files]\n") << std::optional<bool>();
+    QTest::newRow("true") << QByteArray("[choices]\npanel\\shown=true\n") << std::optional<bool>(true);
+    QTest::newRow("false") << QByteArray("[choices]\npanel\\shown=false\n") << std::optional<bool>(false);
+    QTest::newRow("not a flag") << QByteArray("[choices]\npanel\\shown=maybe\n") << std::optional<bool>();
+    QTest::newRow("a number") << QByteArray("[choices]\npanel\\shown=1\n") << std::optional<bool>();
+    QTest::newRow("a list") << QByteArray("[choices]\npanel\\shown=true, false\n") << std::optional<bool>();
+}
+
+// A flag written is read back in the next session; anything else is no choice.
+void tst_ProgramMemory::remembersChoices()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(std::optional<bool>, read);
+    QFile settings(settingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(content);
+    settings.close();
+    {
+        ProgramMemory memory(settingsPath());
+        QCOMPARE(memory.choice("panel/shown"), read);
+        memory.rememberChoice("panel/other", false);
+    }
+    ProgramMemory later(settingsPath());
+    QCOMPARE(later.choice("panel/other"), std::optional<bool>(false));
+    later.rememberChoice("panel/other", true);
+    QCOMPARE(ProgramMemory(settingsPath()).choice("panel/other"), std::optional<bool>(true));
+    later.forget();
+    QCOMPARE(ProgramMemory(settingsPath()).choice("panel/other"), std::optional<bool>());
 }
 
 void tst_ProgramMemory::aMissingFileRemembersNothingYet()

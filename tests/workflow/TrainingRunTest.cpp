@@ -504,5 +504,124 @@ TEST(StatusOfState, DrawsTheNetworkInPlace)
     EXPECT_EQ(StatusOfState(state).HitsJudgement, Judgement::Good);
 }
 
+// --- The run's curve -----------------------------------------------------------
+
+std::vector<CurvePoint> Curve(std::initializer_list<std::pair<std::int64_t, double>> points)
+{
+    std::vector<CurvePoint> curve;
+    for (const auto& [epoch, sse] : points) curve.push_back({epoch, sse});
+    return curve;
+}
+
+TEST(TrainingRunCurve, HoldsEpochZeroEveryPrintoutAndTheEnd)
+{
+    NetworkState state = ExclusiveOr(250, 100);
+    const Reference reference = PlainLoop(state, 250);
+    ErrorCurve curve;
+    TrainingRun run(state, &curve);
+    RunToEnd(run);
+    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
+                                     {100, reference.SSE[100]},
+                                     {200, reference.SSE[200]},
+                                     {250, reference.SSE[250]}}));
+}
+
+// The history holds epoch 300 twice; the curve once.
+TEST(TrainingRunCurve, RunEndingOnAPrintoutHoldsItsLastEpochOnce)
+{
+    NetworkState state = ExclusiveOr(300, 100);
+    const Reference reference = PlainLoop(state, 300);
+    ErrorCurve curve;
+    TrainingRun run(state, &curve);
+    RunToEnd(run);
+    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
+                                     {100, reference.SSE[100]},
+                                     {200, reference.SSE[200]},
+                                     {300, reference.SSE[300]}}));
+}
+
+TEST(TrainingRunCurve, ContinuedRunExtendsAndFreshStartBeginsAfresh)
+{
+    NetworkState state = ExclusiveOr(100, 40);
+    const Reference reference = PlainLoop(state, 150);
+    ErrorCurve curve;
+    TrainingRun first(state, &curve);
+    RunToEnd(first);
+
+    state.FreshStart = false;
+    state.MaxEpochs = state.EpochCount + 50;
+    TrainingRun second(state, &curve);
+    RunToEnd(second);
+    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
+                                     {40, reference.SSE[40]},
+                                     {80, reference.SSE[80]},
+                                     {100, reference.SSE[100]},
+                                     {140, reference.SSE[140]},
+                                     {150, reference.SSE[150]}}));
+
+    state.FreshStart = true;
+    state.MaxEpochs = 30;
+    state.PrintInterval = 20;
+    TrainingRun fresh(state, &curve);
+    RunToEnd(fresh);
+    ASSERT_EQ(curve.Points().size(), 3u);
+    EXPECT_EQ(curve.First().Epoch, 0);
+    EXPECT_EQ(curve.Points()[1].Epoch, 20);
+    EXPECT_EQ(curve.Last(), (CurvePoint{30, state.TotalSSE}));
+}
+
+// A curve of another network given to a continued run is first made the
+// record of the network in place.
+TEST(TrainingRunCurve, ContinuedRunOverAStaleCurveStartsFromTheHistory)
+{
+    NetworkState state = ExclusiveOr(100, 40);
+    const Reference reference = PlainLoop(state, 150);
+    TrainingRun first(state);
+    RunToEnd(first);
+
+    ErrorCurve curve;
+    curve.Add(0, 99);
+    curve.Add(500, 98);
+    state.FreshStart = false;
+    state.MaxEpochs = state.EpochCount + 50;
+    TrainingRun second(state, &curve);
+    RunToEnd(second);
+    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
+                                     {40, reference.SSE[40]},
+                                     {80, reference.SSE[80]},
+                                     {100, reference.SSE[100]},
+                                     {140, reference.SSE[140]},
+                                     {150, reference.SSE[150]}}));
+}
+
+TEST(RebuildCurve, FollowsTheStateAndItsHistory)
+{
+    NetworkState state = ExclusiveOr(250, 100);
+    const Reference reference = PlainLoop(state, 250);
+    TrainingRun run(state);
+    RunToEnd(run);
+    ErrorCurve curve;
+    EXPECT_FALSE(CurveFollowsState(state, curve));
+    RebuildCurve(state, curve);
+    EXPECT_TRUE(CurveFollowsState(state, curve));
+    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
+                                     {100, reference.SSE[100]},
+                                     {200, reference.SSE[200]},
+                                     {250, reference.SSE[250]}}));
+
+    // History rows beyond the epoch count (a network put back to epoch 0) are
+    // not the network's; at epoch 0 only its own SSE is.
+    state.EpochCount = 0;
+    state.TotalSSE = 1.25;
+    RebuildCurve(state, curve);
+    EXPECT_EQ(curve.Points(), Curve({{0, 1.25}}));
+
+    // A network left unmeasured by a fault has no curve.
+    state.TotalSSE = std::numeric_limits<double>::quiet_NaN();
+    RebuildCurve(state, curve);
+    EXPECT_TRUE(curve.Empty());
+    EXPECT_TRUE(CurveFollowsState(state, curve));
+}
+
 }   // namespace
 }   // namespace tolvane

@@ -573,5 +573,95 @@ TEST(DecisionSurface, RangesAndHitLevels)
     EXPECT_TRUE(HitLevels(state).empty());
 }
 
+// One logistic output over the two inputs through direct connections alone:
+// activity = 1 / (1 + e^-(4x + 4y - 4)), so the activity `level` is reached
+// on the straight line x + y = 1 + ln(level / (1 - level)) / 4.
+NetworkState StraightBoundary()
+{
+    NetworkState state = XorWithHandSetWeights();
+    state.NumHidden = 0;
+    state.DirectConnections = true;
+    DimensionLayer(state.HiddenUnits, 0);
+    state.InputHiddenWeights.Dimension(2, 0);
+    state.HiddenOutputWeights.Dimension(0, 1);
+    state.HiddenResponses.Dimension(4, 0);
+    state.InputOutputWeights.Dimension(2, 1);
+    state.InputOutputWeights(1, 1) = 4;
+    state.InputOutputWeights(2, 1) = 4;
+    state.OutputUnits[1].Threshold = -4;
+    SetLayerUnitType(state, "IntDev", "Out");
+    return state;
+}
+
+double LineSum(double level) { return 1 + std::log(level / (1 - level)) / 4; }
+
+// Every contour point lies on the line within a tenth of the grid's step, and
+// the pieces together are as long as the line's part inside the unit square.
+TEST(DecisionSurface, ContoursOfAStraightBoundaryLieOnTheLine)
+{
+    const NetworkState state = StraightBoundary();
+    const Surface surface = EvaluateSurface(state, SurfaceChoice{1, 1, 2, 1, 41});
+    ASSERT_FALSE(surface.fault);
+    const double step = 1.0 / 40;
+    for (const double level : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(level);
+        const double sum = LineSum(level);
+        const std::vector<ContourSegment> segments = ContourSegments(surface, level);
+        ASSERT_FALSE(segments.empty());
+        double length = 0;
+        for (const ContourSegment& segment : segments) {
+            for (const ContourPoint& point : {segment.from, segment.to})
+                EXPECT_LE(std::abs(point.x + point.y - sum) / std::sqrt(2.0), step / 10)
+                    << point.x << ", " << point.y;
+            length += std::hypot(segment.to.x - segment.from.x, segment.to.y - segment.from.y);
+        }
+        // x + y = sum crosses the unit square over min(sum, 2 - sum) * sqrt(2).
+        EXPECT_NEAR(length, std::min(sum, 2 - sum) * std::sqrt(2.0), step / 10);
+    }
+}
+
+// Hand-made cells: the crossing sits where the values say, linearly between
+// two grid points; a saddle keeps apart the corners its centre differs from.
+TEST(DecisionSurface, ContourCrossingsAndSaddles)
+{
+    Surface cell;
+    cell.x = {0, 2};
+    cell.y = {0, 1};
+    cell.columns = cell.rows = 2;
+    cell.values = {0, 1, 0, 1};   // rising across only: x = 2 * level, up the cell
+    std::vector<ContourSegment> segments = ContourSegments(cell, 0.25);
+    ASSERT_EQ(segments.size(), 1u);
+    const std::vector<double> xs{segments[0].from.x, segments[0].to.x};
+    const std::vector<double> ys{std::min(segments[0].from.y, segments[0].to.y),
+                                 std::max(segments[0].from.y, segments[0].to.y)};
+    EXPECT_EQ(xs, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(ys, (std::vector<double>{0, 1}));
+
+    // Lower left and upper right high, the others low. Centre 0.5: at level
+    // 0.4 it is high with them, so the two low corners are cut off; at level
+    // 0.6 it is low, so the high corners are.
+    cell.values = {1, 0, 0, 1};   // row 0: (0,0)=1, (2,0)=0; row 1: (0,1)=0, (2,1)=1
+    const auto cutsOff = [](const ContourSegment& segment, double x, double y) {
+        // The segment joins the two sides meeting at corner (x, y).
+        return (segment.from.x == x || segment.from.y == y) && (segment.to.x == x || segment.to.y == y)
+            && !(segment.from.x == x && segment.to.x == x) && !(segment.from.y == y && segment.to.y == y);
+    };
+    segments = ContourSegments(cell, 0.4);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_TRUE(cutsOff(segments[0], 2, 0) || cutsOff(segments[1], 2, 0));
+    EXPECT_TRUE(cutsOff(segments[0], 0, 1) || cutsOff(segments[1], 0, 1));
+    segments = ContourSegments(cell, 0.6);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_TRUE(cutsOff(segments[0], 0, 0) || cutsOff(segments[1], 0, 0));
+    EXPECT_TRUE(cutsOff(segments[0], 2, 1) || cutsOff(segments[1], 2, 1));
+
+    // A value that is no number leaves its cell out; a curve has no contours.
+    cell.values = {0, 1, std::numeric_limits<double>::quiet_NaN(), 1};
+    EXPECT_TRUE(ContourSegments(cell, 0.5).empty());
+    cell.rows = 1;
+    cell.values = {0, 1};
+    EXPECT_TRUE(ContourSegments(cell, 0.5).empty());
+}
+
 }   // namespace
 }   // namespace tolvane

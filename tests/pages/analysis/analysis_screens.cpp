@@ -1,8 +1,9 @@
 // Shows one page opened from the post-training page after training the 8-3-8
 // encoder, for the README's pictures and for looking at a page alone (shared
 // screenshot tool): `tolvane_analysis_screens chart`, `... jitter`, `... bands`, `... weights`, `... surface`, `... probe`,
-// `... report` or `... generalize`, or the pages of the run itself, `... setup`
-// and `... posttraining`, with the examples folder's encoder838.net
+// `... report` or `... generalize`, or the pages of the run itself, `... setup`,
+// `... posttraining` and `... live` or `... live-log` (a run of the setup page from seed 838, its
+// error curve on a linear or logarithmic scale), with the examples folder's encoder838.net
 // as the second argument. The run is repeatable: the generator's seed is pinned.
 // A third argument names a file the page's "Save Picture..." writes (its
 // extension says PNG, SVG or PDF) once the page is shown.
@@ -24,6 +25,7 @@
 #include "ProgramRoutes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -85,7 +87,7 @@ int main(int argc, char* argv[])
         std::fprintf(
             stderr,
             "usage: tolvane_analysis_screens chart|jitter|bands|weights|surface|probe|report|generalize|setup|"
-            "posttraining ENCODER838.net [PICTURE]\n");
+            "posttraining|live|live-log ENCODER838.net [PICTURE]\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -100,6 +102,19 @@ int main(int argc, char* argv[])
     const QString which = QString::fromLocal8Bit(argv[1]);
     if (which == QStringLiteral("setup")) {
         routes.openSetup();
+    } else if (which == QStringLiteral("live") || which == QStringLiteral("live-log")) {
+        // A run of the setup page itself from seed 838, printed every 10 epochs.
+        state->FreshStart = true;
+        state->PatternFileName = "encoder838.net";
+        routes.openSetup();
+        QWidget* setup = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->findChild<QLineEdit*>(QStringLiteral("RepeatSeedBox"))) setup = window;
+        setup->findChild<QLineEdit*>(QStringLiteral("SweepsBox"))->setText(QStringLiteral("3000"));
+        setup->findChild<QLineEdit*>(QStringLiteral("PrintSweepsBox"))->setText(QStringLiteral("10"));
+        setup->findChild<QLineEdit*>(QStringLiteral("RepeatSeedBox"))->setText(QStringLiteral("838"));
+        setup->findChild<QPushButton*>(QStringLiteral("RepeatRun"))->click();
+        if (which == QStringLiteral("live-log")) setup->findChild<QCheckBox*>(QStringLiteral("LogScaleCheck"))->click();
     } else if (which == QStringLiteral("posttraining")) {
         routes.openSetup();
         routes.openPostTraining();

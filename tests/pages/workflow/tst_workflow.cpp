@@ -203,7 +203,10 @@ void tst_Workflow::pageFrameBars()
     // The menu bar above the frame takes its own room: the frame keeps the rest.
     const auto* menus = page->findChild<QMenuBar*>(QStringLiteral("MenuBar"));
     const QSize menuRoom(0, menus != nullptr ? menus->height() : 0);
-    QVERIFY(resizePage(page, designPixels + change + menuRoom));
+    // So does the setup page's error curve beside it.
+    const auto* panel = page->findChild<QWidget*>(QStringLiteral("LiveCurvePanel"));
+    const QSize panelRoom(panel != nullptr ? panel->width() : 0, 0);
+    QVERIFY(resizePage(page, designPixels + change + menuRoom + panelRoom));
 
     QCOMPARE(page->frame()->horizontalScrollBar()->isVisible(), horizontalBar);
     QCOMPARE(page->frame()->verticalScrollBar()->isVisible(), verticalBar);
