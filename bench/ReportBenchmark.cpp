@@ -42,7 +42,8 @@ NetworkState LargeNetwork()
     Fill(state.InputOutputWeights, 64, 10, random);
     DimensionLayers(state);
     state.SSEHistoryCount = SSEHistoryRows;
-    for (int r = 1; r <= SSEHistoryRows; ++r) state.SSEHistory[static_cast<std::size_t>(r)] = {10.0 * r, 1.0 / r};
+    for (int r = 1; r <= SSEHistoryRows; ++r)
+        state.SSEHistory[static_cast<std::size_t>(r)] = {10.0 * r, 1.0 / r};
     return state;
 }
 
@@ -94,7 +95,9 @@ int main()
     std::size_t numbers = 0;
     const double report = MedianSeconds([&] { bytes = WriteReport(state, every, stamp).size(); }, 9);
     const double alone = MedianSeconds([&] { numbers = FormatNumbersAlone(state); }, 9);
-    std::printf("Report of 1,797 x 64-32-10 with every section: %zu bytes (%zu in numbers)\n", bytes, numbers);
-    std::printf("  report %.1f ms, numbers alone %.1f ms, ratio %.2f\n", report * 1e3, alone * 1e3, report / alone);
+    std::printf("Report of 1,797 x 64-32-10 with every section: %zu bytes (%zu in numbers)\n", bytes,
+                numbers);
+    std::printf("  report %.1f ms, numbers alone %.1f ms, ratio %.2f\n", report * 1e3, alone * 1e3,
+                report / alone);
     return 0;
 }

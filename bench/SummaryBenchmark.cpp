@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,8 +34,9 @@ double Median(std::vector<double> values)
 // The seconds openpyxl takes, as its script reports them; negative when it could not run.
 double OpenpyxlSeconds(const fs::path& folder)
 {
-    const std::string command = "/usr/bin/python3 '" TOLVANE_BENCH_DIR "/summary_openpyxl.py' '" TOLVANE_CHECKER_DIR
-                                "' '" + (folder / "network.json").string() + "' '" + (folder / "peer.xlsx").string() + "'";
+    const std::string command = "/usr/bin/python3 '" TOLVANE_BENCH_DIR
+                                "/summary_openpyxl.py' '" TOLVANE_CHECKER_DIR "' '"
+        + (folder / "network.json").string() + "' '" + (folder / "peer.xlsx").string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     char line[128] = {};
@@ -67,7 +68,8 @@ int main()
         fs::remove(outcome.Path);
     }
     const double ours = Median(seconds);
-    std::printf("Summary of 64-32-10 x 1797 (all sheets): Tolvane %.0f ms, %.0f ms of processor time (medians of %d)\n",
+    std::printf("Summary of 64-32-10 x 1797 (all sheets): Tolvane %.0f ms, %.0f ms of processor time "
+                "(medians of %d)\n",
                 ours * 1000, Median(processorSeconds) * 1000, Repetitions);
 
     std::ofstream(folder / "network.json") << fixtures::FixtureJson(state, fixtures::FixedMoment);

@@ -52,13 +52,15 @@ bool DesktopServicesFiles::openFile(const QString& path)
 QString DesktopServicesFiles::chooseFileToOpen(QWidget* parent, const QString& caption, const QString& start,
                                                const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), caption, start, filter);
+    return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), caption, start,
+                                        filter);
 }
 
 QString DesktopServicesFiles::chooseFileToSave(QWidget* parent, const QString& caption, const QString& start,
                                                const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, start, filter);
+    return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, start,
+                                        filter);
 }
 
 }   // namespace tolvane

@@ -84,7 +84,7 @@ private:
     void end();
 
     std::vector<std::unique_ptr<Page>> loaded_;
-    std::vector<Page*> shown_;   // bottom to top
+    std::vector<Page*> shown_;             // bottom to top
     const Page* activeWindow_ = nullptr;   // the page the window system made active
     bool ended_ = false;
 };

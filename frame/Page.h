@@ -45,8 +45,8 @@ class ProgramMemory;
 struct PageServices {
     Navigator& navigator;
     MessageService& messages;
-    PageRoutes* routes = nullptr;   // none for a page that opens no other
-    DesktopFiles* files = nullptr;  // none for a page that makes no files for the desktop
+    PageRoutes* routes = nullptr;    // none for a page that opens no other
+    DesktopFiles* files = nullptr;   // none for a page that makes no files for the desktop
     // The bytes the program may still fill, asked before a page reads a file
     // or builds a network; none: the page asks the system.
     std::function<std::uint64_t()> availableMemory = {};

@@ -11,9 +11,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # zlib1g-dev lets a summary be unpacked and checked before it is named;
 # dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), lintian and appstream
 # (appstreamcli) make and check the Debian package (scripts/package-check).
+# clang-format checks that every C++ file is formatted (a test);
 # tolvane-batch reads studies with toml++ and its command line with CLI11, and
 # spreads a study over Open MPI ranks (the tests run it under mpirun).
-tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl dpkg-dev lintian appstream libtomlplusplus-dev libcli11-dev openmpi-bin libopenmpi-dev)
+tolvane_packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev poppler-utils desktop-file-utils libxlsxwriter-dev zlib1g-dev python3-openpyxl dpkg-dev lintian appstream libtomlplusplus-dev libcli11-dev openmpi-bin libopenmpi-dev clang-format)
 # scripts/cluster-check stands up a one-node Slurm on this machine.
 tolvane_cluster_packages=(slurm-wlm munge)
 # The fuzz target (scripts/fuzz) is built with clang when it is there; libFuzzer

@@ -56,7 +56,8 @@ void NotFound::createControls()
     executableText_->setObjectName(QStringLiteral("ExecutableText"));
     // It shows the file the list offers; typing a name there would find nothing.
     executableText_->setReadOnly(true);
-    hint_ = makeLabel(page, QStringLiteral("Label2"), QStringLiteral("If unable to find file please press continue."));
+    hint_ = makeLabel(page, QStringLiteral("Label2"),
+                      QStringLiteral("If unable to find file please press continue."));
     continue_ = makeAnswerButton(page, QStringLiteral("Continue"), QStringLiteral("Continue"));
 }
 

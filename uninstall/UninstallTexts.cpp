@@ -6,13 +6,11 @@ namespace tolvane::uninstall {
 
 namespace {
 
-const QString OtherWay = QStringLiteral("Please try using the add/remove programs option in the control panel.");
+const QString OtherWay =
+    QStringLiteral("Please try using the add/remove programs option in the control panel.");
 const QString CannotRun = QStringLiteral("Uninstall cannot run.");
 
-QString lines(std::initializer_list<QString> parts)
-{
-    return QStringList(parts).join(QLatin1Char('\r'));
-}
+QString lines(std::initializer_list<QString> parts) { return QStringList(parts).join(QLatin1Char('\r')); }
 
 }   // namespace
 
@@ -26,7 +24,8 @@ QString NotFoundStatus() { return QStringLiteral("File Not Found."); }
 
 QString LogMissingMessage()
 {
-    return lines({QStringLiteral("The installation log file is not in the expected location."), CannotRun, OtherWay});
+    return lines(
+        {QStringLiteral("The installation log file is not in the expected location."), CannotRun, OtherWay});
 }
 
 QString ToolMissingMessage()

@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
 
     // Declared before the navigator, so they outlive every page.
     tolvane::uninstall::UninstallState state;
-    tolvane::uninstall::SystemPlatform platform(tolvane::uninstall::SystemPlatform::foldersOfInstalledProgram());
+    tolvane::uninstall::SystemPlatform platform(
+        tolvane::uninstall::SystemPlatform::foldersOfInstalledProgram());
     tolvane::DialogMessageService messages(QStringLiteral("uninstall"));
     tolvane::Navigator navigator;
     QObject::connect(&navigator, &tolvane::Navigator::programEnded, &application, &QCoreApplication::quit,

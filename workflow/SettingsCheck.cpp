@@ -140,7 +140,8 @@ SettingsResult Validate(NetworkState& state, const SettingsInput& input, bool fr
             return MemoryRefusal(outcome);
         }
     }
-    const DimensionOutcome outcome = TryDimensionHiddenLayer(state, accepted.Hidden, Measured(bytesAvailable));
+    const DimensionOutcome outcome =
+        TryDimensionHiddenLayer(state, accepted.Hidden, Measured(bytesAvailable));
     if (outcome.Status != DimensionStatus::Done) {
         if (direct) std::swap(previousDirect, state.InputOutputWeights);
         return MemoryRefusal(outcome);

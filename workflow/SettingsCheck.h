@@ -48,7 +48,7 @@ enum class SettingsOutcome {
     PrintIntervalOutOfRange,
     EpochsRoundToNone,   // the last epoch rounds to no further epoch
     PastLastEpoch,       // the run would go past epoch 2,147,483,647
-    TooLarge,   // the new network would need more memory than is available (see Memory)
+    TooLarge,            // the new network would need more memory than is available (see Memory)
     // Run-time errors.
     NotANumber,    // Box holds no number
     OutOfMemory,   // the new network could not be dimensioned

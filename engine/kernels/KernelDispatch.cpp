@@ -185,8 +185,7 @@ PathChoice ChoosePath(const NetworkState& state)
     else if (widest <= dispatch.OneBlockUnits) {
         path.Way = Route::OneBlock;
         path.Kernels = dispatch.OneBlockFor[widest];
-    }
-    else if (HasFewWeights(state))
+    } else if (HasFewWeights(state))
         path.Way = Route::FewWeights;
     else
         path.Way = Route::Rows;

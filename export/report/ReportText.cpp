@@ -92,8 +92,8 @@ std::size_t ReportWriter::EstimatedSize() const
     const auto outputs = static_cast<std::size_t>(state_.NumOutputs);
     const auto hidden = static_cast<std::size_t>(state_.NumHidden);
     const auto inputs = static_cast<std::size_t>(state_.NumInputs);
-    const std::size_t numbers = patterns * (3 * outputs + hidden + inputs + outputs)
-        + (hidden + 2 * inputs + 2) * (outputs + hidden);
+    const std::size_t numbers =
+        patterns * (3 * outputs + hidden + inputs + outputs) + (hidden + 2 * inputs + 2) * (outputs + hidden);
     return 8 * numbers + 32 * static_cast<std::size_t>(state_.SSEHistoryCount) + 4096;
 }
 
@@ -145,9 +145,8 @@ void ReportWriter::Errors()
          CRPiece);
     Line("Network Response Errors To Each Input Pattern (t - a):", CRPiece);
     DashLine();
-    PatternRows(state_.NumOutputs, [&](int p, int o) {
-        return F(state_.DesiredOutputs(p, o) - state_.OutputResponses(p, o));
-    });
+    PatternRows(state_.NumOutputs,
+                [&](int p, int o) { return F(state_.DesiredOutputs(p, o) - state_.OutputResponses(p, o)); });
     RuleLine();
 }
 

@@ -17,13 +17,13 @@ namespace tolvane {
 
 // Which sections the report holds; every one is written in this order.
 struct ReportSections {
-    bool General = true;          // settings of the run
-    bool Responses = true;        // output and hidden responses
-    bool Errors = true;           // total SSE and t - a for every pattern
-    bool Weights = true;          // thresholds and connection weights
-    bool InputPatterns = false;   // the training inputs
-    bool OutputPatterns = false;  // the desired outputs
-    bool SSEHistory = false;      // total SSE by sweeps
+    bool General = true;           // settings of the run
+    bool Responses = true;         // output and hidden responses
+    bool Errors = true;            // total SSE and t - a for every pattern
+    bool Weights = true;           // thresholds and connection weights
+    bool InputPatterns = false;    // the training inputs
+    bool OutputPatterns = false;   // the desired outputs
+    bool SSEHistory = false;       // total SSE by sweeps
 };
 
 // What the header says about when and how the report was made: the date and

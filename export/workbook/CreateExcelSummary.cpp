@@ -47,12 +47,15 @@ private:
         if (progress_) progress_(step_);
     }
 
-    std::optional<WorkbookFault> PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep, bool formatIsAStep);
+    std::optional<WorkbookFault> PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep,
+                                               bool formatIsAStep);
     std::optional<WorkbookFault> SSEData();
     std::optional<WorkbookFault> OutputUnitWeights();
     std::optional<WorkbookFault> HiddenUnitWeights();
-    std::optional<WorkbookFault> WeightHeader(int receiving, int sending, const char* receivingPrefix, const char* sendingPrefix);
-    std::optional<WorkbookFault> WeightRows(const Array2D<double>& weights, int firstRow, int sending, int receiving);
+    std::optional<WorkbookFault> WeightHeader(int receiving, int sending, const char* receivingPrefix,
+                                              const char* sendingPrefix);
+    std::optional<WorkbookFault> WeightRows(const Array2D<double>& weights, int firstRow, int sending,
+                                            int receiving);
     std::optional<WorkbookFault> GeneralInformation(const SummaryMoment& moment);
 
     SummaryWorkbook& book_;
@@ -61,9 +64,9 @@ private:
     int step_ = 0;
 };
 
-#define TOLVANE_TRY(expression)                        \
-    do {                                               \
-        if (auto fault_ = (expression)) return fault_; \
+#define TOLVANE_TRY(expression)                                                                              \
+    do {                                                                                                     \
+        if (auto fault_ = (expression)) return fault_;                                                       \
     } while (false)
 
 std::optional<WorkbookFault> SummaryBuild::Run(const SummaryMoment& moment)
@@ -84,9 +87,10 @@ std::optional<WorkbookFault> SummaryBuild::Run(const SummaryMoment& moment)
     TOLVANE_TRY(OutputUnitWeights());
     TOLVANE_TRY(HiddenUnitWeights());
     // Desired minus actual, in that order, in double precision.
-    TOLVANE_TRY(PatternMatrix({"Errors", "OutLabels", "ERR ", "Error", s.NumOutputs,
-                               [&s](int p, int u) { return s.DesiredOutputs(p, u) - s.OutputResponses(p, u); }},
-                              true, false));
+    TOLVANE_TRY(
+        PatternMatrix({"Errors", "OutLabels", "ERR ", "Error", s.NumOutputs,
+                       [&s](int p, int u) { return s.DesiredOutputs(p, u) - s.OutputResponses(p, u); }},
+                      true, false));
     TOLVANE_TRY(PatternMatrix({"Network Responses", "OutLabels", "ACT ", "Actual", s.NumOutputs,
                                [&s](int p, int u) { return s.OutputResponses(p, u); }},
                               true, false));
@@ -96,7 +100,8 @@ std::optional<WorkbookFault> SummaryBuild::Run(const SummaryMoment& moment)
 // Column labels, pattern labels and the data range one row and one column
 // larger than the values, then the values, then the range centred with two
 // decimals. Which stages count as steps differs from sheet to sheet.
-std::optional<WorkbookFault> SummaryBuild::PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep, bool formatIsAStep)
+std::optional<WorkbookFault> SummaryBuild::PatternMatrix(const PatternSheet& sheet, bool sheetIsAStep,
+                                                         bool formatIsAStep)
 {
     TOLVANE_TRY(book_.AddSheet(sheet.SheetName));
     if (sheetIsAStep) Advance();
@@ -107,7 +112,8 @@ std::optional<WorkbookFault> SummaryBuild::PatternMatrix(const PatternSheet& she
     TOLVANE_TRY(book_.NameRange(sheet.DataName, data));
     Advance();
     for (int p = 1; p <= state_.NumPatterns; ++p)
-        for (int u = 1; u <= sheet.Units; ++u) TOLVANE_TRY(book_.WriteNumber({p + 1, u + 1}, sheet.Value(p, u)));
+        for (int u = 1; u <= sheet.Units; ++u)
+            TOLVANE_TRY(book_.WriteNumber({p + 1, u + 1}, sheet.Value(p, u)));
     Advance();
     TOLVANE_TRY(book_.SetAlignment(data, Alignment::Centre));
     TOLVANE_TRY(book_.SetNumberFormat(data, NumberFormat::TwoDecimals));
@@ -136,8 +142,8 @@ std::optional<WorkbookFault> SummaryBuild::SSEData()
 
 // Column labels, then the row labels and the three ranges "Kind", "Biases"
 // and "Weights" (each one column wider, "Weights" one row longer).
-std::optional<WorkbookFault> SummaryBuild::WeightHeader(int receiving, int sending, const char* receivingPrefix,
-                                          const char* sendingPrefix)
+std::optional<WorkbookFault>
+SummaryBuild::WeightHeader(int receiving, int sending, const char* receivingPrefix, const char* sendingPrefix)
 {
     TOLVANE_TRY(WriteColumnLabels(book_, "OutLabels", receivingPrefix, receiving));
     Advance();
@@ -145,10 +151,12 @@ std::optional<WorkbookFault> SummaryBuild::WeightHeader(int receiving, int sendi
     return std::nullopt;
 }
 
-std::optional<WorkbookFault> SummaryBuild::WeightRows(const Array2D<double>& weights, int firstRow, int sending, int receiving)
+std::optional<WorkbookFault> SummaryBuild::WeightRows(const Array2D<double>& weights, int firstRow,
+                                                      int sending, int receiving)
 {
     for (int s = 1; s <= sending; ++s)
-        for (int r = 1; r <= receiving; ++r) TOLVANE_TRY(book_.WriteNumber({firstRow + s - 1, r + 1}, weights(s, r)));
+        for (int r = 1; r <= receiving; ++r)
+            TOLVANE_TRY(book_.WriteNumber({firstRow + s - 1, r + 1}, weights(s, r)));
     return std::nullopt;
 }
 
@@ -202,7 +210,8 @@ std::optional<WorkbookFault> SummaryBuild::OutputUnitWeights()
     TOLVANE_TRY(WriteThresholds(book_, s.OutputUnits, s.NumOutputs));
     Advance();
     TOLVANE_TRY(WeightRows(s.HiddenOutputWeights, 4, s.NumHidden, s.NumOutputs));
-    if (s.DirectConnections) TOLVANE_TRY(WeightRows(s.InputOutputWeights, s.NumHidden + 4, s.NumInputs, s.NumOutputs));
+    if (s.DirectConnections)
+        TOLVANE_TRY(WeightRows(s.InputOutputWeights, s.NumHidden + 4, s.NumInputs, s.NumOutputs));
     Advance();
     // "Weights" is not widened for the direct rows: only the first lies inside it.
     return FormatWeightSheet(book_, s.NumOutputs, s.NumHidden);
@@ -299,8 +308,8 @@ double SpreadsheetTimeOfDay(const SummaryMoment& moment)
     return (moment.Hour * 3600 + moment.Minute * 60 + moment.Second) / 86400.0;
 }
 
-std::optional<WorkbookFault> BuildSummary(SummaryWorkbook& workbook, const NetworkState& state, const SummaryMoment& moment,
-                            const SummaryProgress& progress)
+std::optional<WorkbookFault> BuildSummary(SummaryWorkbook& workbook, const NetworkState& state,
+                                          const SummaryMoment& moment, const SummaryProgress& progress)
 {
     try {
         return SummaryBuild(workbook, state, progress).Run(moment);
@@ -309,8 +318,8 @@ std::optional<WorkbookFault> BuildSummary(SummaryWorkbook& workbook, const Netwo
     }
 }
 
-SummaryOutcome CreateExcelSummary(const NetworkState& state, const SummaryMoment& moment, const std::string& folder,
-                                  const SummaryProgress& progress)
+SummaryOutcome CreateExcelSummary(const NetworkState& state, const SummaryMoment& moment,
+                                  const std::string& folder, const SummaryProgress& progress)
 {
     try {
         SummaryWorkbook workbook;

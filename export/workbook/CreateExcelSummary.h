@@ -39,11 +39,12 @@ using SummaryProgress = std::function<void(int step)>;
 
 // Fills an empty workbook with the nine sheets, step by step.
 [[nodiscard]] std::optional<WorkbookFault> BuildSummary(SummaryWorkbook& workbook, const NetworkState& state,
-                                          const SummaryMoment& moment, const SummaryProgress& progress);
+                                                        const SummaryMoment& moment,
+                                                        const SummaryProgress& progress);
 
 struct SummaryOutcome {
-    std::string Path;                      // the new file, when the summary was made
-    std::optional<WorkbookFault> Fault;    // why it was not
+    std::string Path;                     // the new file, when the summary was made
+    std::optional<WorkbookFault> Fault;   // why it was not
 };
 
 // Builds the summary and writes it into folder (made when missing) as

@@ -29,8 +29,9 @@ CellAddress CellOfRun(const CellRange& run, int k)
 
 // Names the run, writes the fixed labels into its first cells and label
 // 1..count from cell firstNumbered on, then makes the whole run bold and centred.
-std::optional<WorkbookFault> WriteRun(SheetOperations& sheet, std::string_view name, CellRange run, FixedLabels fixed,
-                        std::string_view prefix, int count, int firstNumbered)
+std::optional<WorkbookFault> WriteRun(SheetOperations& sheet, std::string_view name, CellRange run,
+                                      FixedLabels fixed, std::string_view prefix, int count,
+                                      int firstNumbered)
 {
     if (auto fault = CheckLabelCount(count)) return fault;
     if (auto fault = sheet.NameRange(name, run)) return fault;
@@ -57,25 +58,27 @@ std::string NumberedLabel(std::string_view prefix, int number)
     return label;
 }
 
-std::optional<WorkbookFault> WriteColumnLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix, int count)
+std::optional<WorkbookFault> WriteColumnLabels(SheetOperations& sheet, std::string_view name,
+                                               std::string_view prefix, int count)
 {
     const CellRange run{{1, 1}, {1, count + 1}};
     return WriteRun(sheet, name, run, PatternHeading, prefix, count, 2);
 }
 
-std::optional<WorkbookFault> WriteRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix, int count)
+std::optional<WorkbookFault> WriteRowLabels(SheetOperations& sheet, std::string_view name,
+                                            std::string_view prefix, int count)
 {
     return WriteRun(sheet, name, Column1(2, count + 1), {}, prefix, count, 1);
 }
 
-std::optional<WorkbookFault> WriteWeightRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix,
-                                    int count)
+std::optional<WorkbookFault> WriteWeightRowLabels(SheetOperations& sheet, std::string_view name,
+                                                  std::string_view prefix, int count)
 {
     return WriteRun(sheet, name, Column1(2, count + 3), WeightHeadings, prefix, count, 3);
 }
 
-std::optional<WorkbookFault> WriteDirectRowLabels(SheetOperations& sheet, std::string_view name, std::string_view prefix,
-                                    int offset, int count)
+std::optional<WorkbookFault> WriteDirectRowLabels(SheetOperations& sheet, std::string_view name,
+                                                  std::string_view prefix, int offset, int count)
 {
     if (auto fault = CheckLabelCount(offset)) return fault;
     return WriteRun(sheet, name, Column1(offset + 3, offset + count + 3), {}, prefix, count, 1);

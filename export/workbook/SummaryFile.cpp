@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +78,10 @@ SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem,
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return {{}, WorkbookFault{WorkbookFaultKind::General, "The folder " + folder + " could not be made: " + error.message()}};
+    if (error)
+        return {{},
+                WorkbookFault{WorkbookFaultKind::General,
+                              "The folder " + folder + " could not be made: " + error.message()}};
 
     std::string temporary;
     if (auto fault = MakeTemporaryFile(folder, temporary)) return {{}, fault};
@@ -89,11 +92,13 @@ SummaryOutcome SaveAsNewFile(const std::string& folder, const std::string& stem,
     if (auto fault = write(temporary)) return discard(fault);
     if (auto fault = FlushToDisk(temporary)) return discard(fault);
     for (int n = 1; n < 1'000'000; ++n) {
-        const std::string path = (std::filesystem::path(folder) / (stem + " " + std::to_string(n) + ".xlsx")).string();
+        const std::string path =
+            (std::filesystem::path(folder) / (stem + " " + std::to_string(n) + ".xlsx")).string();
         if (RenameWithoutReplacing(temporary, path)) return {path, std::nullopt};
         if (errno != EEXIST) return discard(FileFailure("The summary could not be named " + path, errno));
     }
-    return discard(WorkbookFault{WorkbookFaultKind::General, "Every summary name in " + folder + " is taken."});
+    return discard(
+        WorkbookFault{WorkbookFaultKind::General, "Every summary name in " + folder + " is taken."});
 }
 
 }   // namespace tolvane

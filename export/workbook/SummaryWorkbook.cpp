@@ -46,7 +46,8 @@ const char* FileOperation(lxw_error error)
 std::optional<WorkbookFault> FaultOf(lxw_error error, int systemError = 0)
 {
     if (error == LXW_NO_ERROR) return std::nullopt;
-    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED)
+        return WorkbookFault{WorkbookFaultKind::OutOfMemory, lxw_strerror(error)};
     if (const char* operation = FileOperation(error)) return FileFailure(operation, systemError);
     return WorkbookFault{WorkbookFaultKind::General, lxw_strerror(error)};
 }
@@ -151,7 +152,8 @@ public:
         if (bold) format_set_bold(made);
         if (alignment == Alignment::Centre) format_set_align(made, LXW_ALIGN_CENTER);
         if (alignment == Alignment::Right) format_set_align(made, LXW_ALIGN_RIGHT);
-        if (format != NumberFormat::General) format_set_num_format(made, std::string(NumberFormatText(format)).c_str());
+        if (format != NumberFormat::General)
+            format_set_num_format(made, std::string(NumberFormatText(format)).c_str());
         return made;
     }
 
@@ -255,9 +257,10 @@ std::optional<WorkbookFault> SummaryWorkbook::WriteNumber(CellAddress cell, doub
 {
     if (auto fault = CheckCell(cell)) return fault;
     if (!std::isfinite(value))
-        return WorkbookFault{WorkbookFaultKind::General, "A value to be written is not a finite number (sheet \""
-                                                     + Active().Name + "\", cell " + ColumnLetters(cell.Column)
-                                                     + std::to_string(cell.Row) + ")."};
+        return WorkbookFault{WorkbookFaultKind::General,
+                             "A value to be written is not a finite number (sheet \"" + Active().Name
+                                 + "\", cell " + ColumnLetters(cell.Column) + std::to_string(cell.Row)
+                                 + ")."};
     Cell& target = CellAt(cell);
     target.Kind = CellKind::Number;
     target.Number = value;
@@ -318,11 +321,13 @@ std::optional<WorkbookFault> SummaryWorkbook::WriteSheets(lxw_workbook* workbook
         errno = 0;
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet->Name.c_str());
         // In constant memory a sheet is a working file from the start.
-        if (worksheet == nullptr) return FileFailure("The sheet \"" + sheet->Name + "\" could not be added", errno);
+        if (worksheet == nullptr)
+            return FileFailure("The sheet \"" + sheet->Name + "\" could not be added", errno);
         if (sheet == sheets_.rbegin()) worksheet_activate(worksheet);
         for (const auto& [column, width] : sheet->Widths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
-            if (auto fault = FaultOf(worksheet_set_column(worksheet, index, index, width, nullptr))) return fault;
+            if (auto fault = FaultOf(worksheet_set_column(worksheet, index, index, width, nullptr)))
+                return fault;
         }
         for (std::size_t r = 0; r < sheet->Rows.size(); ++r) {
             const auto row = static_cast<lxw_row_t>(r);
@@ -331,13 +336,15 @@ std::optional<WorkbookFault> SummaryWorkbook::WriteSheets(lxw_workbook* workbook
                 const Cell& cell = cells[c];
                 const std::uint8_t key = cell.CellStyle.Key();
                 if (cell.Kind == CellKind::Empty && key == 0) continue;
-                lxw_format* format = formats.For(cell.CellStyle.Bold, cell.CellStyle.TextAlignment, cell.CellStyle.Format, key);
+                lxw_format* format = formats.For(cell.CellStyle.Bold, cell.CellStyle.TextAlignment,
+                                                 cell.CellStyle.Format, key);
                 if (key != 0 && format == nullptr) return FaultOf(LXW_ERROR_MEMORY_MALLOC_FAILED);
                 const auto column = static_cast<lxw_col_t>(c);
                 lxw_error error = LXW_NO_ERROR;
                 switch (cell.Kind) {
                 case CellKind::Number:
-                    error = worksheet_write_number(worksheet, row, column, ReadsBackFinite(cell.Number), format);
+                    error =
+                        worksheet_write_number(worksheet, row, column, ReadsBackFinite(cell.Number), format);
                     break;
                 case CellKind::Text:
                     error = worksheet_write_string(worksheet, row, column, texts_[cell.Text].c_str(), format);
@@ -381,7 +388,8 @@ std::optional<WorkbookFault> SummaryWorkbook::Save(const std::string& path) cons
     std::string workingFolder = FolderOf(path);
     errno = 0;
     const PointDecimals pointDecimals;
-    if (!pointDecimals.InForce()) return FileFailure("The number format for the file could not be set up", errno);
+    if (!pointDecimals.InForce())
+        return FileFailure("The number format for the file could not be set up", errno);
     // Rows go out in order, so the library need not hold the sheets a second time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;

@@ -37,7 +37,7 @@ QPointF JitterCanvas::toWidget(double x, double y) const
 bool JitterCanvas::imageFitsWidget() const
 {
     return !image_.isNull() && image_.size() == size() * devicePixelRatioF()
-           && image_.devicePixelRatio() == devicePixelRatioF();
+        && image_.devicePixelRatio() == devicePixelRatioF();
 }
 
 // Draws the whole list afresh on an image of the widget's size.
@@ -172,8 +172,9 @@ void JitterCanvas::paintEvent(QPaintEvent* event)
 {
     if (!imageFitsWidget()) renderAll();
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
-                                                      QSizeF(event->rect().size()) * image_.devicePixelRatio()));
+    painter.drawImage(event->rect(), image_,
+                      QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
+                             QSizeF(event->rect().size()) * image_.devicePixelRatio()));
     paintBandMarks(painter);
 }
 

@@ -23,7 +23,10 @@ void RecordingSurface::DrawLine(double x1, double y1, double x2, double y2)
 {
     ops_.push_back({DrawingOp::Kind::Line, x1, y1, x2, y2, {}});
 }
-void RecordingSurface::SetPoint(double x, double y) { ops_.push_back({DrawingOp::Kind::Point, x, y, 0, 0, {}}); }
+void RecordingSurface::SetPoint(double x, double y)
+{
+    ops_.push_back({DrawingOp::Kind::Point, x, y, 0, 0, {}});
+}
 
 namespace {
 
@@ -72,7 +75,8 @@ void DrawNewPlot(DrawingSurface& surface, NetworkState& state, int unit, std::st
     surface.SetTopLeft(PlotLeft, PlotTop);
     surface.Clear();
     surface.SetTextPosition(-125, -450);
-    surface.PrintText(std::string("Jittered Density Plot Of Hidden Unit ").append(typedUnit).append(" Activities"));
+    surface.PrintText(
+        std::string("Jittered Density Plot Of Hidden Unit ").append(typedUnit).append(" Activities"));
     DrawAxis(surface);
     DrawDots(surface, state, unit);
 }

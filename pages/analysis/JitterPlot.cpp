@@ -63,13 +63,15 @@ JitterPlot::JitterPlot(const PageServices& services, NetworkState& state)
 void JitterPlot::createControls()
 {
     QWidget* page = content();
-    instructions_ = makeLabel(page, QStringLiteral("PatternLabel"),
-                              QStringLiteral("Use the control to the left to select one of the network's hidden "
-                                             "units.  When you press the Ok button, a jittered density plot of "
-                                             "the hidden unit's activities will be created and displayed."));
-    noHiddenNote_ = makeLabel(page, QStringLiteral("NoHiddenNote"),
-                              QStringLiteral("This network has no hidden units, so there is no hidden unit to "
-                                             "plot."));
+    instructions_ =
+        makeLabel(page, QStringLiteral("PatternLabel"),
+                  QStringLiteral("Use the control to the left to select one of the network's hidden "
+                                 "units.  When you press the Ok button, a jittered density plot of "
+                                 "the hidden unit's activities will be created and displayed."));
+    noHiddenNote_ =
+        makeLabel(page, QStringLiteral("NoHiddenNote"),
+                  QStringLiteral("This network has no hidden units, so there is no hidden unit to "
+                                 "plot."));
     noHiddenNote_->hide();
     unitBox_ = makeNumberBox(page, QStringLiteral("UnitBox"), QStringLiteral("1"), 5);
     unitUpDown_ = makeSpinButtons(page, QStringLiteral("UnitUpDown"), unitBox_, {1, 1, 1});
@@ -186,22 +188,24 @@ std::optional<int> JitterPlot::chosenUnit()
 {
     if (refusedAsChanged(messages(), GenerationOf(state_) != openedFor_)) return std::nullopt;
     if (state_.NumHidden == 0) {
-        messages().messageBox(QStringLiteral("This network has no hidden units, so there is no hidden unit to "
-                                             "plot."));
+        messages().messageBox(
+            QStringLiteral("This network has no hidden units, so there is no hidden unit to "
+                           "plot."));
         return std::nullopt;
     }
     if (auto fault = CheckShapes(state_)) {
-        messages().messageBox(QStringLiteral("The plot cannot be drawn:\r%1")
-                                  .arg(QString::fromStdString(fault->Describe())),
-                              MessageIcon::Exclamation);
+        messages().messageBox(
+            QStringLiteral("The plot cannot be drawn:\r%1").arg(QString::fromStdString(fault->Describe())),
+            MessageIcon::Exclamation);
         return std::nullopt;
     }
     const std::optional<int> unit = chosenNumber(unitBox_->text(), state_.NumHidden);
     if (!unit)
-        messages().messageBox(QStringLiteral("\"%1\" is not a hidden unit.\rType a whole number from 1 to %2.")
-                                  .arg(unitBox_->text())
-                                  .arg(state_.NumHidden),
-                              MessageIcon::Exclamation);
+        messages().messageBox(
+            QStringLiteral("\"%1\" is not a hidden unit.\rType a whole number from 1 to %2.")
+                .arg(unitBox_->text())
+                .arg(state_.NumHidden),
+            MessageIcon::Exclamation);
     return unit;
 }
 

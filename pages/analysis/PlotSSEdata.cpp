@@ -57,19 +57,21 @@ void PlotSSEdata::createControls()
     sseGraph_->setMinimumSize(ChartSize);
     sseGraph_->setRenderHint(QPainter::Antialiasing, false);
     sseGraph_->hide();
-    emptyNote_ = makeLabel(page, QStringLiteral("EmptyNote"),
-                           QStringLiteral("No training sweeps have been recorded yet, so the chart has no bars."));
+    emptyNote_ =
+        makeLabel(page, QStringLiteral("EmptyNote"),
+                  QStringLiteral("No training sweeps have been recorded yet, so the chart has no bars."));
     emptyNote_->hide();
     printThisGraph_ = makeButton(page, QStringLiteral("PrintThisGraph"), QStringLiteral("Print The Graph"));
     close_ = makeButton(page, QStringLiteral("CloseThisForm"), QStringLiteral("Exit This Page"));
     savePicture_ = makeButton(page, QStringLiteral("SavePicture"), QStringLiteral("Save Picture..."));
     savePicture_->setEnabled(services().files != nullptr);
-    hint_ = makeLabel(page, QStringLiteral("Label1"),
-                      QStringLiteral("To work with this graph electronically, return to the previous page and "
-                                     "create an Excel spreadsheet.  The data used to create this graph is saved "
-                                     "on one of the worksheets in the spreadsheet that is created, and can be "
-                                     "used to create a chart that could be imported into other software "
-                                     "packages, such as a word processor."));
+    hint_ =
+        makeLabel(page, QStringLiteral("Label1"),
+                  QStringLiteral("To work with this graph electronically, return to the previous page and "
+                                 "create an Excel spreadsheet.  The data used to create this graph is saved "
+                                 "on one of the worksheets in the spreadsheet that is created, and can be "
+                                 "used to create a chart that could be imported into other software "
+                                 "packages, such as a word processor."));
 }
 
 void PlotSSEdata::createLayout()
@@ -170,7 +172,8 @@ void PlotSSEdata::addBarAxes(const std::vector<std::string>& labels)
     readable->setGridLineVisible(false);
     const QFontMetricsF metrics(readable->labelsFont());
     double widest = 0;
-    for (const std::string& label : labels) widest = std::max(widest, metrics.horizontalAdvance(qText(label)));
+    for (const std::string& label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(qText(label)));
     const int step = LabelStep(bars, PlotAreaWidth, widest);
     for (int bar = 0; bar < bars; bar += step)
         readable->append(qText(distinct[static_cast<std::size_t>(bar)]), bar);
@@ -191,8 +194,7 @@ void PlotSSEdata::addValueAxis(const std::vector<double>& values)
     sseAxis->setObjectName(QStringLiteral("SSELabels"));
     sseAxis->setTitleText(QStringLiteral("Network SSE"));
     sseAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (const double tick : scale.Ticks)
-        sseAxis->append(qText(FormatGeneral(tick, decimal)), tick);
+    for (const double tick : scale.Ticks) sseAxis->append(qText(FormatGeneral(tick, decimal)), tick);
     chart->addAxis(sseAxis, Qt::AlignLeft);
     chart->series().constFirst()->attachAxis(sseAxis);
     sseAxis->setRange(0, scale.Top);

@@ -65,11 +65,14 @@ void ProbeNetwork::createControls()
     resultsTextBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     resultsTextBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     resultsTextBox_->setFont(courier(10, false));
-    resultsTextBox_->setTabStopDistance(8 * resultsTextBox_->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    resultsTextBox_->setTabStopDistance(8
+                                        * resultsTextBox_->fontMetrics().horizontalAdvance(QLatin1Char('0')));
     resultsTextBox_->setTabChangesFocus(true);
 
-    printResults_ = makeButton(page, QStringLiteral("PrintResults"), QStringLiteral("Print The Text In The Window"));
-    clearText_ = makeButton(page, QStringLiteral("ClearText"), QStringLiteral("Clear The Text In The Window"));
+    printResults_ =
+        makeButton(page, QStringLiteral("PrintResults"), QStringLiteral("Print The Text In The Window"));
+    clearText_ =
+        makeButton(page, QStringLiteral("ClearText"), QStringLiteral("Clear The Text In The Window"));
     close_ = makeButton(page, QStringLiteral("Command2"), QStringLiteral("Close Form"));
 }
 
@@ -128,8 +131,7 @@ void ProbeNetwork::probe()
                               MessageIcon::Exclamation);
         return;
     }
-    const std::string block =
-        ProbeBlock(state_, *pattern, typed.toStdString(), systemSeparators().Decimal);
+    const std::string block = ProbeBlock(state_, *pattern, typed.toStdString(), systemSeparators().Decimal);
     results_.prepend(QString::fromStdString(block));
     showResults();
 }

@@ -34,8 +34,8 @@ std::string ProbeBlock(const NetworkState& state, int pattern, std::string_view 
     const auto desired = [&](int o) { return state.DesiredOutputs(pattern, o); };
     const auto error = [&](int o) { return state.OutputUnits[static_cast<std::size_t>(o)].ErrorTerm; };
 
-    std::string block = ValueLine(std::string("Pattern: ").append(typedPattern), state.NumInputs, input,
-                                  decimalSeparator);
+    std::string block =
+        ValueLine(std::string("Pattern: ").append(typedPattern), state.NumInputs, input, decimalSeparator);
     block.append(15, '-').append(NL);
     block += ValueLine("Response (A):", state.NumOutputs, activity, decimalSeparator);
     block += ValueLine("Desired  (D):", state.NumOutputs, desired, decimalSeparator);

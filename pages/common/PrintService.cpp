@@ -50,7 +50,10 @@ public:
     }
 
 private:
-    double pageHeight() const { return printer_.pageLayout().paintRectPixels(printer_.resolution()).height(); }
+    double pageHeight() const
+    {
+        return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
+    }
     double pageWidth() const { return printer_.pageLayout().paintRectPixels(printer_.resolution()).width(); }
 
     QPainter& painter_;
@@ -120,7 +123,8 @@ PrintOutcome renderPrintout(const Printout& printout, QPrinter& printer)
 void reportPrintOutcome(MessageService& messages, const PrintOutcome& outcome)
 {
     if (outcome.result != PrintResult::Failed) return;
-    messages.messageBox(QStringLiteral("Nothing was printed.\r%1").arg(outcome.problem), MessageIcon::Exclamation);
+    messages.messageBox(QStringLiteral("Nothing was printed.\r%1").arg(outcome.problem),
+                        MessageIcon::Exclamation);
 }
 
 PrintOutcome SystemPrintService::print(const Printout& printout, QWidget* parent)
@@ -139,7 +143,8 @@ PrintOutcome SystemPrintService::print(const Printout& printout, QWidget* parent
     printer.setOutputFileName(file);
     PrintOutcome outcome = renderPrintout(printout, printer);
     if (outcome.result == PrintResult::Failed)
-        outcome.problem += QStringLiteral("\rThe file %1 could not be written.").arg(QDir::toNativeSeparators(file));
+        outcome.problem +=
+            QStringLiteral("\rThe file %1 could not be written.").arg(QDir::toNativeSeparators(file));
     return outcome;
 }
 
@@ -147,8 +152,7 @@ PdfPrintService::PdfPrintService(QString folder) : folder_(std::move(folder)) {}
 
 PrintOutcome PdfPrintService::print(const Printout& printout, QWidget*)
 {
-    const QString file =
-        QDir(folder_).filePath(QStringLiteral("printout-%1.pdf").arg(files_.size() + 1));
+    const QString file = QDir(folder_).filePath(QStringLiteral("printout-%1.pdf").arg(files_.size() + 1));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);

@@ -62,7 +62,8 @@ SaveResults::SaveResults(const PageServices& services, NetworkState& state)
 void SaveResults::createControls()
 {
     QWidget* page = content();
-    title_ = makeHeading(page, QStringLiteral("Label1"), QStringLiteral("Heskel Perceptron Program 2003 Edition"));
+    title_ =
+        makeHeading(page, QStringLiteral("Label1"), QStringLiteral("Heskel Perceptron Program 2003 Edition"));
     fileHeading_ =
         makeTitle(page, QStringLiteral("Label2"), QStringLiteral("Choose The Name Of The File To Be Saved"));
 
@@ -125,8 +126,8 @@ void SaveResults::createLayout()
 
     // Tab walks the page top to bottom, the sections in the report's order.
     QWidget* previous = close_;
-    for (QWidget* next : std::initializer_list<QWidget*>{
-             browser_->driveList(), browser_->directoryList(), browser_->fileList(), fileButton_, dirButton_}) {
+    for (QWidget* next : std::initializer_list<QWidget*>{browser_->driveList(), browser_->directoryList(),
+                                                         browser_->fileList(), fileButton_, dirButton_}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -157,7 +158,8 @@ void SaveResults::fileClicked(const QString& fileName)
 // "Save The File" cannot write to a name chosen before.
 void SaveResults::nameNewFile()
 {
-    const QString typed = messages().inputBox(QStringLiteral("Enter name of file to save:"), QStringLiteral("Name File"));
+    const QString typed =
+        messages().inputBox(QStringLiteral("Enter name of file to save:"), QStringLiteral("Name File"));
     state_.ResultsFileName = typed.toStdString();
     if (typed.isEmpty()) return;
     const QString name = QString::fromStdString(ReportFileName(typed.toStdString()));
@@ -188,9 +190,9 @@ bool SaveResults::refusedName(const QString& name)
 {
     const auto problem = NameProblem(name.toStdString());
     if (!problem) return false;
-    messages().messageBox(QStringLiteral("\"%1\" cannot be used as a name:\r%2")
-                              .arg(name, QString::fromStdString(*problem)),
-                          MessageIcon::Exclamation);
+    messages().messageBox(
+        QStringLiteral("\"%1\" cannot be used as a name:\r%2").arg(name, QString::fromStdString(*problem)),
+        MessageIcon::Exclamation);
     return true;
 }
 
@@ -215,8 +217,9 @@ void SaveResults::saveFile()
     const QString path = QString::fromStdString(state_.ResultsFileName);
     const QFileInfo target(path);
     if (target.isFile()
-        && messages().messageBox(QStringLiteral("File already exists -- overwrite it?"), MessageIcon::Question,
-                                 MessageButtons::YesNo, QStringLiteral("Pre-existing Filename"))
+        && messages().messageBox(QStringLiteral("File already exists -- overwrite it?"),
+                                 MessageIcon::Question, MessageButtons::YesNo,
+                                 QStringLiteral("Pre-existing Filename"))
             != MessageAnswer::Yes)
         return;
 

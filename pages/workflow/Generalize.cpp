@@ -24,8 +24,8 @@ namespace {
 constexpr QSize DesignSize(10830, 9930);
 
 // The title of the information block, then the caption of each of its texts.
-const QStringList InformationCaptions{"File Information", "File Name:", "# of Output Units:",
-                                      "# of Input Units:", "# of Patterns:"};
+const QStringList InformationCaptions{
+    "File Information", "File Name:", "# of Output Units:", "# of Input Units:", "# of Patterns:"};
 
 const char* const Explanation =
     "This form can be used to read in a new file that can be presented to the network that has just been "
@@ -41,8 +41,8 @@ const char* const Warning =
 
 const QString MismatchOnCheck =
     QStringLiteral("New file does not have the same number of inputs or outputs as the old!");
-const QString MismatchOnRead =
-    QStringLiteral("New file not input because it does not have the same number of inputs or outputs as the old!");
+const QString MismatchOnRead = QStringLiteral(
+    "New file not input because it does not have the same number of inputs or outputs as the old!");
 
 }   // namespace
 
@@ -60,9 +60,9 @@ void Generalize::createControls()
     QWidget* page = content();
     explanation_ = makeLabel(page, QStringLiteral("Label1"), QString::fromLatin1(Explanation));
     warning_ = makeLabel(page, QStringLiteral("Label2"), QString::fromLatin1(Warning));
-    instruction_ =
-        makeTitle(page, QStringLiteral("FileLabel"),
-                  QStringLiteral("Use \"Double Clicks\" To Choose A New File For Testing The Current Network"));
+    instruction_ = makeTitle(
+        page, QStringLiteral("FileLabel"),
+        QStringLiteral("Use \"Double Clicks\" To Choose A New File For Testing The Current Network"));
     instruction_->setAlignment(Qt::AlignCenter);
 
     browser_ = makeFileBrowser(page, messages(), QStringLiteral("*.net"), 2);

@@ -29,9 +29,8 @@ namespace {
 constexpr QSize DesignSize(10785, 9540);
 
 // The title of the information block, then the caption of each of its texts.
-const QStringList InformationCaptions{
-    "Training File Information", "File Name:",     "# of Output Units:",
-    "# of Input Units:",         "# of Patterns:", "# of Hidden Units:"};
+const QStringList InformationCaptions{"Training File Information", "File Name:",     "# of Output Units:",
+                                      "# of Input Units:",         "# of Patterns:", "# of Hidden Units:"};
 
 }   // namespace
 
@@ -101,8 +100,9 @@ void LoadFile::connectSignals()
 void LoadFile::readFile(const QString& fileName)
 {
     const QString path = QDir(browser_->fileList()->path()).filePath(fileName);
-    const auto error = ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(),
-                                       MemoryAvailableTo(services()));
+    const auto error =
+        ReadPatternFile(state_, QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(),
+                        MemoryAvailableTo(services()));
     if (error) {
         showPatternFileRefusal(messages(), *error, MessageIcon::Exclamation);
         return;

@@ -1,31 +1,30 @@
 #include "Multilayer.h"
 
-#include "LiveCurve.h"
 #include "ControlNames.h"
-#include "MessageService.h"
-#include "Navigator.h"
+#include "DesktopFiles.h"
+#include "LiveCurve.h"
 #include "MemoryAvailableTo.h"
 #include "MemoryBudget.h"
+#include "MessageService.h"
+#include "Navigator.h"
+#include "NetworkFiles.h"
 #include "NetworkState.h"
 #include "PageControls.h"
 #include "PageFrame.h"
 #include "PageNumbers.h"
 #include "PageRoutes.h"
 #include "PublicStuff.h"
-#include "NetworkFiles.h"
 #include "RunDriver.h"
 #include "RunSeeds.h"
 #include "SettingsCheck.h"
 #include "SpinButtons.h"
 #include "StartRangePage.h"
 #include "StudyWriter.h"
-#include "WholeFile.h"
-#include "DesktopFiles.h"
 #include "TextDisplay.h"
+#include "WholeFile.h"
 #include "WorkflowText.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -36,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -109,23 +109,28 @@ void Multilayer::describeControls()
         const char* text;
     };
     static constexpr Tip Tips[] = {
-        {"Frame1", "The kind of processing unit in each layer: logistic (sigmoid) integration devices, "
-                   "Gaussian value units, or one kind over the other."},
-        {"HiddenUnitsBox", "How many hidden units the network has; 0 leaves the outputs to the inputs "
-                           "(with direct connections) or to their thresholds alone."},
+        {"Frame1",
+         "The kind of processing unit in each layer: logistic (sigmoid) integration devices, "
+         "Gaussian value units, or one kind over the other."},
+        {"HiddenUnitsBox",
+         "How many hidden units the network has; 0 leaves the outputs to the inputs "
+         "(with direct connections) or to their thresholds alone."},
         {"Picture2", "Whether every input also connects straight to every output."},
         {"LRateBox", "The learning rate: how far each weight and threshold moves with every pattern."},
         {"LRateSlider", "Sets the learning rate in hundredths."},
-        {"Frame6", "The range and sign of the random starting weights: 0 to 0.1 of either sign, or "
-                   "your own."},
+        {"Frame6",
+         "The range and sign of the random starting weights: 0 to 0.1 of either sign, or "
+         "your own."},
         {"Frame5", "The range and sign of the random starting thresholds: 0, or your own."},
         {"Frame4", "Whether thresholds (biases and means) learn too or stay as they started."},
         {"Frame3", "Present the patterns in a new random order every epoch, or always in file order."},
-        {"ConvergenceFrame", "When training ends: after a number of epochs, when every output is a hit, "
-                             "or whichever comes first."},
+        {"ConvergenceFrame",
+         "When training ends: after a number of epochs, when every output is a hit, "
+         "or whichever comes first."},
         {"SweepsBox", "The epochs a run trains (the further epochs when continuing)."},
-        {"PrintSweepsBox", "Every how many epochs the boxes below show the run and the SSE history "
-                           "records a row."},
+        {"PrintSweepsBox",
+         "Every how many epochs the boxes below show the run and the SSE history "
+         "records a row."},
         {"MinErrorBox", "An output is a hit when its squared error is below this."},
         {"MinErrorSlider", "Sets the hit criterion in hundredths."},
         {"StartTraining", "Draw new starting weights from a new seed and train."},
@@ -133,10 +138,12 @@ void Multilayer::describeControls()
         {"TestRecall", "Measure every pattern and choose how to go on."},
         {"RepeatSeedBox", "A seed shown earlier: the same seed, file and settings give the same run."},
         {"RepeatRun", "Start afresh from the seed in the box beside."},
-        {"ResetStartWeights", "Put back the weights and thresholds this network started with; Continue "
-                              "Training then repeats its run."},
-        {"SeedLabel", "The seed of the network in place: it decides its starting weights and every "
-                      "epoch's order."},
+        {"ResetStartWeights",
+         "Put back the weights and thresholds this network started with; Continue "
+         "Training then repeats its run."},
+        {"SeedLabel",
+         "The seed of the network in place: it decides its starting weights and every "
+         "epoch's order."},
     };
     for (const Tip& tip : Tips)
         if (auto* control = content()->findChild<QWidget*>(QString::fromLatin1(tip.control)))
@@ -274,8 +281,8 @@ void Multilayer::createRunControls(QWidget* page)
     repeatSeedBox_ = makeNumberBox(page, QStringLiteral("RepeatSeedBox"), {}, 8);
     repeatSeedBox_->setPlaceholderText(QStringLiteral("seed"));
     repeatRun_ = makeButton(page, QStringLiteral("RepeatRun"), QStringLiteral("Repeat A Run"));
-    resetStartWeights_ =
-        makeButton(page, QStringLiteral("ResetStartWeights"), QStringLiteral("Reset To The Same Starting Weights"));
+    resetStartWeights_ = makeButton(page, QStringLiteral("ResetStartWeights"),
+                                    QStringLiteral("Reset To The Same Starting Weights"));
     runDriver_ = new RunDriver(this);
     // Both appear once a run has ended; the stop button only during a run.
     continue_->hide();
@@ -629,9 +636,8 @@ bool Multilayer::checkSettings(RunKind kind)
         EntryOf(printSweepsBox_),       EntryOf(minErrorBox_),          EntryOf(lRateBox_),
         EntryOf(hiddenUnitsBox_)};
     const SettingsResult result = kind == RunKind::Start
-                                    ? CheckStart(state_, input, connectionYes_->isChecked(),
-                                                 MemoryAvailableTo(services()))
-                                    : CheckContinue(state_, input);
+        ? CheckStart(state_, input, connectionYes_->isChecked(), MemoryAvailableTo(services()))
+        : CheckContinue(state_, input);
     if (result.Outcome == SettingsOutcome::Accepted) return true;
     setBack(result);
     showMessage(SettingsMessageOf(result, input, MaintainersContact()));
@@ -782,9 +788,11 @@ QString exactText(double value)
 
 void Multilayer::showOpenedNetwork()
 {
-    const auto type = std::find_if(NetworkTypeChoices.begin(), NetworkTypeChoices.end(),
-                                   [this](const NetworkTypeChoice& choice) { return state_.NetworkType == choice.networkType; });
-    if (type != NetworkTypeChoices.end()) unitTypeOptions_[std::size_t(type - NetworkTypeChoices.begin())]->setChecked(true);
+    const auto type = std::find_if(
+        NetworkTypeChoices.begin(), NetworkTypeChoices.end(),
+        [this](const NetworkTypeChoice& choice) { return state_.NetworkType == choice.networkType; });
+    if (type != NetworkTypeChoices.end())
+        unitTypeOptions_[std::size_t(type - NetworkTypeChoices.begin())]->setChecked(true);
     hiddenUnitsBox_->setText(QString::number(state_.NumHidden));
     (state_.DirectConnections ? connectionYes_ : connectionNo_)->setChecked(true);
     lRateBox_->setText(exactText(state_.LearningRate));
@@ -794,9 +802,11 @@ void Multilayer::showOpenedNetwork()
     }
     (state_.FreezeThresholds ? optionFreeze_ : optionNoFreeze_)->setChecked(true);
     (state_.RandomizeOrder ? optionRandom_ : optionNotRandom_)->setChecked(true);
-    const bool defaultWeights = state_.MinStartWeight == 0 && state_.MaxStartWeight == 0.1 && state_.WeightSign == "Both";
+    const bool defaultWeights =
+        state_.MinStartWeight == 0 && state_.MaxStartWeight == 0.1 && state_.WeightSign == "Both";
     (defaultWeights ? optionDefaultWts_ : optionNoDefaultWts_)->setChecked(true);
-    const bool defaultBias = state_.MinStartBias == 0 && state_.MaxStartBias == 0 && state_.BiasSign == "Both";
+    const bool defaultBias =
+        state_.MinStartBias == 0 && state_.MaxStartBias == 0 && state_.BiasSign == "Both";
     (defaultBias ? optionDefaultBias_ : optionNoDefaultBias_)->setChecked(true);
     stoppingRules_[0]->setChecked(state_.StopAtMaxEpochs);
     stoppingRules_[1]->setChecked(state_.StopOnAllHits);
@@ -818,9 +828,10 @@ void Multilayer::saveSettingsAsStudy()
 {
     const QString title = QStringLiteral("Save Settings As A Study");
     if (state_.PatternFilePath.empty()) {
-        messages().messageBox(QStringLiteral("No pattern file has been read from a file, so there is no study "
-                                             "to save."),
-                              MessageIcon::Exclamation, MessageButtons::Ok, title);
+        messages().messageBox(
+            QStringLiteral("No pattern file has been read from a file, so there is no study "
+                           "to save."),
+            MessageIcon::Exclamation, MessageButtons::Ok, title);
         return;
     }
     struct NumberBox {
@@ -839,10 +850,11 @@ void Multilayer::saveSettingsAsStudy()
     for (const NumberBox& entry : boxes) {
         const std::optional<double> number = numberInBox(entry.box->text());
         if (!number) {
-            messages().messageBox(QStringLiteral("The box for %1 does not hold a number: \"%2\".\rThe settings "
-                                                 "have not been saved.")
-                                      .arg(QString::fromLatin1(entry.what), entry.box->text()),
-                                  MessageIcon::Exclamation, MessageButtons::Ok, title);
+            messages().messageBox(
+                QStringLiteral("The box for %1 does not hold a number: \"%2\".\rThe settings "
+                               "have not been saved.")
+                    .arg(QString::fromLatin1(entry.what), entry.box->text()),
+                MessageIcon::Exclamation, MessageButtons::Ok, title);
             return;
         }
         settings.*entry.setting = *number;
@@ -865,7 +877,8 @@ void Multilayer::saveSettingsAsStudy()
     if (services().files == nullptr) return;
     const QFileInfo patterns(QFile::decodeName(QByteArray::fromStdString(state_.PatternFilePath)));
     QString path = services().files->chooseFileToSave(
-        this, title, patterns.absoluteDir().filePath(patterns.completeBaseName() + QStringLiteral("-study.toml")),
+        this, title,
+        patterns.absoluteDir().filePath(patterns.completeBaseName() + QStringLiteral("-study.toml")),
         QStringLiteral("Studies (*.toml)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".toml"))) path += QStringLiteral(".toml");

@@ -97,8 +97,8 @@ QString SeedText(const NetworkState& state)
 QString SaveNetworkAs(const PageServices& services, const NetworkState& state)
 {
     if (services.files == nullptr) return {};
-    QString path =
-        services.files->chooseFileToSave(nullptr, QStringLiteral("Save Network"), SuggestedName(state), NetworkFilter);
+    QString path = services.files->chooseFileToSave(nullptr, QStringLiteral("Save Network"),
+                                                    SuggestedName(state), NetworkFilter);
     if (path.isEmpty()) return {};
     if (!path.endsWith(QStringLiteral(".tolnet"))) path += QStringLiteral(".tolnet");
     if (auto reason = SaveNetworkFile(state, Encoded(path))) {
@@ -115,8 +115,8 @@ QString SaveNetworkAs(const PageServices& services, const NetworkState& state)
 std::optional<OpenedNetwork> ReadNetworkToOpen(const PageServices& services, QString path)
 {
     if (path.isEmpty() && services.files != nullptr)
-        path = services.files->chooseFileToOpen(nullptr, QStringLiteral("Open Network"), StartFolder(services),
-                                                NetworkFilter);
+        path = services.files->chooseFileToOpen(nullptr, QStringLiteral("Open Network"),
+                                                StartFolder(services), NetworkFilter);
     if (path.isEmpty()) return std::nullopt;
 
     NetworkFileResult read = ReadNetworkFile(Encoded(path));

@@ -37,7 +37,8 @@ constexpr QSize DesignSize(11415, 10095);
 // The page each item of the first list opens, in the list's order; the
 // summary workbook (item 1) is built on this page.
 constexpr std::array<std::optional<AnalysisItem>, 5> ExamineRoutes{
-    AnalysisItem::Probe, std::nullopt, AnalysisItem::TextSummary, AnalysisItem::SSEPlot, AnalysisItem::JitterPlots};
+    AnalysisItem::Probe, std::nullopt, AnalysisItem::TextSummary, AnalysisItem::SSEPlot,
+    AnalysisItem::JitterPlots};
 enum GoOnItem { ResetWeights = 0, KeepWeights = 1, NewProblem = 2, TestOnNewProblem = 3 };
 
 const QStringList ExamineItems{
@@ -243,9 +244,9 @@ bool TestMultilayer::summaryMayBeBuilt()
 {
     const MaybeFault fault = CheckShapes(state_);
     if (fault)
-        messages().messageBox(QStringLiteral("The summary cannot be built:\r%1")
-                                  .arg(QString::fromStdString(fault->Describe())),
-                              MessageIcon::Exclamation);
+        messages().messageBox(
+            QStringLiteral("The summary cannot be built:\r%1").arg(QString::fromStdString(fault->Describe())),
+            MessageIcon::Exclamation);
     return !fault;
 }
 
@@ -276,15 +277,17 @@ void TestMultilayer::createExcelSummary()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     DesktopFiles* files = services().files;
-    const QString folder = files != nullptr ? files->summaryFolder()
-                                            : QDir(QDir::tempPath()).filePath(QStringLiteral("Tolvane summaries"));
-    const SummaryOutcome outcome =
-        CreateExcelSummary(state_, LocalMoment(QDateTime::currentDateTime()), QFile::encodeName(folder).toStdString(),
-                           [this](int step) { showSummaryProgress(step); });
+    const QString folder = files != nullptr
+        ? files->summaryFolder()
+        : QDir(QDir::tempPath()).filePath(QStringLiteral("Tolvane summaries"));
+    const SummaryOutcome outcome = CreateExcelSummary(state_, LocalMoment(QDateTime::currentDateTime()),
+                                                      QFile::encodeName(folder).toStdString(),
+                                                      [this](int step) { showSummaryProgress(step); });
     buildingSummary_ = false;
     setChoicesEnabled(true);
     if (outcome.Fault) {
-        messages().messageBox(QString::fromStdString(SummaryFailureText(*outcome.Fault, MaintainersContact())));
+        messages().messageBox(
+            QString::fromStdString(SummaryFailureText(*outcome.Fault, MaintainersContact())));
         return;
     }
     const QString path = QFile::decodeName(outcome.Path.c_str());
@@ -340,7 +343,8 @@ void TestMultilayer::saveNetwork()
 {
     const QString path = SaveNetworkAs(services(), state_);
     if (!path.isEmpty())
-        feedBackLabel_->setText(QStringLiteral("The network is saved as %1").arg(QDir::toNativeSeparators(path)));
+        feedBackLabel_->setText(
+            QStringLiteral("The network is saved as %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TestMultilayer::exitProgram()

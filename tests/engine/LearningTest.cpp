@@ -449,7 +449,8 @@ TEST_P(EpochFault, IsNamedAsThePlainLoopNamesIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EpochFault,
-    ::testing::Combine(::testing::Values(EpochFaultCase{"NewWeightOverflows", 1e300, 1.0, "TrainHiddenUnit", 1},
+    ::testing::Combine(::testing::Values(EpochFaultCase{"NewWeightOverflows", 1e300, 1.0, "TrainHiddenUnit",
+                                                        1},
                                          EpochFaultCase{"NextSumOverflows", 1.0, 1e300, "PresentPattern", 2}),
                        ::testing::Values("IntDev", "Value"), ::testing::ValuesIn(KernelLevels())),
     [](const auto& info) {
@@ -549,14 +550,14 @@ TEST_P(SummedAhead, NeverOutlivesWhatItWasSummedFrom)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SummedAhead,
-    ::testing::Combine(::testing::ValuesIn(AheadCases), ::testing::Values("IntDev", "Value"),
-                       ::testing::ValuesIn(KernelLevels())),
-    [](const auto& info) {
-        return std::get<0>(info.param).Name + "_" + std::get<1>(info.param) + "_"
-            + LevelName(std::get<2>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, SummedAhead,
+                         ::testing::Combine(::testing::ValuesIn(AheadCases),
+                                            ::testing::Values("IntDev", "Value"),
+                                            ::testing::ValuesIn(KernelLevels())),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).Name + "_" + std::get<1>(info.param) + "_"
+                                 + LevelName(std::get<2>(info.param));
+                         });
 
 // Layers whose units differ in kind learn by the rules' own loops, whatever
 // the size of the network.

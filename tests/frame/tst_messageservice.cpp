@@ -149,9 +149,10 @@ void tst_MessageService::addressIsNeverBroken_data()
     QTest::newRow("the error report's line")
         << "It would be helpful if you could report this error to tolvane-maintainers@example.org\r"
         << "tolvane-maintainers@example.org";
-    QTest::newRow("hyphens on both sides of the at sign")
-        << "write to a-b-c@mail-host.example.org please" << "a-b-c@mail-host.example.org";
-    QTest::newRow("address at the start of a line") << "x\rtolvane-bugs@example.org" << "tolvane-bugs@example.org";
+    QTest::newRow("hyphens on both sides of the at sign") << "write to a-b-c@mail-host.example.org please"
+                                                          << "a-b-c@mail-host.example.org";
+    QTest::newRow("address at the start of a line") << "x\rtolvane-bugs@example.org"
+                                                    << "tolvane-bugs@example.org";
 }
 
 // Wherever the box wraps, it wraps at a line-break opportunity; none may lie

@@ -162,8 +162,8 @@ void tst_Navigator::activation_data()
         << QStringList{"load A", "show A", "leave A", "return A"} << QStringList{"A loaded", "A activated"};
     QTest::newRow("the page uncovered when the top closes is activated once")
         << QStringList{"load A", "show A", "load B", "show B", "click A", "click B", "unload B"}
-        << QStringList{"A loaded", "A activated", "B loaded", "B activated", "A activated", "B activated",
-                       "A activated"};
+        << QStringList{"A loaded",    "A activated", "B loaded",   "B activated",
+                       "A activated", "B activated", "A activated"};
     QTest::newRow("a page loaded and shown again is loaded afresh")
         << QStringList{"load A", "show A", "load B", "show B", "unload B", "load B", "show B"}
         << QStringList{"A loaded",    "A activated", "B loaded",   "B activated",

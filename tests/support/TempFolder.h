@@ -29,8 +29,8 @@ public:
     std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
     long Entries() const
     {
-        return static_cast<long>(std::distance(std::filesystem::directory_iterator(path_),
-                                               std::filesystem::directory_iterator{}));
+        return static_cast<long>(
+            std::distance(std::filesystem::directory_iterator(path_), std::filesystem::directory_iterator{}));
     }
 
 private:

@@ -145,8 +145,8 @@ const std::vector<RemovalCase> RemovalCases{
      true},
     {"AUserFileKeepsItsFolders",
      {"p/bin/Tolvane", "p/share/t/ex/x.net", "p/share/t/ex/mine.net"},
-     {"prefix @/p", "file @/p/bin/Tolvane", "file @/p/share/t/ex/x.net", "folder @/p/bin", "folder @/p/share/t/ex",
-      "folder @/p/share/t", "folder @/p/share", "folder @/p"},
+     {"prefix @/p", "file @/p/bin/Tolvane", "file @/p/share/t/ex/x.net", "folder @/p/bin",
+      "folder @/p/share/t/ex", "folder @/p/share/t", "folder @/p/share", "folder @/p"},
      {"p", "p/share", "p/share/t", "p/share/t/ex", "p/share/t/ex/mine.net"},
      {{"p/share/t/ex", StepOutcome::KeptNotEmpty},
       {"p/share/t", StepOutcome::KeptNotEmpty},
@@ -164,9 +164,12 @@ const std::vector<RemovalCase> RemovalCases{
      false},
     {"ALinkLeadingOutOfThePrefixIsNotFollowed",
      {"p/link -> ../outside", "outside/keep.txt", "outside/sub/", "p/bin/Tolvane"},
-     {"prefix @/p", "file @/p/link/keep.txt", "folder @/p/link/sub", "folder @/p/link", "file @/p/bin/Tolvane"},
+     {"prefix @/p", "file @/p/link/keep.txt", "folder @/p/link/sub", "folder @/p/link",
+      "file @/p/bin/Tolvane"},
      {"p", "p/link", "p/bin", "outside", "outside/keep.txt", "outside/sub"},
-     {{"p/link/keep.txt", StepOutcome::Refused}, {"p/link/sub", StepOutcome::Refused}, {"p/link", StepOutcome::Refused}},
+     {{"p/link/keep.txt", StepOutcome::Refused},
+      {"p/link/sub", StepOutcome::Refused},
+      {"p/link", StepOutcome::Refused}},
      {},
      false},
     {"AnInstalledLinkGoesAndItsTargetStays",
@@ -253,7 +256,8 @@ TEST_P(RemovalTest, RemovesExactlyWhatItMay)
     EXPECT_EQ(refusedLineNumbers(), removalCase.refusedLines);
     for (const RemovalStep& step : steps_) {
         const auto expected = removalCase.outcomes.find(relative(step.Path));
-        const StepOutcome outcome = expected == removalCase.outcomes.end() ? StepOutcome::Removed : expected->second;
+        const StepOutcome outcome =
+            expected == removalCase.outcomes.end() ? StepOutcome::Removed : expected->second;
         EXPECT_EQ(step.Outcome, outcome) << relative(step.Path) << ": " << step.Reason;
     }
     EXPECT_EQ(summary.Complete(), removalCase.complete);
@@ -313,11 +317,11 @@ TEST_F(RemovalRules, TheLogAndTheInstallationPrefixMayBeNamedThroughLinksAbove)
 
 struct LogRefusalCase {
     std::string name;
-    std::vector<std::string> tree;        // besides p/bin/Tolvane
-    std::string logAt;                    // where the log is written, relative
-    std::vector<std::string> log;         // besides "file @/p/bin/Tolvane" at its end
-    std::string installationPrefix;       // relative; empty: none given
-    std::string refusal;                  // "@" for the temporary folder
+    std::vector<std::string> tree;    // besides p/bin/Tolvane
+    std::string logAt;                // where the log is written, relative
+    std::vector<std::string> log;     // besides "file @/p/bin/Tolvane" at its end
+    std::string installationPrefix;   // relative; empty: none given
+    std::string refusal;              // "@" for the temporary folder
 };
 
 void PrintTo(const LogRefusalCase& refusalCase, std::ostream* out) { *out << refusalCase.name; }
@@ -334,12 +338,24 @@ const std::vector<LogRefusalCase> LogRefusalCases{
     {"APrefixWithDotDot", {}, LogName, {"prefix @/p/../p"}, "", NamesThePrefix + "@/p/../p" + NotPlain},
     {"APrefixWithDot", {}, LogName, {"prefix @/./p"}, "", NamesThePrefix + "@/./p" + NotPlain},
     {"APrefixWithATrailingSlash", {}, LogName, {"prefix @/p/"}, "", NamesThePrefix + "@/p/" + NotPlain},
-    {"APrefixThatIsALink", {"q -> p"}, LogName, {"prefix @/q"}, "",
+    {"APrefixThatIsALink",
+     {"q -> p"},
+     LogName,
+     {"prefix @/q"},
+     "",
      "the prefix @/q is a symbolic link, not a folder"},
     {"APrefixThatIsAFile", {"f"}, LogName, {"prefix @/f"}, "", "the prefix @/f is not a folder"},
-    {"APrefixThatIsNotThere", {}, LogName, {"prefix @/none"}, "",
+    {"APrefixThatIsNotThere",
+     {},
+     LogName,
+     {"prefix @/none"},
+     "",
      "the prefix @/none cannot be opened: No such file or directory"},
-    {"ALogOutsideItsPrefix", {}, "logs/install.log", {"prefix @/p"}, "",
+    {"ALogOutsideItsPrefix",
+     {},
+     "logs/install.log",
+     {"prefix @/p"},
+     "",
      "the installation log @/logs/install.log does not lie inside the prefix @/p it names"},
     // Inside by the text of its path, but not in truth.
     {"ALogInALinkedFolder",
@@ -348,12 +364,24 @@ const std::vector<LogRefusalCase> LogRefusalCases{
      {"prefix @/p"},
      "",
      "the installation log @/p/linked/install.log does not lie inside the prefix @/p it names"},
-    {"APrefixAboveTheInstallations", {}, LogName, {"prefix @"}, "p",
+    {"APrefixAboveTheInstallations",
+     {},
+     LogName,
+     {"prefix @"},
+     "p",
      NamesThePrefix + "@, not this installation's prefix @/p"},
-    {"AnInstallationPrefixNotThere", {}, LogName, {"prefix @/p"}, "none",
+    {"AnInstallationPrefixNotThere",
+     {},
+     LogName,
+     {"prefix @/p"},
+     "none",
      "this installation's prefix @/none cannot be opened: No such file or directory"},
     // The first prefix decides: a later good one does not make up for it.
-    {"ARefusedPrefixBeforeAGoodOne", {}, LogName, {"prefix /", "prefix @/p"}, "",
+    {"ARefusedPrefixBeforeAGoodOne",
+     {},
+     LogName,
+     {"prefix /", "prefix @/p"},
+     "",
      "the installation log names the prefix /, which is never a prefix"},
 };
 
@@ -415,7 +443,8 @@ TEST(RemovalReportText, SaysWhatHappenedToEachPath)
         {{StepOutcome::AlreadyGone, "/p/gone", ""}, "Already gone /p/gone"},
         {{StepOutcome::Refused, "/p/link/x", "reached through the symbolic link /p/link"},
          "Refused /p/link/x: reached through the symbolic link /p/link"},
-        {{StepOutcome::Failed, "/p/ro/x", "Permission denied"}, "Could not remove /p/ro/x: Permission denied"},
+        {{StepOutcome::Failed, "/p/ro/x", "Permission denied"},
+         "Could not remove /p/ro/x: Permission denied"},
     };
     for (const auto& [step, text] : steps) EXPECT_EQ(StepText(step), text);
 }

@@ -35,12 +35,12 @@ namespace {
 const QString Tool = QStringLiteral("tolvane-remove");
 const QString Log = QStringLiteral("tolvane-install.log");
 
-const QString LogMissing = QStringLiteral(
-    "The installation log file is not in the expected location.\rUninstall cannot run.\r"
-    "Please try using the add/remove programs option in the control panel.");
-const QString ToolMissing = QStringLiteral(
-    "A necessary executable file cannot be found.\rUninstall cannot run.\r"
-    "Please try using the add/remove programs option in the control panel.");
+const QString LogMissing =
+    QStringLiteral("The installation log file is not in the expected location.\rUninstall cannot run.\r"
+                   "Please try using the add/remove programs option in the control panel.");
+const QString ToolMissing =
+    QStringLiteral("A necessary executable file cannot be found.\rUninstall cannot run.\r"
+                   "Please try using the add/remove programs option in the control panel.");
 const QString CannotRun = QStringLiteral(
     "Error - Uninstall cannot run.\rPlease try using the add/remove programs option in the control panel.");
 
@@ -253,7 +253,8 @@ void tst_Uninstaller::pagesShowTheirCaptions()
     QCOMPARE(locate->windowTitle(), QStringLiteral("Executable Not Found"));
     QCOMPARE(caption(locate, "Label1"),
              "The executable file \"tolvane-remove\" could not be found.  Please indicate its location.  "
-             "(It is normally found in the \"" + tree("prefix/tools") + "\" directory.)");
+             "(It is normally found in the \""
+                 + tree("prefix/tools") + "\" directory.)");
     QCOMPARE(findControl<QLabel>(locate, "Label1")->font().pointSize(), 12);
     QCOMPARE(caption(locate, "ExecutableText"), QStringLiteral("File not found."));
     QCOMPARE(caption(locate, "Label2"), QStringLiteral("If unable to find file please press continue."));

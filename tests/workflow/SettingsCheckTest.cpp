@@ -171,15 +171,14 @@ TEST_P(AcceptedBoundaries, AreTaken)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptedBoundaries,
-    ::testing::Values(
-        BoundaryCase{"LearningRateZero", [](Boxes& b) { b.LearningRate = "0"; },
-                     [](const NetworkState& s) { EXPECT_EQ(s.LearningRate, 0.0); }},
-        BoundaryCase{"PrintIntervalLargest", [](Boxes& b) { b.PrintSweeps = "32767"; },
-                     [](const NetworkState& s) { EXPECT_EQ(s.PrintInterval, 32767); }},
-        BoundaryCase{"PrintIntervalOne", [](Boxes& b) { b.PrintSweeps = "1"; },
-                     [](const NetworkState& s) { EXPECT_EQ(s.PrintInterval, 1); }},
-        BoundaryCase{"HiddenUnitsZero", [](Boxes& b) { b.HiddenUnits = "0"; },
-                     [](const NetworkState& s) { EXPECT_EQ(s.NumHidden, 0); }}),
+    ::testing::Values(BoundaryCase{"LearningRateZero", [](Boxes& b) { b.LearningRate = "0"; },
+                                   [](const NetworkState& s) { EXPECT_EQ(s.LearningRate, 0.0); }},
+                      BoundaryCase{"PrintIntervalLargest", [](Boxes& b) { b.PrintSweeps = "32767"; },
+                                   [](const NetworkState& s) { EXPECT_EQ(s.PrintInterval, 32767); }},
+                      BoundaryCase{"PrintIntervalOne", [](Boxes& b) { b.PrintSweeps = "1"; },
+                                   [](const NetworkState& s) { EXPECT_EQ(s.PrintInterval, 1); }},
+                      BoundaryCase{"HiddenUnitsZero", [](Boxes& b) { b.HiddenUnits = "0"; },
+                                   [](const NetworkState& s) { EXPECT_EQ(s.NumHidden, 0); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A trained network with direct connections, as "Keep Current Weights" leaves it.

@@ -263,8 +263,9 @@ TEST(TrainingRun, FaultWhileLearningStopsTheRunAtItsEpoch)
     // The network the fault left has no total SSE of its own.
     EXPECT_FALSE(IsMeasured(state));
     EXPECT_EQ(state.HitCount, 0);
-    EXPECT_EQ(RunFaultMessage(*fault), "Training stopped at epoch " + std::to_string(fault->Epoch) + ": "
-                                           + fault->Fault.Describe() + "\rA smaller learning rate may help.");
+    EXPECT_EQ(RunFaultMessage(*fault),
+              "Training stopped at epoch " + std::to_string(fault->Epoch) + ": " + fault->Fault.Describe()
+                  + "\rA smaller learning rate may help.");
 }
 
 // The first epoch at which every output of the plain loop is within the
@@ -313,14 +314,13 @@ TEST_P(SwitchedOffRule, HasNoEffect)
     EXPECT_EQ(state.EpochCount, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SwitchedOffRule,
-    ::testing::Values(
-        // Every output is within 1 of its target from the first epoch on.
-        SwitchedOffCase{"AllHitsOffRunsToTheMaximum", true, false, 20, 1.0},
-        // The maximum (epoch 3) comes long before every output is a hit.
-        SwitchedOffCase{"MaximumOffRunsToAllHits", false, true, 3, 0.2}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchedOffRule,
+                         ::testing::Values(
+                             // Every output is within 1 of its target from the first epoch on.
+                             SwitchedOffCase{"AllHitsOffRunsToTheMaximum", true, false, 20, 1.0},
+                             // The maximum (epoch 3) comes long before every output is a hit.
+                             SwitchedOffCase{"MaximumOffRunsToAllHits", false, true, 3, 0.2}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TrainingRun, ChangeOfExactlyZeroIsShownAsNoFall)
 {
@@ -396,15 +396,14 @@ TEST_P(StartFault, LeavesNoHistoryNoTotalAndNoRateAdvice)
                   + "\rThe values of the patterns or the weights may be too large to compute with.");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartFault,
-    ::testing::Values(
-        // Inputs of 1e300 make the hidden units' net inputs overflow.
-        StartFaultCase{"HugeInputsRateZero", 1e300, 0, 0},
-        StartFaultCase{"HugeInputsRateHalf", 1e300, 0, 0.5},
-        // A desired output whose squared error is beyond the double range.
-        StartFaultCase{"HugeDesiredOutputRateHalf", 0, 1e200, 0.5}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StartFault,
+                         ::testing::Values(
+                             // Inputs of 1e300 make the hidden units' net inputs overflow.
+                             StartFaultCase{"HugeInputsRateZero", 1e300, 0, 0},
+                             StartFaultCase{"HugeInputsRateHalf", 1e300, 0, 0.5},
+                             // A desired output whose squared error is beyond the double range.
+                             StartFaultCase{"HugeDesiredOutputRateHalf", 0, 1e200, 0.5}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // With a rate of 0 nothing is learned, so a fault met while "learning" is the
 // data's, and a smaller rate is no advice.
@@ -520,10 +519,11 @@ TEST(TrainingRunCurve, HoldsEpochZeroEveryPrintoutAndTheEnd)
     ErrorCurve curve;
     TrainingRun run(state, &curve);
     RunToEnd(run);
-    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
-                                     {100, reference.SSE[100]},
-                                     {200, reference.SSE[200]},
-                                     {250, reference.SSE[250]}}));
+    EXPECT_EQ(curve.Points(),
+              Curve({{0, reference.Untrained},
+                     {100, reference.SSE[100]},
+                     {200, reference.SSE[200]},
+                     {250, reference.SSE[250]}}));
 }
 
 // The history holds epoch 300 twice; the curve once.
@@ -534,10 +534,11 @@ TEST(TrainingRunCurve, RunEndingOnAPrintoutHoldsItsLastEpochOnce)
     ErrorCurve curve;
     TrainingRun run(state, &curve);
     RunToEnd(run);
-    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
-                                     {100, reference.SSE[100]},
-                                     {200, reference.SSE[200]},
-                                     {300, reference.SSE[300]}}));
+    EXPECT_EQ(curve.Points(),
+              Curve({{0, reference.Untrained},
+                     {100, reference.SSE[100]},
+                     {200, reference.SSE[200]},
+                     {300, reference.SSE[300]}}));
 }
 
 TEST(TrainingRunCurve, ContinuedRunExtendsAndFreshStartBeginsAfresh)
@@ -552,12 +553,13 @@ TEST(TrainingRunCurve, ContinuedRunExtendsAndFreshStartBeginsAfresh)
     state.MaxEpochs = state.EpochCount + 50;
     TrainingRun second(state, &curve);
     RunToEnd(second);
-    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
-                                     {40, reference.SSE[40]},
-                                     {80, reference.SSE[80]},
-                                     {100, reference.SSE[100]},
-                                     {140, reference.SSE[140]},
-                                     {150, reference.SSE[150]}}));
+    EXPECT_EQ(curve.Points(),
+              Curve({{0, reference.Untrained},
+                     {40, reference.SSE[40]},
+                     {80, reference.SSE[80]},
+                     {100, reference.SSE[100]},
+                     {140, reference.SSE[140]},
+                     {150, reference.SSE[150]}}));
 
     state.FreshStart = true;
     state.MaxEpochs = 30;
@@ -586,12 +588,13 @@ TEST(TrainingRunCurve, ContinuedRunOverAStaleCurveStartsFromTheHistory)
     state.MaxEpochs = state.EpochCount + 50;
     TrainingRun second(state, &curve);
     RunToEnd(second);
-    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
-                                     {40, reference.SSE[40]},
-                                     {80, reference.SSE[80]},
-                                     {100, reference.SSE[100]},
-                                     {140, reference.SSE[140]},
-                                     {150, reference.SSE[150]}}));
+    EXPECT_EQ(curve.Points(),
+              Curve({{0, reference.Untrained},
+                     {40, reference.SSE[40]},
+                     {80, reference.SSE[80]},
+                     {100, reference.SSE[100]},
+                     {140, reference.SSE[140]},
+                     {150, reference.SSE[150]}}));
 }
 
 TEST(RebuildCurve, FollowsTheStateAndItsHistory)
@@ -604,10 +607,11 @@ TEST(RebuildCurve, FollowsTheStateAndItsHistory)
     EXPECT_FALSE(CurveFollowsState(state, curve));
     RebuildCurve(state, curve);
     EXPECT_TRUE(CurveFollowsState(state, curve));
-    EXPECT_EQ(curve.Points(), Curve({{0, reference.Untrained},
-                                     {100, reference.SSE[100]},
-                                     {200, reference.SSE[200]},
-                                     {250, reference.SSE[250]}}));
+    EXPECT_EQ(curve.Points(),
+              Curve({{0, reference.Untrained},
+                     {100, reference.SSE[100]},
+                     {200, reference.SSE[200]},
+                     {250, reference.SSE[250]}}));
 
     // History rows beyond the epoch count (a network put back to epoch 0) are
     // not the network's; at epoch 0 only its own SSE is.

@@ -90,49 +90,41 @@ const ReportStamp Stamp{"12/16/26", "9:30 PM", {}};
 const std::string Rule = "=============================================\r\r\n";
 const std::string Dashes = "---------------\r\r\n";
 
-const std::string Header =
-    "Multilayer Perceptron Training Program\r\r\n"
-    + Rule
+const std::string Header = "Multilayer Perceptron Training Program\r\r\n" + Rule
     + "\r\r\n"
       "Results Of Training With File: xor.net\r\r\n"
       "Date Of Analysis: 12/16/26\r\r\n"
       "Time Of Analysis: 9:30 PM\r\r\n"
     + Rule;
 
-const std::string General =
-    " Network Type: Hybrid1\r\r\n"
-    "Learning rate: 0.01\r\r\n"
-    "Training completed after 1500 epochs\r\r\r\n"
-    "Settings For Initial Random Weights:\r\r\n"
-    "Maximum value: 0.1\r\r\n"
-    "Minimum value: -0.1\r\r\n"
-    "   Sign value: Both\r\r\r\n"
-    "Settings For Initial Random Biases:\r\r\n"
-    "Maximum value: 0.25\r\r\n"
-    "Minimum value: 0\r\r\n"
-    "   Sign value: Pos\r\r\r\n"
-    "Pattern randomization during an epoch: False\r\r\n"
+const std::string General = " Network Type: Hybrid1\r\r\n"
+                            "Learning rate: 0.01\r\r\n"
+                            "Training completed after 1500 epochs\r\r\r\n"
+                            "Settings For Initial Random Weights:\r\r\n"
+                            "Maximum value: 0.1\r\r\n"
+                            "Minimum value: -0.1\r\r\n"
+                            "   Sign value: Both\r\r\r\n"
+                            "Settings For Initial Random Biases:\r\r\n"
+                            "Maximum value: 0.25\r\r\n"
+                            "Minimum value: 0\r\r\n"
+                            "   Sign value: Pos\r\r\r\n"
+                            "Pattern randomization during an epoch: False\r\r\n"
     + Rule;
 
-const std::string Responses =
-    "Network Outputs To Each Input Pattern:\r\r\n"
-    + Dashes
+const std::string Responses = "Network Outputs To Each Input Pattern:\r\r\n" + Dashes
     + "Pattern 1\t+.13\t\r\r\n"
       "Pattern 2\t+.75\t\r\r\n"
       "Pattern 3\t+1.00\t\r\r\n"
       "Pattern 4\t-.00\t\r\r\n"
-    + Rule
-    + "Hidden Unit Responses To Each Input Pattern:\r\r\n"
-    + Dashes
+    + Rule + "Hidden Unit Responses To Each Input Pattern:\r\r\n" + Dashes
     + "Pattern 1\t+.50\t+.25\t\r\r\n"
       "Pattern 2\t+.00\t+1.00\t\r\r\n"
       "Pattern 3\t+1.00\t+.00\t\r\r\n"
       "Pattern 4\t+.88\t+.30\t\r\r\n"
     + Rule;
 
-const std::string Errors =
-    "After training, sum of squared error was: 0.0625\r\r\n"
-    "Network Response Errors To Each Input Pattern (t - a):\r\r\n"
+const std::string Errors = "After training, sum of squared error was: 0.0625\r\r\n"
+                           "Network Response Errors To Each Input Pattern (t - a):\r\r\n"
     + Dashes
     + "Pattern 1\t-.13\t\r\r\n"
       "Pattern 2\t+.25\t\r\r\n"
@@ -141,8 +133,7 @@ const std::string Errors =
     + Rule;
 
 const std::string HiddenToOutput =
-    "Connection weights from hidden units (rows) to output units (columns):\r\r\n"
-    + Dashes
+    "Connection weights from hidden units (rows) to output units (columns):\r\r\n" + Dashes
     + "\tOut 1\t\r\r\n"
       "OutType\tValue\t\r\r\n"
       "Bias\t+.50\t\r\r\n"
@@ -150,8 +141,7 @@ const std::string HiddenToOutput =
       "HID 2\t-7.13\t\r\r\n";
 
 const std::string InputToOutput =
-    "Connection weights from input units (rows) to output units (columns):\r\r\n"
-    + Dashes
+    "Connection weights from input units (rows) to output units (columns):\r\r\n" + Dashes
     + "\tOut 1\t\r\r\n"
       "OutType\tValue\t\r\r\n"
       "Bias\t+.50\t\r\r\n"
@@ -159,8 +149,7 @@ const std::string InputToOutput =
       "IN 2\t-100.00\t\r\r\n";
 
 const std::string InputToHidden =
-    "Connection weights from input units (rows) to hidden units (columns):\r\r\n"
-    + Dashes
+    "Connection weights from input units (rows) to hidden units (columns):\r\r\n" + Dashes
     + "\tHid 1\tHid 2\t\r\r\n"
       "HidType\tIntDev\tIntDev\t\r\r\n"
       "Bias\t-1.50\t+2.25\t\r\r\n"
@@ -168,18 +157,14 @@ const std::string InputToHidden =
       "INP 2\t-4.50\t+3.00\t\r\r\n"
     + Rule;
 
-const std::string InputPatterns =
-    "The set of input patterns was:\r\r\n"
-    + Dashes
+const std::string InputPatterns = "The set of input patterns was:\r\r\n" + Dashes
     + "Pattern 1\t+.00\t+.00\t\r\r\n"
       "Pattern 2\t+.00\t+1.00\t\r\r\n"
       "Pattern 3\t+1.00\t+.00\t\r\r\n"
       "Pattern 4\t+1.00\t+1.00\t\r\r\n"
     + Rule;
 
-const std::string OutputPatterns =
-    "The set of desired outputs was:\r\r\n"
-    + Dashes
+const std::string OutputPatterns = "The set of desired outputs was:\r\r\n" + Dashes
     + "Pattern 1\t+.00\t\r\r\n"
       "Pattern 2\t+1.00\t\r\r\n"
       "Pattern 3\t+1.00\t\r\r\n"
@@ -187,9 +172,7 @@ const std::string OutputPatterns =
     + Rule;
 
 // The one table whose rows end in CR LF alone.
-const std::string SSEBySweeps =
-    "Network SSE as a function of sweeps of training was:\r\r\n"
-    + Dashes
+const std::string SSEBySweeps = "Network SSE as a function of sweeps of training was:\r\r\n" + Dashes
     + "Sweeps\tNetwork SSE\r\r\n"
       "0.00\t1.00E+00\r\n"
       "500.00\t5.00E-01\r\n"
@@ -275,9 +258,10 @@ TEST(ReportTextTest, UsesTheSystemsSeparators)
     sections.Errors = true;
     sections.SSEHistory = true;
     const std::string written = WriteReport(ExclusiveOr(false), sections, stamp);
-    for (const char* line : {"Learning rate: 0,01\r\r\n", "Minimum value: -0,1\r\r\n",
-                             "After training, sum of squared error was: 0,0625\r\r\n", "Pattern 1\t-,13\t\r\r\n",
-                             "1.500,00\t1,23E-02\r\n", "Date Of Analysis: 16.12.26\r\r\n"})
+    for (const char* line :
+         {"Learning rate: 0,01\r\r\n", "Minimum value: -0,1\r\r\n",
+          "After training, sum of squared error was: 0,0625\r\r\n", "Pattern 1\t-,13\t\r\r\n",
+          "1.500,00\t1,23E-02\r\n", "Date Of Analysis: 16.12.26\r\r\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
@@ -291,8 +275,9 @@ TEST(ReportTextTest, NetworkLeftUnmeasuredByAFaultHasNoTotalSSE)
     sections.Errors = true;
     const std::string written = WriteReport(state, sections, Stamp);
     const std::string measured = "After training, sum of squared error was: 0.0625\r\r\n";
-    ExpectSameBytes(written, Header + "After training, sum of squared error was: not measured\r\r\n"
-                                 + Errors.substr(measured.size()));
+    ExpectSameBytes(written,
+                    Header + "After training, sum of squared error was: not measured\r\r\n"
+                        + Errors.substr(measured.size()));
 }
 
 TEST(ReportTextTest, NoHiddenUnitsGiveEmptyRowsAndHeadings)
@@ -306,8 +291,9 @@ TEST(ReportTextTest, NoHiddenUnitsGiveEmptyRowsAndHeadings)
     const std::string hiddenTable = "Hidden Unit Responses To Each Input Pattern:\r\r\n" + Dashes
         + "Pattern 1\t\r\r\nPattern 2\t\r\r\nPattern 3\t\r\r\nPattern 4\t\r\r\n" + Rule;
     EXPECT_NE(written.find(hiddenTable), std::string::npos);
-    const std::string inputToHidden = "Connection weights from input units (rows) to hidden units (columns):\r\r\n"
-        + Dashes + "\t\r\r\nHidType\t\r\r\nBias\t\r\r\nINP 1\t\r\r\nINP 2\t\r\r\n" + Rule;
+    const std::string inputToHidden =
+        "Connection weights from input units (rows) to hidden units (columns):\r\r\n" + Dashes
+        + "\t\r\r\nHidType\t\r\r\nBias\t\r\r\nINP 1\t\r\r\nINP 2\t\r\r\n" + Rule;
     EXPECT_NE(written.find(inputToHidden), std::string::npos);
     EXPECT_EQ(written.find("HID "), std::string::npos);
 }
@@ -317,7 +303,8 @@ TEST(ReportTextTest, AllTwoThousandHistoryRows)
 {
     NetworkState state = ExclusiveOr(false);
     state.SSEHistoryCount = SSEHistoryRows;
-    for (int r = 1; r <= SSEHistoryRows; ++r) state.SSEHistory[static_cast<std::size_t>(r)] = {10.0 * (r - 1), 0.25};
+    for (int r = 1; r <= SSEHistoryRows; ++r)
+        state.SSEHistory[static_cast<std::size_t>(r)] = {10.0 * (r - 1), 0.25};
     ReportSections sections = None();
     sections.SSEHistory = true;
 
@@ -326,8 +313,9 @@ TEST(ReportTextTest, AllTwoThousandHistoryRows)
     for (int r = 1; r <= SSEHistoryRows; ++r) {
         const int epoch = 10 * (r - 1);   // 0 .. 19,990
         const std::string digits = std::to_string(epoch);
-        const std::string grouped =
-            epoch < 1000 ? digits : digits.substr(0, digits.size() - 3) + "," + digits.substr(digits.size() - 3);
+        const std::string grouped = epoch < 1000
+            ? digits
+            : digits.substr(0, digits.size() - 3) + "," + digits.substr(digits.size() - 3);
         expected += grouped + ".00\t2.50E-01\r\n";
     }
     expected += Rule;

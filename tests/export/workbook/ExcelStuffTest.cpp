@@ -47,7 +47,8 @@ private:
     std::optional<WorkbookFault> Record(std::string line)
     {
         log.push_back(std::move(line));
-        if (static_cast<int>(log.size()) == failAt) return WorkbookFault{WorkbookFaultKind::General, "refused"};
+        if (static_cast<int>(log.size()) == failAt)
+            return WorkbookFault{WorkbookFaultKind::General, "refused"};
         return std::nullopt;
     }
 };
@@ -74,9 +75,10 @@ TEST_P(LabelRuns, NameFirstThenLabelsThenBoldAndCentre)
 INSTANTIATE_TEST_SUITE_P(
     ExcelStuff, LabelRuns,
     testing::Values(
-        LabelCase{"ColumnLabelsOfNoUnitsNameOnlyTheCorner",
-                  [](SheetOperations& s) { return WriteColumnLabels(s, "InLabels", "IN ", 0); },
-                  {"name InLabels (1,1)-(1,1)", "text (1,1) [Pattern]", "bold (1,1)-(1,1)", "centre (1,1)-(1,1)"}},
+        LabelCase{
+            "ColumnLabelsOfNoUnitsNameOnlyTheCorner",
+            [](SheetOperations& s) { return WriteColumnLabels(s, "InLabels", "IN ", 0); },
+            {"name InLabels (1,1)-(1,1)", "text (1,1) [Pattern]", "bold (1,1)-(1,1)", "centre (1,1)-(1,1)"}},
         LabelCase{"ColumnLabelsRunAcrossRow1",
                   [](SheetOperations& s) { return WriteColumnLabels(s, "OutLabels", "OUT ", 2); },
                   {"name OutLabels (1,1)-(1,3)", "text (1,1) [Pattern]", "text (1,2) [OUT  1]",
@@ -94,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "centre (2,1)-(3,1)"}},
         LabelCase{"WeightRowLabelsFollowTypeAndBias",
                   [](SheetOperations& s) { return WriteWeightRowLabels(s, "InLabels", "IN ", 2); },
-                  {"name InLabels (2,1)-(5,1)", "text (2,1) [Type]", "text (3,1) [ Bias]", "text (4,1) [IN  1]",
-                   "text (5,1) [IN  2]", "bold (2,1)-(5,1)", "centre (2,1)-(5,1)"}},
+                  {"name InLabels (2,1)-(5,1)", "text (2,1) [Type]", "text (3,1) [ Bias]",
+                   "text (4,1) [IN  1]", "text (5,1) [IN  2]", "bold (2,1)-(5,1)", "centre (2,1)-(5,1)"}},
         LabelCase{"DirectRowsLeaveTheLastNamedCellEmpty",
                   [](SheetOperations& s) { return WriteDirectRowLabels(s, "InLabels2", "IN ", 3, 2); },
-                  {"name InLabels2 (6,1)-(8,1)", "text (6,1) [IN  1]", "text (7,1) [IN  2]", "bold (6,1)-(8,1)",
-                   "centre (6,1)-(8,1)"}}),
+                  {"name InLabels2 (6,1)-(8,1)", "text (6,1) [IN  1]", "text (7,1) [IN  2]",
+                   "bold (6,1)-(8,1)", "centre (6,1)-(8,1)"}}),
     [](const testing::TestParamInfo<LabelCase>& info) { return info.param.name; });
 
 TEST(ExcelStuff, ACountAbove16BitsOverflowsBeforeAnythingIsWritten)
@@ -124,7 +126,8 @@ TEST(ExcelStuff, TheFirstFailingOperationEndsTheRun)
     for (int failAt = 1; failAt <= 5; ++failAt) {
         RecordingSheet sheet;
         sheet.failAt = failAt;
-        EXPECT_EQ(WriteColumnLabels(sheet, "OutLabels", "OUT ", 2), (WorkbookFault{WorkbookFaultKind::General, "refused"}));
+        EXPECT_EQ(WriteColumnLabels(sheet, "OutLabels", "OUT ", 2),
+                  (WorkbookFault{WorkbookFaultKind::General, "refused"}));
         EXPECT_EQ(static_cast<int>(sheet.log.size()), failAt) << "failing operation " << failAt;
     }
 }

@@ -163,9 +163,11 @@ NetworkState DigitsSizeState()
     DimensionLayer(s.HiddenUnits, s.NumHidden);
     DimensionLayer(s.OutputUnits, s.NumOutputs);
     for (auto* layer : {&s.HiddenUnits, &s.OutputUnits})
-        for (std::size_t u = 1; u < layer->size(); ++u) (*layer)[u] = {UnitKind::IntDev, 0, value(generator), 0, 0, 0};
+        for (std::size_t u = 1; u < layer->size(); ++u)
+            (*layer)[u] = {UnitKind::IntDev, 0, value(generator), 0, 0, 0};
     s.SSEHistoryCount = 2000;
-    for (std::size_t r = 1; r <= 2000; ++r) s.SSEHistory[r] = {static_cast<double>(r - 1), value(generator) + 2};
+    for (std::size_t r = 1; r <= 2000; ++r)
+        s.SSEHistory[r] = {static_cast<double>(r - 1), value(generator) + 2};
     s.PatternFileName = "digits.net";
     return s;
 }
@@ -196,7 +198,7 @@ std::string FixtureJson(const NetworkState& s, const SummaryMoment& m)
     std::string history = "[";
     for (int r = 1; r <= s.SSEHistoryCount; ++r)
         history += (r > 1 ? ",[" : "[") + Number(s.SSEHistory[static_cast<std::size_t>(r)].Epoch) + ","
-                   + Number(s.SSEHistory[static_cast<std::size_t>(r)].SSE) + "]";
+            + Number(s.SSEHistory[static_cast<std::size_t>(r)].SSE) + "]";
     field("SSEHistory", history + "]");
     field("PatternFileName", Text(s.PatternFileName));
     field("NetworkType", Text(s.NetworkType));
@@ -210,8 +212,10 @@ std::string FixtureJson(const NetworkState& s, const SummaryMoment& m)
     field("MaxStartBias", Number(s.MaxStartBias));
     field("MinStartBias", Number(s.MinStartBias));
     field("BiasSign", Text(s.BiasSign));
-    field("Moment", "[" + std::to_string(m.Year) + "," + std::to_string(m.Month) + "," + std::to_string(m.Day) + ","
-                        + std::to_string(m.Hour) + "," + std::to_string(m.Minute) + "," + std::to_string(m.Second) + "]");
+    field("Moment",
+          "[" + std::to_string(m.Year) + "," + std::to_string(m.Month) + "," + std::to_string(m.Day) + ","
+              + std::to_string(m.Hour) + "," + std::to_string(m.Minute) + "," + std::to_string(m.Second)
+              + "]");
     return json + "}\n";
 }
 

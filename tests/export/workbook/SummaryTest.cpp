@@ -19,9 +19,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 namespace tolvane {
@@ -50,7 +50,8 @@ public:
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -70,7 +71,8 @@ std::string ReadAll(const fs::path& path)
 // Runs the read-back script; its report, and whether it found everything as expected.
 std::pair<bool, std::string> ReadBack(const std::string& workbook, const std::string& networkJson)
 {
-    const std::string command = "/usr/bin/python3 '" TOLVANE_SUMMARY_CHECKER "' '" + workbook + "' '" + networkJson + "' 2>&1";
+    const std::string command =
+        "/usr/bin/python3 '" TOLVANE_SUMMARY_CHECKER "' '" + workbook + "' '" + networkJson + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string report;
     char buffer[4096];
@@ -139,8 +141,9 @@ std::optional<std::string> CommaLocale(const fs::path& folder)
                                            "END LC_NUMERIC\n";
     // -c: the other categories are left out on purpose.
     const std::string command = "localedef -c -i '" + (folder / "comma.def").string() + "' '"
-                                + (folder / "comma").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1 || !fs::exists(folder / "comma" / "LC_NUMERIC")) return std::nullopt;
+        + (folder / "comma").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1 || !fs::exists(folder / "comma" / "LC_NUMERIC"))
+        return std::nullopt;
     return "comma";
 }
 
@@ -149,7 +152,8 @@ std::optional<std::string> CommaLocale(const fs::path& folder)
 // copy of the path (which the sanitizer build would count against the code).
 class NumericLocale {
 public:
-    NumericLocale(const fs::path& folder, const std::string& name) : before_(std::setlocale(LC_NUMERIC, nullptr))
+    NumericLocale(const fs::path& folder, const std::string& name)
+        : before_(std::setlocale(LC_NUMERIC, nullptr))
     {
         setenv("LOCPATH", folder.c_str(), 1);
         inForce_ = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
@@ -206,7 +210,8 @@ TEST_P(SummaryReadBack, EverySheetCellFormatAndNameAsTheRulesSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Xor, SummaryReadBack,
-                         testing::Values(SummaryFixture{"TwoHidden"}, SummaryFixture{"DirectConnections", 2, true},
+                         testing::Values(SummaryFixture{"TwoHidden"},
+                                         SummaryFixture{"DirectConnections", 2, true},
                                          SummaryFixture{"NoHiddenUnits", 0, false},
                                          SummaryFixture{"NoHiddenUnitsButDirect", 0, true},
                                          SummaryFixture{"OneHistoryRow", 2, false, 1},
@@ -302,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
                         s.InputPatterns.Dimension(s.NumPatterns, s.NumInputs);
                     },
                     3, "Worksheet row or column index out of range."},
-        FailureCase{"AWeightThatIsNotFinite",
-                    [](NetworkState& s) { s.InputHiddenWeights(2, 1) = std::numeric_limits<double>::infinity(); },
-                    26,
-                    "A value to be written is not a finite number (sheet \"Hidden Unit Weights\", cell B5)."}),
+        FailureCase{
+            "AWeightThatIsNotFinite",
+            [](NetworkState& s) { s.InputHiddenWeights(2, 1) = std::numeric_limits<double>::infinity(); }, 26,
+            "A value to be written is not a finite number (sheet \"Hidden Unit Weights\", cell B5)."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(SummaryFile, ASecondSummaryIsANewFileAndTheFirstIsUntouched)
@@ -316,7 +321,8 @@ TEST(SummaryFile, ASecondSummaryIsANewFileAndTheFirstIsUntouched)
     ASSERT_EQ(first.Fault, std::nullopt);
     const std::string firstBytes = ReadAll(first.Path);
     state.EpochCount = 99;
-    const SummaryOutcome second = CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
+    const SummaryOutcome second =
+        CreateExcelSummary(state, fixtures::FixedMoment, folder.path().string(), {});
     ASSERT_EQ(second.Fault, std::nullopt);
     EXPECT_EQ(second.Path, (folder.path() / "xor summary 2.xlsx").string());
     EXPECT_EQ(ReadAll(first.Path), firstBytes);
@@ -329,10 +335,11 @@ TEST(SummaryFile, TakesTheFirstFreeNumberAndNeverOverwrites)
     TemporaryFolder folder;
     std::ofstream(folder.path() / "xor summary 1.xlsx") << "someone else's";
     std::ofstream(folder.path() / "xor summary 3.xlsx") << "another";
-    const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
-        std::ofstream(path) << "new";
-        return std::optional<WorkbookFault>{};
-    });
+    const SummaryOutcome outcome =
+        SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
+            std::ofstream(path) << "new";
+            return std::optional<WorkbookFault>{};
+        });
     ASSERT_EQ(outcome.Fault, std::nullopt);
     EXPECT_EQ(outcome.Path, (folder.path() / "xor summary 2.xlsx").string());
     EXPECT_EQ(ReadAll(folder.path() / "xor summary 1.xlsx"), "someone else's");
@@ -356,10 +363,11 @@ TEST(SummaryFile, AFinishedSummaryHasTheUsualRightsNotThoseOfATemporaryFile)
 TEST(SummaryFile, AFailedWriteLeavesNothingBehind)
 {
     TemporaryFolder folder;
-    const SummaryOutcome outcome = SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
-        std::ofstream(path) << "half a workbook";
-        return std::optional<WorkbookFault>{WorkbookFault{WorkbookFaultKind::General, "disk full"}};
-    });
+    const SummaryOutcome outcome =
+        SaveAsNewFile(folder.path().string(), "xor summary", [](const std::string& path) {
+            std::ofstream(path) << "half a workbook";
+            return std::optional<WorkbookFault>{WorkbookFault{WorkbookFaultKind::General, "disk full"}};
+        });
     EXPECT_EQ(outcome.Fault, (WorkbookFault{WorkbookFaultKind::General, "disk full"}));
     EXPECT_TRUE(folder.Entries().empty());
 }
@@ -374,8 +382,9 @@ TEST(SummaryFile, MakesTheFolderAndRefusesOneThatCannotBe)
     });
     EXPECT_EQ(made.Path, (nested / "s 1.xlsx").string());
     std::ofstream(folder.path() / "plain file") << "x";
-    const SummaryOutcome refused = SaveAsNewFile((folder.path() / "plain file" / "sub").string(), "s",
-                                                 [](const std::string&) { return std::optional<WorkbookFault>{}; });
+    const SummaryOutcome refused =
+        SaveAsNewFile((folder.path() / "plain file" / "sub").string(), "s",
+                      [](const std::string&) { return std::optional<WorkbookFault>{}; });
     ASSERT_TRUE(refused.Fault.has_value());
     EXPECT_EQ(refused.Fault->Kind, WorkbookFaultKind::General);
 }
@@ -390,8 +399,8 @@ TEST(SummaryFile, TheWorkingFilesAreMadeBesideTheSummary)
     const TemporaryFolderSetting setting(elsewhere.path());
     const CreatedNames inFolder(folder.path());
     const CreatedNames inElsewhere(elsewhere.path());
-    const SummaryOutcome outcome =
-        CreateExcelSummary(fixtures::XorSummaryState({"xor"}), fixtures::FixedMoment, folder.path().string(), {});
+    const SummaryOutcome outcome = CreateExcelSummary(fixtures::XorSummaryState({"xor"}),
+                                                      fixtures::FixedMoment, folder.path().string(), {});
     ASSERT_EQ(outcome.Fault, std::nullopt) << outcome.Fault->Description;
     const std::vector<std::string> made = inFolder.Names();
     // Besides the summary's own hidden temporary file, the library's.
@@ -444,18 +453,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  "system allows."},
                     // "Network Responses", the second tab and the first of the
                     // large sheets, is the first part over the limit.
-                    FullDiskCase{"OnlyTheWorkingFilesAreCutShort", 2000, 64 * 1024,
-                                 "The summary came out incomplete (the part \"xl/worksheets/sheet2.xml\" is cut "
-                                 "short): part of it could not be written to the disk, as happens when the disk is "
-                                 "full."}),
+                    FullDiskCase{
+                        "OnlyTheWorkingFilesAreCutShort", 2000, 64 * 1024,
+                        "The summary came out incomplete (the part \"xl/worksheets/sheet2.xml\" is cut "
+                        "short): part of it could not be written to the disk, as happens when the disk is "
+                        "full."}),
     [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
 
 TEST(SummaryFile, StemsComeFromThePatternFileName)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"xor.net", "xor summary"}, {"iris.data.net", "iris.data summary"}, {"", "Tolvane summary"},
-        {"noextension", "noextension summary"}, {".net", ".net summary"}};
-    for (const auto& [name, stem] : cases) EXPECT_EQ(SummaryFileStem(name), stem == ".net summary" ? "_net summary" : stem) << name;
+    const std::pair<std::string, std::string> cases[] = {{"xor.net", "xor summary"},
+                                                         {"iris.data.net", "iris.data summary"},
+                                                         {"", "Tolvane summary"},
+                                                         {"noextension", "noextension summary"},
+                                                         {".net", ".net summary"}};
+    for (const auto& [name, stem] : cases)
+        EXPECT_EQ(SummaryFileStem(name), stem == ".net summary" ? "_net summary" : stem) << name;
 }
 
 TEST(SummaryText, FileFailuresAreSaidInWords)
@@ -473,7 +486,8 @@ TEST(SummaryText, FileFailuresAreSaidInWords)
         {0, {WorkbookFaultKind::General, "The file could not be written."}},
         {ENOMEM, {WorkbookFaultKind::OutOfMemory, "The file could not be written."}},
     };
-    for (const auto& c : cases) EXPECT_EQ(FileFailure("The file could not be written", c.error), c.fault) << c.error;
+    for (const auto& c : cases)
+        EXPECT_EQ(FileFailure("The file could not be written", c.error), c.fault) << c.error;
 }
 
 TEST(SummaryText, TheTwoFormsOfTheFailureMessage)

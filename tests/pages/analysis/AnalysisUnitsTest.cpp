@@ -58,19 +58,22 @@ TEST(ProbeBlock, IsTheDescribedTextValueByValue)
     const std::string hyphens = "---------------";
     const std::string equals = "=============================================";
     const ProbeCase cases[] = {
-        {"one output, the signed forms of 0, 0.5 and -1.25",
-         ProbedState({0, 1}, {0.5}, {0}, {-1.25}), "1",
-         "Pattern: 1\t+.00\t+1.00\t\r\n" + hyphens + "\r\n"
-         "Response (A):\t+.50\t\r\n"
-         "Desired  (D):\t+.00\t\r\n"
-         "Error  (D-A):\t-1.25\t\r\n" + equals + "\r\n"},
+        {"one output, the signed forms of 0, 0.5 and -1.25", ProbedState({0, 1}, {0.5}, {0}, {-1.25}), "1",
+         "Pattern: 1\t+.00\t+1.00\t\r\n" + hyphens
+             + "\r\n"
+               "Response (A):\t+.50\t\r\n"
+               "Desired  (D):\t+.00\t\r\n"
+               "Error  (D-A):\t-1.25\t\r\n"
+             + equals + "\r\n"},
         {"two outputs, the pattern number as typed",
          ProbedState({-0.25, 0.125}, {0.731, 0.004}, {1, 0}, {0.269, -0.004}), "01",
-         "Pattern: 01\t-.25\t+.13\t\r\n" + hyphens + "\r\n"
-         "Response (A):\t+.73\t+.00\t\r\n"
-         "Desired  (D):\t+1.00\t+.00\t\r\n"
-         // -0.004 keeps its sign: the negative section of the signed form applies
-         "Error  (D-A):\t+.27\t-.00\t\r\n" + equals + "\r\n"},
+         "Pattern: 01\t-.25\t+.13\t\r\n" + hyphens
+             + "\r\n"
+               "Response (A):\t+.73\t+.00\t\r\n"
+               "Desired  (D):\t+1.00\t+.00\t\r\n"
+               // -0.004 keeps its sign: the negative section of the signed form applies
+               "Error  (D-A):\t+.27\t-.00\t\r\n"
+             + equals + "\r\n"},
     };
     for (const ProbeCase& c : cases) EXPECT_EQ(ProbeBlock(c.state, 1, c.typed), c.expected) << c.name;
 }
@@ -89,7 +92,8 @@ TEST(ProbeBlock, PrintTitleNamesThePatternFile)
 NetworkState WithHistory(std::vector<SSEHistoryRow> rows)
 {
     NetworkState state;
-    for (const SSEHistoryRow& row : rows) state.SSEHistory[static_cast<std::size_t>(++state.SSEHistoryCount)] = row;
+    for (const SSEHistoryRow& row : rows)
+        state.SSEHistory[static_cast<std::size_t>(++state.SSEHistoryCount)] = row;
     return state;
 }
 
@@ -124,13 +128,13 @@ TEST(SSEChartData, LabelStepLeavesRoomBetweenLabels)
 {
     // Room per bar is plotWidth / bars; a label needs 1.5 x its width.
     const StepCase cases[] = {
-        {1, 540, 30, 1},       // a single bar
-        {10, 540, 30, 1},      // 54 per bar >= 45
-        {20, 540, 30, 2},      // 27 per bar: 2 bars give 54
-        {100, 540, 30, 10},    // 5.4 per bar: 5 give 27, 10 give 54
-        {2000, 540, 40, 500},  // 0.27 per bar, 60 needed: 200 give 54, 500 give 135
-        {7, 540, 400, 10},     // even 5 bars are too narrow: only the first label shows
-        {3, 0, 30, 1},         // no plot width known
+        {1, 540, 30, 1},        // a single bar
+        {10, 540, 30, 1},       // 54 per bar >= 45
+        {20, 540, 30, 2},       // 27 per bar: 2 bars give 54
+        {100, 540, 30, 10},     // 5.4 per bar: 5 give 27, 10 give 54
+        {2000, 540, 40, 500},   // 0.27 per bar, 60 needed: 200 give 54, 500 give 135
+        {7, 540, 400, 10},      // even 5 bars are too narrow: only the first label shows
+        {3, 0, 30, 1},          // no plot width known
     };
     for (const StepCase& c : cases)
         EXPECT_EQ(LabelStep(c.bars, c.plotWidth, c.labelWidth), c.step) << c.bars << " bars";
@@ -138,7 +142,7 @@ TEST(SSEChartData, LabelStepLeavesRoomBetweenLabels)
 
 TEST(SSEChartData, OutlinesOnlyOnBarsTwoPixelsWide)
 {
-    EXPECT_TRUE(BarsKeepOutlines(270, 540));    // exactly 2 px
+    EXPECT_TRUE(BarsKeepOutlines(270, 540));   // exactly 2 px
     EXPECT_FALSE(BarsKeepOutlines(271, 540));
     EXPECT_FALSE(BarsKeepOutlines(2000, 540));
     EXPECT_FALSE(BarsKeepOutlines(0, 540));
@@ -212,16 +216,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Jitter, HeightsRoundHalvesToEven)
 {
     // r = 1/16, 3/16, 5/16 give 62.5, 187.5, 312.5 exactly.
-    const std::pair<float, double> cases[] = {{0.0f, 0},        {0.0625f, 62},  {0.1875f, 188},
-                                              {0.3125f, 312},   {0.5f, 500},    {0.00051f, 1},
-                                              {1.0f - 0x1p-24f, 1000}};
+    const std::pair<float, double> cases[] = {
+        {0.0f, 0},   {0.0625f, 62}, {0.1875f, 188},         {0.3125f, 312},
+        {0.5f, 500}, {0.00051f, 1}, {1.0f - 0x1p-24f, 1000}};
     for (const auto& [r, y] : cases) EXPECT_EQ(JitterY(r), y) << r;
 }
 
 TEST(Jitter, AcrossIsAThousandTimesTheActivityInSinglePrecision)
 {
-    const std::pair<double, double> cases[] = {
-        {0, 0}, {0.5, 500}, {1, 1000}, {0.25, 250}, {1.0 / 3, 333.3333435058594}, {0.123456789, 123.45679473876953}};
+    const std::pair<double, double> cases[] = {{0, 0},
+                                               {0.5, 500},
+                                               {1, 1000},
+                                               {0.25, 250},
+                                               {1.0 / 3, 333.3333435058594},
+                                               {0.123456789, 123.45679473876953}};
     for (const auto& [activity, x] : cases) EXPECT_EQ(JitterX(activity), x) << activity;
 }
 
@@ -316,8 +324,9 @@ TEST(Jitter, DarkenAddsTwentyFiveDotsPerPatternWithoutClearing)
     const std::vector<DrawingOp> added(surface.Ops().begin() + static_cast<std::ptrdiff_t>(afterPlot),
                                        surface.Ops().end());
     EXPECT_EQ(PointsOf(added).size(), 2u * 25 * 4);
-    EXPECT_EQ(std::count_if(added.begin(), added.end(), [](const DrawingOp& op) { return op.kind == K::Clear; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(added.begin(), added.end(), [](const DrawingOp& op) { return op.kind == K::Clear; }),
+        0);
     // The second press draws unit 2's activities, in pattern order, 25 times.
     const std::vector<DrawingOp> second(added.end() - 100, added.end());
     for (std::size_t i = 0; i < second.size(); ++i)

@@ -91,8 +91,9 @@ inline std::vector<PdfWord> pdfWords(const QString& file)
 {
     const QString html =
         popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"[-\\d.]+\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"[-\\d.]+\" "
+                       "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
     std::vector<PdfWord> words;
     for (auto match = word.globalMatch(html); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();

@@ -84,10 +84,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: tolvane_analysis_screens chart|jitter|bands|weights|surface|probe|report|generalize|setup|"
-            "posttraining|live|live-log ENCODER838.net [PICTURE]\n");
+        std::fprintf(stderr,
+                     "usage: tolvane_analysis_screens "
+                     "chart|jitter|bands|weights|surface|probe|report|generalize|setup|"
+                     "posttraining|live|live-log ENCODER838.net [PICTURE]\n");
         return 2;
     }
     const auto state = std::make_unique<NetworkState>();
@@ -114,7 +114,8 @@ int main(int argc, char* argv[])
         setup->findChild<QLineEdit*>(QStringLiteral("PrintSweepsBox"))->setText(QStringLiteral("10"));
         setup->findChild<QLineEdit*>(QStringLiteral("RepeatSeedBox"))->setText(QStringLiteral("838"));
         setup->findChild<QPushButton*>(QStringLiteral("RepeatRun"))->click();
-        if (which == QStringLiteral("live-log")) setup->findChild<QCheckBox*>(QStringLiteral("LogScaleCheck"))->click();
+        if (which == QStringLiteral("live-log"))
+            setup->findChild<QCheckBox*>(QStringLiteral("LogScaleCheck"))->click();
     } else if (which == QStringLiteral("posttraining")) {
         routes.openSetup();
         routes.openPostTraining();

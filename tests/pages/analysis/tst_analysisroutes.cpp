@@ -61,9 +61,12 @@ void tst_AnalysisRoutes::listItemsOpenTheirPages_data()
 static Page* analysisPage(Navigator& navigator, int item)
 {
     switch (item) {
-    case 0: return navigator.loadedPage<ProbeNetwork>();
-    case 3: return navigator.loadedPage<PlotSSEdata>();
-    default: return navigator.loadedPage<JitterPlot>();
+    case 0:
+        return navigator.loadedPage<ProbeNetwork>();
+    case 3:
+        return navigator.loadedPage<PlotSSEdata>();
+    default:
+        return navigator.loadedPage<JitterPlot>();
     }
 }
 

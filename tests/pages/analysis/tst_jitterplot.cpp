@@ -55,8 +55,14 @@ private slots:
 private:
     JitterPlot* page() { return world_->navigator.loadedPage<JitterPlot>(); }
     JitterCanvas* canvas() { return page()->findChild<JitterCanvas*>(QStringLiteral("MyJitter")); }
-    void press(const QString& name) { QTest::mouseClick(page()->findChild<QPushButton*>(name), Qt::LeftButton); }
-    void chooseUnit(const QString& text) { page()->findChild<QLineEdit*>(QStringLiteral("UnitBox"))->setText(text); }
+    void press(const QString& name)
+    {
+        QTest::mouseClick(page()->findChild<QPushButton*>(name), Qt::LeftButton);
+    }
+    void chooseUnit(const QString& text)
+    {
+        page()->findChild<QLineEdit*>(QStringLiteral("UnitBox"))->setText(text);
+    }
     void chooseGap(const QString& text)
     {
         page()->findChild<QLineEdit*>(QStringLiteral("BandGapBox"))->setText(text);
@@ -101,7 +107,8 @@ std::vector<DrawingOp> tst_JitterPlot::points()
 
 void tst_JitterPlot::pageCarriesItsControls()
 {
-    QCOMPARE(page()->windowTitle(), QStringLiteral("Create Jittered Density Plots For Selected Hidden Units"));
+    QCOMPARE(page()->windowTitle(),
+             QStringLiteral("Create Jittered Density Plots For Selected Hidden Units"));
     QCOMPARE(page()->findChild<QLineEdit*>(QStringLiteral("UnitBox"))->text(), QStringLiteral("1"));
     QCOMPARE(page()->findChild<SpinButtons*>(QStringLiteral("UnitUpDown"))->range().maximum, 2);
     QVERIFY(!canvas()->isVisible());
@@ -122,8 +129,10 @@ void tst_JitterPlot::okDrawsOneDotPerPatternAtItsActivity()
     QCOMPARE(ops.at(0).x1, -250.0);
     QCOMPARE(ops.at(0).y1, -500.0);
     QCOMPARE(ops.at(1).kind, DrawingOp::Kind::Clear);
-    const auto title = std::find_if(ops.begin(), ops.end(), [](const DrawingOp& op) { return op.kind == DrawingOp::Kind::Text; });
-    QCOMPARE(QString::fromStdString(title->text), QStringLiteral("Jittered Density Plot Of Hidden Unit 1 Activities"));
+    const auto title = std::find_if(ops.begin(), ops.end(),
+                                    [](const DrawingOp& op) { return op.kind == DrawingOp::Kind::Text; });
+    QCOMPARE(QString::fromStdString(title->text),
+             QStringLiteral("Jittered Density Plot Of Hidden Unit 1 Activities"));
     const std::vector<DrawingOp> dots = points();
     QCOMPARE(dots.size(), 4u);
     for (const DrawingOp& dot : dots) {
@@ -169,7 +178,8 @@ void tst_JitterPlot::darkenTakesTheUnitInTheBoxUnderTheOldTitle()
     for (const DrawingOp& op : canvas()->ops())
         if (op.kind == DrawingOp::Kind::Text && op.text.starts_with("Jittered")) {
             ++titles;
-            QCOMPARE(QString::fromStdString(op.text), QStringLiteral("Jittered Density Plot Of Hidden Unit 1 Activities"));
+            QCOMPARE(QString::fromStdString(op.text),
+                     QStringLiteral("Jittered Density Plot Of Hidden Unit 1 Activities"));
         }
     QCOMPARE(titles, 1);
 }

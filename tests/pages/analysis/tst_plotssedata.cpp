@@ -77,7 +77,8 @@ void tst_PlotSSEdata::cleanup()
 // Epochs 0, 100, 200, ...; SSE 1, 1/2, 1/3, ...
 void tst_PlotSSEdata::setHistory(int rows)
 {
-    for (int r = 1; r <= rows; ++r) world_->state->SSEHistory[static_cast<std::size_t>(r)] = {100.0 * (r - 1), 1.0 / r};
+    for (int r = 1; r <= rows; ++r)
+        world_->state->SSEHistory[static_cast<std::size_t>(r)] = {100.0 * (r - 1), 1.0 / r};
     world_->state->SSEHistoryCount = static_cast<std::int16_t>(rows);
 }
 
@@ -151,8 +152,9 @@ void tst_PlotSSEdata::chartLooksAsDescribed()
              QStringLiteral("Print The Graph"));
     QCOMPARE(page->findChild<QPushButton*>(QStringLiteral("CloseThisForm"))->text(),
              QStringLiteral("Exit This Page"));
-    QVERIFY(page->findChild<QLabel*>(QStringLiteral("Label1"))->text().startsWith(
-        QStringLiteral("To work with this graph electronically")));
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("Label1"))
+                ->text()
+                .startsWith(QStringLiteral("To work with this graph electronically")));
 }
 
 void tst_PlotSSEdata::oneBarPerHistoryRow_data()
@@ -339,7 +341,8 @@ void tst_PlotSSEdata::printGoesThroughTheClipboard()
 
     // The PDF holds one page with the picture at its full size.
     QCOMPARE(pdfPages(printing_->files().at(0)), 1);
-    const QString images = popplerOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), printing_->files().at(0)});
+    const QString images =
+        popplerOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), printing_->files().at(0)});
     QVERIFY2(images.contains(QStringLiteral(" %1 ").arg(chartPixels.width()))
                  && images.contains(QStringLiteral(" %1 ").arg(chartPixels.height())),
              qPrintable(images));

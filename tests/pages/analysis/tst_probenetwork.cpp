@@ -68,7 +68,8 @@ void tst_ProbeNetwork::pageCarriesItsControls()
 {
     ProbeNetwork* page = probePage();
     QVERIFY(page != nullptr);
-    QCOMPARE(page->windowTitle(), QStringLiteral("Perceptron Program -- Probe Responses To Selected Patterns"));
+    QCOMPARE(page->windowTitle(),
+             QStringLiteral("Perceptron Program -- Probe Responses To Selected Patterns"));
     QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("PatternBox"))->text(), QStringLiteral("1"));
     QCOMPARE(page->findChild<SpinButtons*>(QStringLiteral("PatternUpDown"))->range().maximum, 4);
     auto* results = page->findChild<QPlainTextEdit*>(QStringLiteral("ResultsText"));
@@ -88,14 +89,14 @@ void tst_ProbeNetwork::newestBlockIsOnTop()
     probe(QStringLiteral("2"));
     probe(QStringLiteral("1"));
     // Every weight zero: every activity 0.5.
-    const QString block1 = QStringLiteral(
-        "Pattern: 1\t+.00\t+.00\t\r\n---------------\r\n"
-        "Response (A):\t+.50\t\r\nDesired  (D):\t+.00\t\r\nError  (D-A):\t-.50\t\r\n"
-        "=============================================\r\n");
-    const QString block2 = QStringLiteral(
-        "Pattern: 2\t+.00\t+1.00\t\r\n---------------\r\n"
-        "Response (A):\t+.50\t\r\nDesired  (D):\t+1.00\t\r\nError  (D-A):\t+.50\t\r\n"
-        "=============================================\r\n");
+    const QString block1 =
+        QStringLiteral("Pattern: 1\t+.00\t+.00\t\r\n---------------\r\n"
+                       "Response (A):\t+.50\t\r\nDesired  (D):\t+.00\t\r\nError  (D-A):\t-.50\t\r\n"
+                       "=============================================\r\n");
+    const QString block2 =
+        QStringLiteral("Pattern: 2\t+.00\t+1.00\t\r\n---------------\r\n"
+                       "Response (A):\t+.50\t\r\nDesired  (D):\t+1.00\t\r\nError  (D-A):\t+.50\t\r\n"
+                       "=============================================\r\n");
     QCOMPARE(probePage()->resultsText(), block1 + block2);
     QString shown = block1 + block2;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -158,20 +159,19 @@ void tst_ProbeNetwork::printoutHasTitleThenText()
     for (const QString& line : lines) words.append(QString(line).replace(gaps, QStringLiteral(" ")));
     // pdftotext leaves out the empty lines before the first text and after the
     // title: the word positions below show them.
-    const QStringList expected{
-        QStringLiteral("Results Of Testing Distributed Memory On xor.net"),
-        QStringLiteral("Pattern: 1 +.00 +.00"),
-        QStringLiteral("---------------"),
-        QStringLiteral("Response (A): +.50"),
-        QStringLiteral("Desired (D): +.00"),
-        QStringLiteral("Error (D-A): -.50"),
-        QStringLiteral("============================================="),
-        QStringLiteral("Pattern: 2 +.00 +1.00"),
-        QStringLiteral("---------------"),
-        QStringLiteral("Response (A): +.50"),
-        QStringLiteral("Desired (D): +1.00"),
-        QStringLiteral("Error (D-A): +.50"),
-        QStringLiteral("=============================================")};
+    const QStringList expected{QStringLiteral("Results Of Testing Distributed Memory On xor.net"),
+                               QStringLiteral("Pattern: 1 +.00 +.00"),
+                               QStringLiteral("---------------"),
+                               QStringLiteral("Response (A): +.50"),
+                               QStringLiteral("Desired (D): +.00"),
+                               QStringLiteral("Error (D-A): -.50"),
+                               QStringLiteral("============================================="),
+                               QStringLiteral("Pattern: 2 +.00 +1.00"),
+                               QStringLiteral("---------------"),
+                               QStringLiteral("Response (A): +.50"),
+                               QStringLiteral("Desired (D): +1.00"),
+                               QStringLiteral("Error (D-A): +.50"),
+                               QStringLiteral("=============================================")};
     words.removeAll(QString());
     QCOMPARE(words, expected);
 
@@ -180,8 +180,10 @@ void tst_ProbeNetwork::printoutHasTitleThenText()
     const std::vector<PdfWord> boxes = pdfWords(printing_->files().first());
     QVERIFY(boxes.size() > 3);
     QCOMPARE(boxes.at(0).text, QStringLiteral("Results"));
-    const auto first = std::find_if(boxes.begin(), boxes.end(), [](const PdfWord& w) { return w.text == QStringLiteral("Pattern:"); });
-    const auto rule = std::find_if(first, boxes.end(), [](const PdfWord& w) { return w.text.startsWith(QLatin1Char('-')); });
+    const auto first = std::find_if(boxes.begin(), boxes.end(),
+                                    [](const PdfWord& w) { return w.text == QStringLiteral("Pattern:"); });
+    const auto rule = std::find_if(first, boxes.end(),
+                                   [](const PdfWord& w) { return w.text.startsWith(QLatin1Char('-')); });
     QVERIFY(first != boxes.end() && rule != boxes.end());
     const double bodyLine = rule->yMin - first->yMin;
     const double titleToText = first->yMin - boxes.at(0).yMin;

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QTest>
 
-
 using namespace tolvane;
 using namespace pagetest;
 using tolvane::test::FileSizeLimit;
@@ -147,12 +146,14 @@ void tst_SaveResults::save(MessageAnswer overwrite)
 
 void tst_SaveResults::checkOnly(int index)
 {
-    for (int box = 0; box < 7; ++box) control<QCheckBox>(indexedName("Check1", box))->setChecked(box == index);
+    for (int box = 0; box < 7; ++box)
+        control<QCheckBox>(indexedName("Check1", box))->setChecked(box == index);
 }
 
 void tst_SaveResults::controlsAndDefaults()
 {
-    QCOMPARE(page_->windowTitle(), QStringLiteral("Save Results To A Text File -- Heskel Neural Network Code"));
+    QCOMPARE(page_->windowTitle(),
+             QStringLiteral("Save Results To A Text File -- Heskel Neural Network Code"));
     const QList<QPair<QString, QString>> captions{
         {"FileButton", "Create A New Filename"},
         {"DirButton", "Create A New Directory"},
@@ -192,9 +193,12 @@ void tst_SaveResults::typedNamesGetTxt_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no extension") << "results" << "results.txt";
-    QTest::newRow(".txt") << "results.txt" << "results.txt";
-    QTest::newRow(".TXT") << "RESULTS.TXT" << "RESULTS.TXT.txt";
+    QTest::newRow("no extension") << "results"
+                                  << "results.txt";
+    QTest::newRow(".txt") << "results.txt"
+                          << "results.txt";
+    QTest::newRow(".TXT") << "RESULTS.TXT"
+                          << "RESULTS.TXT.txt";
 }
 
 void tst_SaveResults::typedNamesGetTxt()
@@ -236,9 +240,12 @@ void tst_SaveResults::refusedNamesCreateNothing_data()
         QTest::addRow("%s: the parent", button) << button << "..";
         QTest::addRow("%s: a NUL", button) << button << QString("a") + QChar(0) + "b";
         QTest::addRow("%s: a line end", button) << button << "two\nlines";
-        QTest::addRow("%s: a next-line character", button) << button << QString("two") + QChar(0x85) + "lines";
-        QTest::addRow("%s: a direction override", button) << button << QString("stluser") + QChar(0x202E) + "txt.exe";
-        QTest::addRow("%s: a zero-width space", button) << button << QString("zero") + QChar(0x200B) + "width";
+        QTest::addRow("%s: a next-line character", button)
+            << button << QString("two") + QChar(0x85) + "lines";
+        QTest::addRow("%s: a direction override", button)
+            << button << QString("stluser") + QChar(0x202E) + "txt.exe";
+        QTest::addRow("%s: a zero-width space", button)
+            << button << QString("zero") + QChar(0x200B) + "width";
         QTest::addRow("%s: a byte order mark", button) << button << QChar(0xFEFF) + QString("results");
     }
 }
@@ -287,20 +294,25 @@ void tst_SaveResults::savingWritesTheChosenSections()
     save();
     const QByteArray header = contentsOf(directory_->filePath("header.txt"));
     QCOMPARE(header.count("\r\n"), 7);
-    QVERIFY(header.contains("Date Of Analysis: " + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).toUtf8()
+    QVERIFY(header.contains("Date Of Analysis: "
+                            + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).toUtf8()
                             + "\r\r\n"));
 
     // Each box alone adds its own section, whatever its place in the list.
-    const QList<QPair<int, QByteArray>> sections{
-        {1, "Network Type:"},     {2, "Network Outputs To"},          {3, "sum of squared error was"},
-        {4, "Connection weights"}, {0, "The set of input patterns"}, {5, "The set of desired outputs"},
-        {6, "Network SSE as a function"}};
+    const QList<QPair<int, QByteArray>> sections{{1, "Network Type:"},
+                                                 {2, "Network Outputs To"},
+                                                 {3, "sum of squared error was"},
+                                                 {4, "Connection weights"},
+                                                 {0, "The set of input patterns"},
+                                                 {5, "The set of desired outputs"},
+                                                 {6, "Network SSE as a function"}};
     for (const auto& [box, heading] : sections) {
         checkOnly(box);
         typeName(QStringLiteral("box%1").arg(box));
         save();
         const QByteArray written = contentsOf(directory_->filePath(QStringLiteral("box%1.txt").arg(box)));
-        QVERIFY2(written.startsWith(header.left(header.indexOf("Date Of Analysis"))), qPrintable(QString::number(box)));
+        QVERIFY2(written.startsWith(header.left(header.indexOf("Date Of Analysis"))),
+                 qPrintable(QString::number(box)));
         for (const auto& [other, otherHeading] : sections)
             QCOMPARE(written.contains(otherHeading), other == box);
     }
@@ -338,8 +350,9 @@ void tst_SaveResults::overwriteAsksFirst()
 
     const QList<Message>& asked = world_->messages.messages();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked.first(), (Message{"File already exists -- overwrite it?", "Pre-existing Filename",
-                                     MessageIcon::Question, MessageButtons::YesNo}));
+    QCOMPARE(asked.first(),
+             (Message{"File already exists -- overwrite it?", "Pre-existing Filename", MessageIcon::Question,
+                      MessageButtons::YesNo}));
     QCOMPARE(defaultAnswer(MessageButtons::YesNo), MessageAnswer::No);
     const QByteArray now = contentsOf(directory_->filePath("old.txt"));
     if (answer == MessageAnswer::No) {
@@ -371,7 +384,8 @@ void tst_SaveResults::failedSavesKeepTheEarlierFile()
     QString path = earlier;
 
     if (failure == "read-only folder") {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(folder,
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     } else if (failure == "read-only file") {
         QFile::setPermissions(earlier, QFile::ReadOwner | QFile::ReadGroup);
     } else if (failure == "folder vanished") {
@@ -453,7 +467,8 @@ void tst_SaveResults::newDirectoryIsMadeAndEntered()
     clickOn(control<QPushButton>("DirButton"));
 
     const QString made = directory_->filePath("runs");
-    QCOMPARE(world_->messages.inputRequests(), (QList<InputRequest>{{"Enter name of directory:", "Create Directory"}}));
+    QCOMPARE(world_->messages.inputRequests(),
+             (QList<InputRequest>{{"Enter name of directory:", "Create Directory"}}));
     QVERIFY(QFileInfo(made).isDir());
     QCOMPARE(QDir::currentPath(), made);
     QCOMPARE(control<FileList>("File1")->path(), made);
@@ -498,8 +513,9 @@ void tst_SaveResults::closeUnloadsThePage()
 // Keyboard only: Tab reaches every control, the sections in the report's order.
 void tst_SaveResults::tabWalksThePageInOrder()
 {
-    const QStringList order{"Drive1", "Dir1", "File1", "FileButton", "DirButton", "Check1(1)", "Check1(2)",
-                            "Check1(3)", "Check1(4)", "Check1(0)", "Check1(5)", "Check1(6)", "SaveFile", "Command2"};
+    const QStringList order{"Drive1",    "Dir1",      "File1",     "FileButton", "DirButton",
+                            "Check1(1)", "Check1(2)", "Check1(3)", "Check1(4)",  "Check1(0)",
+                            "Check1(5)", "Check1(6)", "SaveFile",  "Command2"};
     page_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(page_));
     control(order.first())->setFocus(Qt::TabFocusReason);
@@ -528,8 +544,10 @@ void tst_SaveResults::nameButtonsShareTheWidthOfTheLists()
     const QRect dirButton = control("DirButton")->geometry();
     QCOMPARE(fileButton.left(), files.left());
     QCOMPARE(dirButton.right(), files.right());
-    QVERIFY2(dirButton.left() - fileButton.right() > 8,
-             qPrintable(QStringLiteral("%1 pixels between the buttons").arg(dirButton.left() - fileButton.right() - 1)));
+    QVERIFY2(
+        dirButton.left() - fileButton.right() > 8,
+        qPrintable(
+            QStringLiteral("%1 pixels between the buttons").arg(dirButton.left() - fileButton.right() - 1)));
     QCOMPARE(fileButton.top(), dirButton.top());
     QVERIFY(fileButton.top() > files.bottom());
 }

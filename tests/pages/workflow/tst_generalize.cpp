@@ -77,7 +77,10 @@ private:
     void readNewFile() const { clickOn(control<QPushButton>("ReadNewFile")); }
     QStringList information() const;
     bool informationShown() const;
-    Message critical(const QString& text) const { return {text, "Tolvane", MessageIcon::Critical, MessageButtons::OkCancel}; }
+    Message critical(const QString& text) const
+    {
+        return {text, "Tolvane", MessageIcon::Critical, MessageButtons::OkCancel};
+    }
     void expectOldPatterns() const;
     bool focusOnActivePage() const;
     QString pressUntilFocused(Qt::Key key, const QString& name) const;
@@ -143,7 +146,8 @@ bool tst_Generalize::doubleClick(const QString& name) const
 QStringList tst_Generalize::information() const
 {
     QStringList texts;
-    for (int box = 0; box < 4; ++box) texts.append(control<QLineEdit>(indexedName("OutputText", box))->text());
+    for (int box = 0; box < 4; ++box)
+        texts.append(control<QLineEdit>(indexedName("OutputText", box))->text());
     return texts;
 }
 
@@ -169,16 +173,19 @@ void tst_Generalize::expectOldPatterns() const
 
 void tst_Generalize::controlsBeforeACheck()
 {
-    QCOMPARE(page_->windowTitle(), QStringLiteral("Perceptron -- Load A Different File To Test Generalization"));
+    QCOMPARE(page_->windowTitle(),
+             QStringLiteral("Perceptron -- Load A Different File To Test Generalization"));
     QCOMPARE(captionOf(control("ReadNewFile")), QStringLiteral("Read The New File"));
     QCOMPARE(captionOf(control("Command2")), QStringLiteral("Exit This Form"));
     QCOMPARE(captionOf(control("FileLabel")),
              QStringLiteral("Use \"Double Clicks\" To Choose A New File For Testing The Current Network"));
-    QVERIFY(captionOf(control("Label2")).startsWith("If you load a file from this form, then it will replace"));
+    QVERIFY(
+        captionOf(control("Label2")).startsWith("If you load a file from this form, then it will replace"));
     QVERIFY(captionOf(control("Label1")).startsWith("This form can be used to read in a new file"));
-    const QStringList captions{"File Information", "File Name:", "# of Output Units:", "# of Input Units:",
-                               "# of Patterns:"};
-    for (int label = 0; label < 5; ++label) QCOMPARE(captionOf(control(indexedName("Label8", label))), captions[label]);
+    const QStringList captions{"File Information",
+                               "File Name:", "# of Output Units:", "# of Input Units:", "# of Patterns:"};
+    for (int label = 0; label < 5; ++label)
+        QCOMPARE(captionOf(control(indexedName("Label8", label))), captions[label]);
     QVERIFY(!informationShown());
     QCOMPARE(files()->pattern(), QStringLiteral("*.net"));
     QCOMPARE(files()->path(), directory_->path());
@@ -244,7 +251,8 @@ void tst_Generalize::readingKeepsTheNetwork()
     QVERIFY(state.HiddenUnits == before.HiddenUnits);
     QVERIFY(state.OutputUnits == before.OutputUnits);
     for (int i = 1; i <= 2; ++i)
-        for (int h = 1; h <= 3; ++h) QCOMPARE(state.InputHiddenWeights(i, h), before.InputHiddenWeights(i, h));
+        for (int h = 1; h <= 3; ++h)
+            QCOMPARE(state.InputHiddenWeights(i, h), before.InputHiddenWeights(i, h));
     for (int h = 1; h <= 3; ++h) QCOMPARE(state.HiddenOutputWeights(h, 1), before.HiddenOutputWeights(h, 1));
     QVERIFY(!world_->navigator.isLoaded(page_));
 }
@@ -386,9 +394,10 @@ void tst_Generalize::aFailedAllocationShowsTheOutOfMemoryForm()
         if (std::string shown = notTheOutOfMemoryForm(*world_); !shown.empty()) return shown;
         const NetworkState& after = *world_->state;
         if (after.NumPatterns != before.NumPatterns || after.PatternFileName != before.PatternFileName
-            || !(after.InputPatterns == before.InputPatterns) || !(after.DesiredOutputs == before.DesiredOutputs)
-            || !(after.InputHiddenWeights == before.InputHiddenWeights) || after.EpochCount != before.EpochCount
-            || after.FreshStart != before.FreshStart)
+            || !(after.InputPatterns == before.InputPatterns)
+            || !(after.DesiredOutputs == before.DesiredOutputs)
+            || !(after.InputHiddenWeights == before.InputHiddenWeights)
+            || after.EpochCount != before.EpochCount || after.FreshStart != before.FreshStart)
             return std::string("the old patterns or the network changed");
         return std::string();
     });
@@ -493,7 +502,8 @@ void tst_Generalize::keyboardAloneReadsOrLeaves()
 
     QCOMPARE(pressUntilFocused(Qt::Key_Tab, "File2"), QStringLiteral("Dir2 File2"));
     QTest::keyClick(files(), Qt::Key_Home);
-    for (int step = 0; step < 10 && files()->fileName() != "six.net"; ++step) QTest::keyClick(files(), Qt::Key_Down);
+    for (int step = 0; step < 10 && files()->fileName() != "six.net"; ++step)
+        QTest::keyClick(files(), Qt::Key_Down);
     QCOMPARE(files()->fileName(), QStringLiteral("six.net"));
     QTest::keyClick(files(), Qt::Key_Return);
     QVERIFY(informationShown());

@@ -297,9 +297,10 @@ void tst_LoadFile::aNamedPipeIsRefusedWithoutWaiting()
 
     const QList<Message>& asked = world_->messages.messages();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].text, QStringLiteral("The pattern file \"%1\" cannot be opened: it is a named pipe, "
-                                           "not a regular file.")
-                                .arg(pipe));
+    QCOMPARE(asked[0].text,
+             QStringLiteral("The pattern file \"%1\" cannot be opened: it is a named pipe, "
+                            "not a regular file.")
+                 .arg(pipe));
     QCOMPARE(asked[0].icon, MessageIcon::Exclamation);
     QCOMPARE(unchangedSince(before, informationBefore), QString());
 }
@@ -343,9 +344,10 @@ void tst_LoadFile::aFileTooLargeForTheMemoryIsRefused()
 
     const QList<Message>& asked = world_->messages.messages();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].text, QStringLiteral("Holding the patterns of the pattern file \"xor.net\" (4 patterns of "
-                                           "2 inputs and 1 output) needs 2.2 KB of memory, but only 1000 bytes "
-                                           "is available."));
+    QCOMPARE(asked[0].text,
+             QStringLiteral("Holding the patterns of the pattern file \"xor.net\" (4 patterns of "
+                            "2 inputs and 1 output) needs 2.2 KB of memory, but only 1000 bytes "
+                            "is available."));
     QCOMPARE(asked[0].icon, MessageIcon::Exclamation);
     QCOMPARE(asked[0].title, QStringLiteral("Tolvane"));
     QCOMPARE(unchangedSince(before, {"shape.net", "2", "3", "1", "5"}), QString());

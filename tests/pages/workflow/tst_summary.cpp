@@ -110,8 +110,8 @@ void tst_Summary::progressFollowsTheStepsAndTheSummaryOpens()
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         steps.append(value);
         // The bar is set to 0 and then shown, as the build starts.
-        shownWhileBuilding = shownWhileBuilding && (value == 0 || bar->isVisible()) && label->text() == Patience
-                             && bar->maximum() == 41 && bar->minimum() == 0;
+        shownWhileBuilding = shownWhileBuilding && (value == 0 || bar->isVisible())
+            && label->text() == Patience && bar->maximum() == 41 && bar->minimum() == 0;
         listsLocked = listsLocked && !control<QListWidget>("TestList")->isEnabled();
         // The window repaints between steps, but its close box waits for the end.
         if (value == 20) page_->close();
@@ -154,9 +154,10 @@ void tst_Summary::whenNothingOpensItTheUserIsToldWhereItIs()
     QVERIFY(QFile::exists(file));
     QCOMPARE(world_->messages.messages().size(), 1);
     const Message& message = world_->messages.messages().first();
-    QCOMPARE(message.text, QStringLiteral("The summary could not be opened in a spreadsheet application.\r"
-                                          "It is saved as:\r")
-                               + QDir::toNativeSeparators(file));
+    QCOMPARE(message.text,
+             QStringLiteral("The summary could not be opened in a spreadsheet application.\r"
+                            "It is saved as:\r")
+                 + QDir::toNativeSeparators(file));
     QCOMPARE(message.buttons, MessageButtons::Ok);
 }
 
@@ -173,11 +174,12 @@ void tst_Summary::aFailureGivesTheErrorReportAndLeavesNoFile()
 
     QCOMPARE(world_->messages.messages().size(), 1);
     const Message& message = world_->messages.messages().first();
-    const QString report = QStringLiteral("This version of the code has encountered an error with excel.\r"
-                                          "It would be helpful if you could report this error to %1\r"
-                                          "Please include the following error message as well as\r"
-                                          "where the error occured and what version of windows you are using:\r")
-                               .arg(QString::fromUtf8(MaintainersContact().data(), qsizetype(MaintainersContact().size())));
+    const QString report =
+        QStringLiteral("This version of the code has encountered an error with excel.\r"
+                       "It would be helpful if you could report this error to %1\r"
+                       "Please include the following error message as well as\r"
+                       "where the error occured and what version of windows you are using:\r")
+            .arg(QString::fromUtf8(MaintainersContact().data(), qsizetype(MaintainersContact().size())));
     QVERIFY2(message.text.startsWith(report), qPrintable(message.text));
     QVERIFY(message.text.contains("could not be made"));
     QCOMPARE(message.buttons, MessageButtons::Ok);

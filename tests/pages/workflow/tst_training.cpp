@@ -569,7 +569,8 @@ void tst_Training::testOnANewProblemThenTrainOn()
     QCOMPARE(state.NumPatterns, 6);
     QCOMPARE(state.NumHidden, trained.NumHidden);
     QCOMPARE(state.EpochCount, 0);
-    for (int h = 1; h <= state.NumHidden; ++h) QCOMPARE(state.HiddenUnits[h].Threshold, trained.HiddenUnits[h].Threshold);
+    for (int h = 1; h <= state.NumHidden; ++h)
+        QCOMPARE(state.HiddenUnits[h].Threshold, trained.HiddenUnits[h].Threshold);
     for (int i = 1; i <= 2; ++i)
         for (int h = 1; h <= state.NumHidden; ++h)
             QCOMPARE(state.InputHiddenWeights(i, h), trained.InputHiddenWeights(i, h));
@@ -668,7 +669,7 @@ void tst_Training::windowActivationMeasuresAfreshOncePerActivation()
     QSignalSpy activations(page, &Page::activated);
     PAGETEST_WAIT_VERIFY(page->isActiveWindow());   // the first showing measured before this
     QTest::qWait(20);
-    QCOMPARE(activations.count(), 0);         // the window system's answer measures nothing more
+    QCOMPARE(activations.count(), 0);   // the window system's answer measures nothing more
     QVERIFY(HoldsFreshResponses(*world_->state));
 
     setup_->activateWindow();
