@@ -9,7 +9,9 @@ foreach(object IN LISTS OBJECTS)
   endif()
   string(REPLACE "\n" ";" lines "${symbols}")
   foreach(line IN LISTS lines)
-    if(line MATCHES " [WV] " AND NOT line MATCHES "::x86_64(_v[34])?::")
+    # DW.ref.__gxx_personality_v0 is the pointer to the exception personality
+    # routine that position-independent objects share; no code of any level.
+    if(line MATCHES " [WV] " AND NOT line MATCHES "::x86_64(_v[34])?::" AND NOT line MATCHES " DW\\.ref\\.__gxx_personality_v0$")
       message(FATAL_ERROR "${object} shares inline code with other levels: ${line}")
     endif()
   endforeach()

@@ -319,9 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                NetworkFileProblem::NotANetworkFile, "no format version"},
         Damage{"BinaryJunk",
                [](const std::string&) {
-                   return std::string("\x7f"
-                                      "ELF\x02\x01\x01\0\0\0\xff\xfe",
-                                      14);
+                   // The start of an executable, its NULs included.
+                   static constexpr char Junk[] = "\x7f"
+                                                  "ELF\x02\x01\x01\0\0\0\xff\xfe";
+                   return std::string(Junk, sizeof Junk - 1);
                },
                NetworkFileProblem::NotANetworkFile, "not a network saved by Tolvane"},
         Damage{"APatternFile",
