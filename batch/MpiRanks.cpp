@@ -73,17 +73,6 @@ private:
     int size_ = 1;
 };
 
-class SingleRank final : public Ranks {
-public:
-    int Rank() const override { return 0; }
-    int Size() const override { return 1; }
-    std::vector<std::int64_t> Share(std::vector<std::int64_t> fromFirst) override { return fromFirst; }
-    int ShareCode(int code) override { return code; }
-    void SendRow(const std::string&) override {}
-    void SendEnd() override {}
-    std::optional<std::string> ReceiveRow(int&) override { return {}; }
-};
-
 // mpirun of Open MPI (and srun with PMIx) tells its processes so.
 bool StartedByMpirun()
 {

@@ -28,6 +28,19 @@ public:
     virtual std::optional<std::string> ReceiveRow(int& ended) = 0;
 };
 
+// A process on its own: rank 0 of 1 (a build without Open MPI, or one not
+// started by mpirun).
+class SingleRank final : public Ranks {
+public:
+    int Rank() const override { return 0; }
+    int Size() const override { return 1; }
+    std::vector<std::int64_t> Share(std::vector<std::int64_t> fromFirst) override { return fromFirst; }
+    int ShareCode(int code) override { return code; }
+    void SendRow(const std::string&) override {}
+    void SendEnd() override {}
+    std::optional<std::string> ReceiveRow(int&) override { return {}; }
+};
+
 // Joins the MPI job when the program was started by mpirun (and built with
 // Open MPI); otherwise this process is rank 0 of 1.
 std::unique_ptr<Ranks> StartRanks(int& argc, char**& argv);
