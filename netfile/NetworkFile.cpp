@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -11,7 +12,9 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 
@@ -465,17 +468,29 @@ SavedNetwork ReadBody(LineReader& lines)
     return saved;
 }
 
+// Opened without waiting (a FIFO put in the file's place must not hang the
+// program) and checked on the open descriptor, so what is read is what was
+// checked.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& text)
 {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT) return std::string("It cannot be found: ") + std::strerror(errno) + ".";
+        return std::string("It cannot be opened: ") + std::strerror(errno) + ".";
+    }
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return std::string("It cannot be found: ") + std::strerror(errno) + ".";
-    if (!S_ISREG(info.st_mode)) return std::string("It is not a file.");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::string("It cannot be opened: ") + std::strerror(errno) + ".";
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::string("It could not be read to its end.");
-    return std::nullopt;
+    std::optional<std::string> reason;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) reason = "It is not a file.";
+    char block[65536];
+    while (!reason) {
+        const ssize_t got = read(descriptor, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) reason = "It could not be read to its end.";
+        if (got <= 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    close(descriptor);
+    return reason;
 }
 
 }   // namespace

@@ -358,6 +358,18 @@ INSTANTIATE_TEST_SUITE_P(
                NetworkFileProblem::Damaged, "input-hidden-weights row 1 holds 1 values, not 3"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A FIFO in the file's place is refused at once, not waited on.
+TEST(NetworkFile, AFifoIsRefusedWithoutWaiting)
+{
+    TempFolder folder;
+    const std::string path = folder.File("fifo.tolnet");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const NetworkFileResult result = ReadNetworkFile(path);
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(result.Error->Problem, NetworkFileProblem::CannotOpen);
+    EXPECT_NE(result.Error->Message.find("It is not a file."), std::string::npos) << result.Error->Message;
+}
+
 TEST(NetworkFile, AFileThatIsNotThereCannotBeOpened)
 {
     TempFolder folder;
