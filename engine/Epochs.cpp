@@ -21,29 +21,28 @@ MaybeFault TrainEpoch(NetworkState& state)
     SetPatternOrder(state);
     const int numPatterns = state.NumPatterns;
     if (numPatterns == 0) return {};
-    // Learning a pattern and presenting the next one share the sweep over the
-    // input-to-hidden weights when the network learns by rows.
     const PathChoice path = ChoosePath(state);
-    const bool fused = path.Way == Route::Rows && state.NumHidden > 0;
     const auto& order = state.PatternOrder;
 
     int p = order[1];
     MaybeFault fault = PresentPatternUnchecked(state, p);
-    for (int slot = 1; !fault; ++slot) {
-        const bool last = slot == numPatterns;
-        if (fused && !last) {
-            const int next = order[slot + 1];
-            fault = path.Kernels->TrainRowsAndSum(state, path.Kinds, next);
-            if (fault) break;
-            p = next;
-            if (!path.Kernels->PresentFromSummedInputs(state, p, path.Kinds))
-                fault = PresentPatternUnitByUnit(state, p);
-            continue;
+    if (path.Way == Route::Rows && state.NumHidden > 0) {
+        // The kernels take the epoch from the first slot on, handing a pattern
+        // back only when its presentation may meet a fault.
+        for (int slot = 1; !fault;) {
+            const EpochRun run = path.Kernels->TrainInOrder(state, path.Kinds, slot);
+            if (run.Slot == 0) return {};
+            p = order[run.Slot];
+            fault = run.Fault ? run.Fault : PresentPatternUnitByUnit(state, p);
+            slot = run.Slot;
         }
-        fault = TrainPatternUnchecked(state);
-        if (fault || last) break;
-        p = order[slot + 1];
-        fault = PresentPatternUnchecked(state, p);
+    } else {
+        for (int slot = 1; !fault; ++slot) {
+            fault = TrainPatternUnchecked(state);
+            if (fault || slot == numPatterns) break;
+            p = order[slot + 1];
+            fault = PresentPatternUnchecked(state, p);
+        }
     }
     if (fault) fault->Pattern = p;
     return fault;

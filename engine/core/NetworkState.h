@@ -163,6 +163,8 @@ struct EngineWorkspace {
     Array2D<double> MeasureHiddenActivity;
     Array2D<double> MeasureOutputNet;
     Array2D<double> MeasureOutputActivity;
+    Array2D<double> EpochHidden;   // the units' fields while an epoch learns by rows, a row each
+    Array2D<double> EpochOutput;
 };
 
 // The training set one pattern file defines: its sizes and pattern arrays. The

@@ -22,6 +22,16 @@ struct LayerKinds {
     bool Uniform() const { return Hidden != UnitKind::None && Output != UnitKind::None; }
 };
 
+// How far TrainInOrder took an epoch. The unit records then hold what the
+// step by step path leaves in them.
+struct EpochRun {
+    MaybeFault Fault;   // met by the learning step of the pattern in slot Slot
+    // Without a fault: the slot whose pattern must now be presented by the
+    // rules' own loops (a value may have stopped being finite), or 0 when the
+    // epoch is done.
+    int Slot = 0;
+};
+
 // Every operation is for hidden and output layers of one unit kind each. The
 // presentations return false when a value may have stopped being finite; the
 // caller then presents the pattern again by the rules' own loops, which meet
@@ -49,11 +59,11 @@ struct KernelSet {
     bool (*PresentRows)(NetworkState& state, int pattern, LayerKinds kinds);
     MaybeFault (*TrainRowsSummingAhead)(NetworkState& state, LayerKinds kinds);
 
-    // An epoch's pair of steps in one sweep: learn the pattern presented and
-    // sum pattern `next`'s hidden net inputs from the new weights, then
-    // present `next` from those sums.
-    MaybeFault (*TrainRowsAndSum)(NetworkState& state, LayerKinds kinds, int next);
-    bool (*PresentFromSummedInputs)(NetworkState& state, int next, LayerKinds kinds);
+    // An epoch's learning steps from slot `slot` of the pattern order on, the
+    // pattern of that slot having been presented: each pattern is learned, the
+    // next one's hidden net inputs are summed in the same sweep over the
+    // input-to-hidden weights, and the next is presented from them. See EpochRun.
+    EpochRun (*TrainInOrder)(NetworkState& state, LayerKinds kinds, int slot);
 
     // Measures patterns 1.. several at a time, up to but not including the
     // last, adding their scores into total in file order and leaving the units

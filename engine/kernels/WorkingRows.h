@@ -26,4 +26,13 @@ void SizeWorkRow(Array2D<double>& row, int units);
 // Rows 0..rows-1 of a working array sized for units 1..units.
 void SizeWorkRows(Array2D<double>& rows, int count, int units);
 
+// Notes that pattern p is being presented by rows, for the sums a learning
+// step makes ahead (EngineWorkspace::SummedAhead).
+[[gnu::always_inline]] inline void NotePresented(NetworkState& state, int p)
+{
+    EngineWorkspace& work = state.Workspace;
+    work.InFileOrder = p == (work.LastPresented < state.NumPatterns ? work.LastPresented + 1 : 1);
+    work.LastPresented = p;
+}
+
 }   // namespace tolvane

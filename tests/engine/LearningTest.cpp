@@ -445,6 +445,9 @@ TEST_P(EpochFault, IsNamedAsThePlainLoopNamesIt)
     const MaybeFault fault = TrainEpoch(epoch);
     ASSERT_TRUE(fault);
     EXPECT_EQ(*fault, *expected) << fault->Describe() << " / " << expected->Describe();
+    // A presentation that meets a fault does so after a whole learning step,
+    // so the units and weights are those of the plain loop.
+    if (c.Operation == "PresentPattern") ExpectIdentical(epoch, loop);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,6 +460,58 @@ INSTANTIATE_TEST_SUITE_P(
         return std::get<0>(info.param).Name + "_" + std::get<1>(info.param) + "_"
             + LevelName(std::get<2>(info.param));
     });
+
+// An epoch that learns by rows hands a pattern to the rules' own loops when
+// its presentation may have met a value out of range, and takes the epoch
+// back after it. Here every presentation does: in hidden units 1, 3, 5 and 9,
+// which share a lane at every vector width, the checks of the activation
+// (e^-x of a logistic near 1e308, the exponent of a Gaussian near -1e308) add
+// up past the double range while every value is finite. The epoch must still
+// leave exactly what the plain loop leaves.
+class EpochHandover : public AtKernelLevel<std::string, int, std::string> {};
+
+TEST_P(EpochHandover, LeavesWhatThePlainLoopLeaves)
+{
+    const auto& [networkType, patterns, level] = GetParam();
+    constexpr int Inputs = 6, Hidden = 12, Outputs = 9;
+    std::vector<std::vector<double>> inputs(patterns), targets(patterns);
+    std::mt19937 generator(41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < patterns; ++p) {
+        for (int i = 0; i < Inputs; ++i) inputs[p].push_back(unit(generator));
+        for (int k = 0; k < Outputs; ++k) targets[p].push_back(unit(generator) < 0.5 ? 0.0 : 1.0);
+    }
+    NetworkState epoch = MakeNetwork(Inputs, Hidden, Outputs, inputs, targets, networkType, false);
+    Scramble(epoch, 17, 1.0);
+    // A threshold far out and no weights in: x = theta + net = -709.7 for a
+    // logistic, x = net - theta = 5.7e153 for a Gaussian (their gains are so
+    // small that the weights barely move).
+    const double farOut = networkType == "IntDev" ? -709.7 : -5.7e153;
+    for (const int j : {1, 3, 5, 9}) {
+        epoch.HiddenUnits[j].Threshold = farOut;
+        for (int i = 1; i <= Inputs; ++i) epoch.InputHiddenWeights(i, j) = 0;
+    }
+    epoch.Random.PinSeed(5);
+    NetworkState loop = epoch;
+
+    for (int n = 0; n < 3; ++n) {
+        if (MaybeFault f = TrainEpoch(epoch)) FAIL() << f->Describe();
+        SetPatternOrder(loop);
+        for (int slot = 1; slot <= loop.NumPatterns; ++slot) {
+            ASSERT_FALSE(PresentPatternUnitByUnit(loop, loop.PatternOrder[slot]));
+            ASSERT_FALSE(TrainPatternUnitByUnit(loop));
+        }
+    }
+    ExpectIdentical(epoch, loop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EpochHandover,
+                         ::testing::Combine(::testing::Values("IntDev", "Value"), ::testing::Values(1, 6),
+                                            ::testing::ValuesIn(KernelLevels())),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param))
+                                 + "_patterns_" + LevelName(std::get<2>(info.param));
+                         });
 
 // A learning step that follows presentations in file order sums the next
 // pattern's hidden net inputs ahead. Whatever happens before that pattern is
