@@ -52,12 +52,18 @@ inline void OverColumnGroups(int lastColumn, Kernel&& kernel)
 // is broadcast once and eight independent chains of additions keep the adders
 // busy.
 inline constexpr int SumsPerSumPass = Width == 4 ? 8 : 4;
-// Several patterns at once: four patterns times this many vectors of sums.
-inline constexpr int SumsPerPatternPass = VectorRegisters / 8;
-// Learning: the gains are read from memory as operands of the products, so
-// only the sums (or the probe) take registers, and the fewer passes a layer
-// needs, the fewer broadcasts and loop steps it costs.
-inline constexpr int SumsPerTrainPass = VectorRegisters / 2;
+// Several patterns at once (MeasuredTogether of them) times this many vectors
+// of sums: eight patterns of three vectors with AVX-512, six of two with AVX2,
+// four of two with SSE2 (the best measured).
+inline constexpr int SumsPerPatternPass = Width == 8 ? 3 : 2;
+// Learning: with AVX2 and AVX-512 the gains of a pass are taken into
+// registers before it runs down the rows, and a pass is narrow (measured
+// best: a row then waits on nothing but its own weights). With SSE2 they are
+// read from memory as operands of the products, so only the sums take
+// registers and the fewer passes a layer needs, the fewer broadcasts and loop
+// steps it costs.
+inline constexpr bool GainsInRegisters = Width >= 4;
+inline constexpr int SumsPerTrainPass = GainsInRegisters ? 4 : VectorRegisters / 2;
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column` (Fresh: net(c) = the sum, from zero).
@@ -129,26 +135,23 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
     });
 }
 
-// net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 4).
+// net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 8).
+template <int Most>
 inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns,
                                           int senders, const Array2D<double>& w)
 {
-    switch (patterns) {
-    case 4:
-        AccumulateNetInputsOfPatterns<4>(net, a, senders, w);
-        break;
-    case 3:
-        AccumulateNetInputsOfPatterns<3>(net, a, senders, w);
-        break;
-    case 2:
-        AccumulateNetInputsOfPatterns<2>(net, a, senders, w);
-        break;
-    case 1:
-        AccumulateNetInputsOfPatterns<1>(net, a, senders, w);
-        break;
-    default:
-        break;
+    if constexpr (Most > 0) {
+        if (patterns == Most)
+            AccumulateNetInputsOfPatterns<Most>(net, a, senders, w);
+        else
+            AccumulateNetInputsOfPatterns<Most - 1>(net, a, patterns, senders, w);
     }
+}
+
+inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns,
+                                          int senders, const Array2D<double>& w)
+{
+    AccumulateNetInputsOfPatterns<8>(net, a, patterns, senders, w);
 }
 
 // w(s, c) += gain(c) x a(s) for the V vectors of receiving units that start at
@@ -176,6 +179,9 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
     Vec acc[V];
     for (int v = 0; v < V; ++v) acc[v] = Vec{};
     const double* g = gain + column;
+    Vec gains[V];
+    if constexpr (GainsInRegisters)
+        for (int v = 0; v < V; ++v) gains[v] = Load(g + v * Width);
     // The row pointer and stride are taken once for the same reason. Two rows
     // a turn, as in AccumulateColumns.
     double* row = w.Row(0) + column;
@@ -186,7 +192,8 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
         const Vec as = Broadcast(a[s]);
         const Vec xs = Next ? Broadcast(x[s]) : Vec{};
         for (int v = 0; v < V; ++v) {
-            const Vec updated = Load(row + v * Width) + Load(g + v * Width) * as;
+            const Vec gv = GainsInRegisters ? gains[v] : Load(g + v * Width);
+            const Vec updated = Load(row + v * Width) + gv * as;
             Store(row + v * Width, updated);
             if constexpr (Next)
                 acc[v] += xs * updated;

@@ -323,7 +323,7 @@ MaybeFault TrainRowsSummingAhead(NetworkState& state, LayerKinds kinds)
 // so it can present several at once and read each weight row once for all of
 // them. Each pattern's sums, activities and errors are formed exactly as
 // PresentPattern forms them.
-constexpr int MeasuredTogether = 4;
+constexpr int MeasuredTogether = kernels::Width == 8 ? 8 : kernels::Width == 4 ? 6 : 4;
 
 struct MeasureRows {
     double* HiddenNet[MeasuredTogether];
