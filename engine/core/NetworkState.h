@@ -165,6 +165,7 @@ struct EngineWorkspace {
     Array2D<double> MeasureOutputActivity;
     Array2D<double> EpochHidden;   // the units' fields while an epoch learns by rows, a row each
     Array2D<double> EpochOutput;
+    Array2D<double> EpochOutputWeights;   // the hidden-to-output weights turned: (output, hidden)
 };
 
 // The training set one pattern file defines: its sizes and pattern arrays. The

@@ -41,8 +41,13 @@ struct Presented {
     const double* Target = nullptr;   // the desired outputs of the pattern
 };
 
-// The fields that outlast a presentation, and the two presentations.
+// The fields that outlast a presentation, the two presentations, and the
+// hidden-to-output weights turned, (output, hidden): the epoch changes both
+// copies alike, and the turned one gives each hidden unit's back-propagated
+// sum a vector of hidden units at a time (the same products, added in the
+// same order, as a sum along a row of the weights).
 struct EpochRows {
+    Array2D<double>* TurnedWeights;
     double* HiddenThreshold;
     double* HiddenError;   // the back-propagated sums
     double* HiddenGain;
@@ -68,7 +73,8 @@ EpochRows SizedEpochRows(NetworkState& state)
     for (int r = 0; r < OutputRows; ++r) kernels::ZeroColumns(work.EpochOutput.Row(r), state.NumOutputs);
     const auto hidden = [&work](int r) { return work.EpochHidden.Row(r); };
     const auto output = [&work](int r) { return work.EpochOutput.Row(r); };
-    EpochRows rows{hidden(4), hidden(5), hidden(6), output(6), output(7), output(8), {}, {}};
+    EpochRows rows{
+        &work.EpochOutputWeights, hidden(4), hidden(5), hidden(6), output(6), output(7), output(8), {}, {}};
     rows.Now = {0, hidden(0), hidden(2), output(0), output(2), output(4), nullptr};
     rows.Next = {0, hidden(1), hidden(3), output(1), output(3), output(5), nullptr};
     return rows;
@@ -77,9 +83,16 @@ EpochRows SizedEpochRows(NetworkState& state)
 const double* InputRow(const NetworkState& state, int p) { return state.InputPatterns.Row(p); }
 
 // The rows take the units' fields as the records hold them, with pattern p
-// presented.
+// presented, and the turned copy the weights.
 void GatherFields(const NetworkState& state, EpochRows& rows, int p)
 {
+    Array2D<double>& turned = *rows.TurnedWeights;
+    if (turned.LastRow() != state.NumOutputs || turned.LastColumn() != state.NumHidden)
+        turned.Dimension(state.NumOutputs, state.NumHidden);
+    for (int j = 1; j <= state.NumHidden; ++j) {
+        const double* w = state.HiddenOutputWeights.Row(j);
+        for (int k = 1; k <= state.NumOutputs; ++k) turned(k, j) = w[k];
+    }
     rows.Now.Pattern = p;
     rows.Now.Target = state.DesiredOutputs.Row(p);
     for (int j = 1; j <= state.NumHidden; ++j) {
@@ -228,14 +241,15 @@ MaybeFault LearnPattern(NetworkState& state, LayerKinds kinds, EpochRows& rows, 
     if (kinds.Output == UnitKind::Value)
         for (int first = 1; first <= numOutputs; first += Width)
             Store(now.OutputError + first, Load(rows.OutputDelta + first));
-    bool finite =
-        kernels::TrainWeightRows(state.HiddenOutputWeights, numHidden, now.HiddenActivity, rows.OutputGain);
+    // w(j, k) + G(k) x a(j) in both copies; the turned one's pass also sums
+    // e(k) x w(j, k) over k for each hidden unit j, and tells for both whether
+    // a new weight left the double range.
+    kernels::StepWeightRows(state.HiddenOutputWeights, numHidden, now.HiddenActivity, rows.OutputGain);
+    bool finite = kernels::TrainWeightRowsAndSum(*rows.TurnedWeights, numOutputs, rows.OutputGain,
+                                                 now.HiddenActivity, rows.OutputDelta, rows.HiddenError);
     if (state.DirectConnections)
         finite =
             kernels::TrainWeightRows(state.InputOutputWeights, numInputs, input, rows.OutputGain) && finite;
-    finite = kernels::BackpropagatedSums(std::as_const(state.HiddenOutputWeights), numHidden, numOutputs,
-                                         rows.OutputDelta, rows.HiddenError)
-        && finite;
     if (!state.FreezeThresholds)
         finite = StepThresholds(kinds.Output, numOutputs, rows.OutputGain, rows.OutputThreshold) && finite;
     if (!finite) {

@@ -154,25 +154,33 @@ inline void AccumulateNetInputsOfPatterns(double* const* net, const double* cons
     AccumulateNetInputsOfPatterns<8>(net, a, patterns, senders, w);
 }
 
+// What a pass over weight rows sums besides changing the weights.
+enum class Summing {
+    Probe,   // the new weights, for the probe
+    Next,    // the next pattern's net inputs
+    None,    // nothing: the caller learns of a weight out of range another way
+};
+
 // w(s, c) += gain(c) x a(s) for the V vectors of receiving units that start at
-// `column`, sending units 1..senders. With Next, the next pattern's sums
-// nextNet(c) = the sum of x(s) x w(s, c), from zero, take each new weight
+// `column`, sending units 1..senders. With Summing::Next, the next pattern's
+// sums nextNet(c) = the sum of x(s) x w(s, c), from zero, take each new weight
 // while it is still in a register (same bits as changing every row first and
 // summing afterwards).
 //
-// Every new weight reaches `probe`: an infinity or NaN among them leaves the
-// probe not finite. Without Next the new weights are summed for it; with Next
-// the next pattern's sums serve, since x(s) x w is an infinity or NaN whenever
-// w is (0 x infinity is a NaN) and a sum that has met one stays not finite. Either sum
-// can also overflow on its own with values near the top of the double range,
-// so the probe only tells the caller where to look (see the callers' exact
-// search).
+// Every new weight reaches `probe` unless nothing is summed: an infinity or
+// NaN among them leaves the probe not finite. With Summing::Probe the new
+// weights are summed for it; with Summing::Next the next pattern's sums
+// serve, since x(s) x w is an infinity or NaN whenever w is (0 x infinity is a
+// NaN) and a sum that has met one stays not finite. Either sum can also
+// overflow on its own with values near the top of the double range, so the
+// probe only tells the caller where to look (see the callers' exact search).
 //
 // The activities come by value: the vector stores may alias anything, so an
 // accessor reached through a reference would be read again for every row.
-// The gains, read again for every row for the same reason, come straight
-// from the first level of the cache as operands of the products.
-template <int V, bool Next, typename Activities>
+// The gains would be read again for every row for the same reason: they are
+// taken into registers first, or come straight from the first level of the
+// cache as operands of the products (see GainsInRegisters).
+template <int V, Summing Sums, typename Activities>
 inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, const double* gain,
                          const double* x, double* nextNet, int column, Vec& probe)
 {
@@ -190,19 +198,19 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
     for (int s = 1; s <= senders; ++s) {
         row += stride;
         const Vec as = Broadcast(a[s]);
-        const Vec xs = Next ? Broadcast(x[s]) : Vec{};
+        const Vec xs = Sums == Summing::Next ? Broadcast(x[s]) : Vec{};
         for (int v = 0; v < V; ++v) {
             const Vec gv = GainsInRegisters ? gains[v] : Load(g + v * Width);
             const Vec updated = Load(row + v * Width) + gv * as;
             Store(row + v * Width, updated);
-            if constexpr (Next)
+            if constexpr (Sums == Summing::Next)
                 acc[v] += xs * updated;
-            else
+            else if constexpr (Sums == Summing::Probe)
                 acc[v] += updated;
         }
     }
     for (int v = 0; v < V; ++v) {
-        if constexpr (Next) Store(nextNet + column + v * Width, acc[v]);
+        if constexpr (Sums == Summing::Next) Store(nextNet + column + v * Width, acc[v]);
         probe += acc[v];
     }
 }
@@ -215,7 +223,7 @@ inline bool TrainWeightRows(Array2D<double>& w, int senders, const Activities& a
 {
     Vec probe{};
     OverColumnGroups<SumsPerTrainPass>(w.LastColumn(), [&]<int V>(int column) {
-        TrainColumns<V, false>(w, senders, a, gain, nullptr, nullptr, column, probe);
+        TrainColumns<V, Summing::Probe>(w, senders, a, gain, nullptr, nullptr, column, probe);
     });
     return AllFinite(probe);
 }
@@ -228,9 +236,20 @@ inline bool TrainWeightRowsAndSum(Array2D<double>& w, int senders, const Activit
 {
     Vec probe{};
     OverColumnGroups<SumsPerTrainPass>(w.LastColumn(), [&]<int V>(int column) {
-        TrainColumns<V, true>(w, senders, a, gain, x, nextNet, column, probe);
+        TrainColumns<V, Summing::Next>(w, senders, a, gain, x, nextNet, column, probe);
     });
     return AllFinite(probe);
+}
+
+// TrainWeightRows for a caller that learns whether the new weights are finite
+// from another sum of the same values.
+template <typename Activities>
+inline void StepWeightRows(Array2D<double>& w, int senders, const Activities& a, const double* gain)
+{
+    Vec unused{};
+    OverColumnGroups<SumsPerTrainPass>(w.LastColumn(), [&]<int V>(int column) {
+        TrainColumns<V, Summing::None>(w, senders, a, gain, nullptr, nullptr, column, unused);
+    });
 }
 
 // Width rows in, Width columns out: lane t of column l is lane l of row t.

@@ -461,6 +461,52 @@ INSTANTIATE_TEST_SUITE_P(
             + LevelName(std::get<2>(info.param));
     });
 
+// The output units' half of an epoch's learning step: when the hidden units'
+// back-propagated sums leave the double range (every weight into the outputs
+// near the top of the range, activities of the hidden units near 1e-300, so
+// the presentation itself stays finite and the outputs learn nothing), the
+// fault is the plain loop's "BackpropagateErrors" of the same unit and
+// pattern.
+class EpochOutputFault : public AtKernelLevel<int, int, std::string> {};
+
+TEST_P(EpochOutputFault, IsNamedAsThePlainLoopNamesIt)
+{
+    const auto& [hidden, outputs, level] = GetParam();
+    constexpr int Inputs = 5, Patterns = 3;
+    std::vector<std::vector<double>> inputs(Patterns), targets(Patterns);
+    for (int p = 0; p < Patterns; ++p) {
+        for (int i = 0; i < Inputs; ++i) inputs[p].push_back(0.1 * ((i + p) % 4));
+        for (int k = 0; k < outputs; ++k) targets[p].push_back(k % 3 == 0 ? 1.0 : 0.0);
+    }
+    NetworkState epoch = MakeNetwork(Inputs, hidden, outputs, inputs, targets, "IntDev", false);
+    Scramble(epoch, 7, 0.5);
+    for (int j = 1; j <= hidden; ++j) {
+        epoch.HiddenUnits[j].Threshold = -690;
+        for (int k = 1; k <= outputs; ++k) epoch.HiddenOutputWeights(j, k) = 1e308;
+    }
+    epoch.RandomizeOrder = false;
+    NetworkState loop = epoch;
+
+    MaybeFault expected = PresentPattern(loop, 1);
+    ASSERT_FALSE(expected);
+    expected = TrainUnitByUnit(loop);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(expected->Operation, "BackpropagateErrors");
+    expected->Pattern = 1;
+    const MaybeFault fault = TrainEpoch(epoch);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault, *expected) << fault->Describe() << " / " << expected->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EpochOutputFault,
+                         ::testing::Combine(::testing::Values(12, 40), ::testing::Values(9, 35),
+                                            ::testing::ValuesIn(KernelLevels())),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "_hidden_"
+                                 + std::to_string(std::get<1>(info.param)) + "_outputs_"
+                                 + LevelName(std::get<2>(info.param));
+                         });
+
 // An epoch that learns by rows hands a pattern to the rules' own loops when
 // its presentation may have met a value out of range, and takes the epoch
 // back after it. Here every presentation does: in hidden units 1, 3, 5 and 9,
