@@ -1,6 +1,8 @@
 #pragma once
 // The loops over whole rows of a weight array that the row paths are built
-// from, compiled with their kernel set (see KernelSet.h).
+// from, compiled with their kernel set (see KernelSet.h). They have internal
+// linkage, as they had inside one file: the compiler then inlines them where
+// they run rather than sharing one copy between the files that use them.
 //
 // They are written with the compiler's vector extension in blocks of Width
 // receiving units. Every lane is its own receiving unit: a sum over sending
@@ -17,6 +19,7 @@
 
 namespace tolvane::kernels {
 inline namespace TOLVANE_KERNEL_LEVEL {
+namespace {
 
 // Zeroes columns 1..lastColumn of a working row (and the rest of their vectors).
 inline void ZeroColumns(double* row, int lastColumn)
@@ -56,14 +59,14 @@ inline constexpr int SumsPerSumPass = Width == 4 ? 8 : 4;
 // of sums: eight patterns of three vectors with AVX-512, six of two with AVX2,
 // four of two with SSE2 (the best measured).
 inline constexpr int SumsPerPatternPass = Width == 8 ? 3 : 2;
-// Learning: with AVX2 and AVX-512 the gains of a pass are taken into
-// registers before it runs down the rows, and a pass is narrow (measured
-// best: a row then waits on nothing but its own weights). With SSE2 they are
-// read from memory as operands of the products, so only the sums take
-// registers and the fewer passes a layer needs, the fewer broadcasts and loop
-// steps it costs.
+// Learning: with AVX-512 and AVX2 the gains of a pass are taken into
+// registers before it runs down the rows, so a row waits on nothing but its
+// own weights; a pass covers eight vectors with AVX-512 and four with AVX2
+// (the fastest measured). With SSE2 the gains are read from memory as
+// operands of the products, so only the sums take registers, and the fewer
+// passes a layer needs, the fewer broadcasts and loop steps it costs.
 inline constexpr bool GainsInRegisters = Width >= 4;
-inline constexpr int SumsPerTrainPass = GainsInRegisters ? 4 : VectorRegisters / 2;
+inline constexpr int SumsPerTrainPass = Width == 8 ? 8 : Width == 4 ? 4 : VectorRegisters / 2;
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column` (Fresh: net(c) = the sum, from zero).
@@ -331,5 +334,6 @@ inline bool BackpropagatedSums(const Array2D<double>& w, int numHidden, int numO
     return AllFinite(probe);
 }
 
+}   // namespace
 }   // namespace TOLVANE_KERNEL_LEVEL
 }   // namespace tolvane::kernels
