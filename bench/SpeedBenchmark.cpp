@@ -57,6 +57,10 @@ struct Shape {
     int Patterns;
     DataKind Data;
     double Goal;   // smallest acceptable speed relative to FANN with AVX2 or AVX-512 kernels
+    // Higher goals for whole epochs of the larger shapes, with AVX2 and with
+    // AVX-512 (0: Goal holds).
+    double EpochGoalV3 = 0;
+    double EpochGoalV4 = 0;
 
     std::string Name() const { return Layers + "x" + std::to_string(Patterns); }     // in benchmark names
     std::string Label() const { return Layers + " x" + std::to_string(Patterns); }   // in the table
@@ -68,8 +72,8 @@ const std::vector<Shape>& Shapes()
         {"2-2-1", 2, 2, 1, 4, DataKind::ExclusiveOr, 1.3},
         {"8-3-8", 8, 3, 8, 8, DataKind::Encoder, 2.0},
         {"30-10-1", 30, 10, 1, 569, DataKind::Synthetic, 2.0},
-        {"64-32-10", 64, 32, 10, 1797, DataKind::Synthetic, 5.0},
-        {"256-128-32", 256, 128, 32, 1000, DataKind::Synthetic, 5.0},
+        {"64-32-10", 64, 32, 10, 1797, DataKind::Synthetic, 5.0, 7.0, 10.0},
+        {"256-128-32", 256, 128, 32, 1000, DataKind::Synthetic, 5.0, 8.0, 10.0},
     };
     return shapes;
 }
@@ -528,7 +532,12 @@ struct GoalCount {
 
 // The goal of a shape at a level: the baseline x86-64 (SSE2, the oldest
 // processors) only has to keep up with FANN.
-double GoalAt(const Shape& shape, std::string_view level) { return level == "x86-64" ? 1.0 : shape.Goal; }
+double GoalAt(const Shape& shape, std::string_view measure, std::string_view level)
+{
+    if (level == "x86-64") return 1.0;
+    const double epochGoal = level == "x86-64-v4" ? shape.EpochGoalV4 : shape.EpochGoalV3;
+    return measure == "Epochs" && epochGoal > 0 ? epochGoal : shape.Goal;
+}
 
 // "yes" or "NO" against the goal, counted; "n/a" when unmeasured.
 const char* Verdict(std::optional<double> ratio, double goal, GoalCount& goals)
@@ -564,7 +573,7 @@ void RatioRow(const RateKeeper& rates, Statistic statistic, const Shape& shape, 
     if (!fann && !intDev && !value) return;   // left out by a filter
     const auto intDevRatio = Ratio(intDev, fann);
     const auto valueRatio = Ratio(value, fann);
-    const double target = GoalAt(shape, level);
+    const double target = GoalAt(shape, measure, level);
     const char* intDevVerdict = Verdict(intDevRatio, target, intDevGoals);
     const char* valueVerdict = Verdict(valueRatio, target, valueGoals);
     if (!print) return;

@@ -107,13 +107,13 @@ inline void SumNetInputs(double* net, const double* a, int senders, const Array2
 
 // AccumulateColumns for P patterns at once: each weight vector is loaded once
 // and used for every pattern; each pattern's sums keep their own order.
-template <int P, int V>
+template <int P, int V, bool Fresh>
 inline void AccumulateColumnsOfPatterns(double* const* net, const double* const* a, int senders,
                                         const Array2D<double>& w, int column)
 {
     Vec acc[P][V];
     for (int p = 0; p < P; ++p)
-        for (int v = 0; v < V; ++v) acc[p][v] = Load(net[p] + column + v * Width);
+        for (int v = 0; v < V; ++v) acc[p][v] = Fresh ? Vec{} : Load(net[p] + column + v * Width);
     const double* row = w.Row(0) + column;
     const std::size_t stride = w.RowStride();
     for (int s = 1; s <= senders; ++s) {
@@ -129,32 +129,40 @@ inline void AccumulateColumnsOfPatterns(double* const* net, const double* const*
         for (int v = 0; v < V; ++v) Store(net[p] + column + v * Width, acc[p][v]);
 }
 
-template <int P>
+template <int P, bool Fresh>
 inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int senders,
                                           const Array2D<double>& w)
 {
     OverColumnGroups<SumsPerPatternPass>(w.LastColumn(), [&]<int V>(int column) {
-        AccumulateColumnsOfPatterns<P, V>(net, a, senders, w, column);
+        AccumulateColumnsOfPatterns<P, V, Fresh>(net, a, senders, w, column);
     });
 }
 
-// net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 8).
-template <int Most>
+template <int Most, bool Fresh>
 inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns,
                                           int senders, const Array2D<double>& w)
 {
     if constexpr (Most > 0) {
         if (patterns == Most)
-            AccumulateNetInputsOfPatterns<Most>(net, a, senders, w);
+            AccumulateNetInputsOfPatterns<Most, Fresh>(net, a, senders, w);
         else
-            AccumulateNetInputsOfPatterns<Most - 1>(net, a, patterns, senders, w);
+            AccumulateNetInputsOfPatterns<Most - 1, Fresh>(net, a, patterns, senders, w);
     }
 }
 
+// net[p](c) += a[p](s) x w(s, c) for patterns p = 0..patterns-1 (at most 8).
 inline void AccumulateNetInputsOfPatterns(double* const* net, const double* const* a, int patterns,
                                           int senders, const Array2D<double>& w)
 {
-    AccumulateNetInputsOfPatterns<8>(net, a, patterns, senders, w);
+    AccumulateNetInputsOfPatterns<8, false>(net, a, patterns, senders, w);
+}
+
+// net[p](c) = the sum of a[p](s) x w(s, c), from zero, for patterns
+// p = 0..patterns-1 (at most 8).
+inline void SumNetInputsOfPatterns(double* const* net, const double* const* a, int patterns, int senders,
+                                   const Array2D<double>& w)
+{
+    AccumulateNetInputsOfPatterns<8, true>(net, a, patterns, senders, w);
 }
 
 // What a pass over weight rows sums besides changing the weights.

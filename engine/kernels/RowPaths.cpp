@@ -356,19 +356,14 @@ bool MeasureBatch(NetworkState& state, int first, int count, const MeasureRows& 
                   const double* hiddenThreshold, const double* outputThreshold, rules::Score& total)
 {
     const double* input[MeasuredTogether];
-    for (int b = 0; b < count; ++b) {
-        input[b] = state.InputPatterns.Row(first + b);
-        kernels::ZeroColumns(rows.HiddenNet[b], state.NumHidden);
-        kernels::ZeroColumns(rows.OutputNet[b], state.NumOutputs);
-    }
-    kernels::AccumulateNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs,
-                                           state.InputHiddenWeights);
+    for (int b = 0; b < count; ++b) input[b] = state.InputPatterns.Row(first + b);
+    kernels::SumNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs, state.InputHiddenWeights);
     for (int b = 0; b < count; ++b)
         if (!ActivateBlocks(kinds.Hidden, state.NumHidden, rows.HiddenNet[b], hiddenThreshold,
                             rows.HiddenActivity[b]))
             return false;
-    kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, rows.HiddenActivity, count, state.NumHidden,
-                                           state.HiddenOutputWeights);
+    kernels::SumNetInputsOfPatterns(rows.OutputNet, rows.HiddenActivity, count, state.NumHidden,
+                                    state.HiddenOutputWeights);
     if (state.DirectConnections)
         kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, input, count, state.NumInputs,
                                                state.InputOutputWeights);
