@@ -82,6 +82,18 @@ EpochRows SizedEpochRows(NetworkState& state)
 
 const double* InputRow(const NetworkState& state, int p) { return state.InputPatterns.Row(p); }
 
+// Asks for pattern p's rows ahead of use: the patterns come in shuffled order,
+// which the processor cannot foresee, and a set of patterns may well not fit
+// in its nearer caches.
+void PrefetchPattern(const NetworkState& state, int p)
+{
+    constexpr int PerLine = 64 / sizeof(double);
+    const double* input = InputRow(state, p);
+    for (int i = 1; i <= state.NumInputs; i += PerLine) __builtin_prefetch(input + i);
+    const double* desired = state.DesiredOutputs.Row(p);
+    for (int k = 1; k <= state.NumOutputs; k += PerLine) __builtin_prefetch(desired + k);
+}
+
 // The rows take the units' fields as the records hold them, with pattern p
 // presented, and the turned copy the weights.
 void GatherFields(const NetworkState& state, EpochRows& rows, int p)
@@ -296,6 +308,7 @@ EpochRun TrainInOrder(NetworkState& state, LayerKinds kinds, int slot)
     state.Workspace.Ahead.Pattern = 0;
     for (;; ++slot) {
         const int next = slot < last ? order[slot + 1] : 0;
+        if (slot + 2 <= last) PrefetchPattern(state, order[slot + 2]);
         if (MaybeFault fault = LearnPattern(state, kinds, rows, next)) return {fault, slot};
         if (next == 0) break;
         rows.Next.Pattern = next;
