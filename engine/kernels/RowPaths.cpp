@@ -51,12 +51,6 @@ bool ActivateBlocks(UnitKind kind, int count, const double* net, Thresholds thet
     return kernels::AllFinite(probe);
 }
 
-bool ActivateBlocks(UnitKind kind, int count, const double* net, const double* threshold, double* activity)
-{
-    return ActivateBlocks(
-        kind, count, net, [threshold](int first) { return kernels::Load(threshold + first); }, activity);
-}
-
 // Sets NetInput and Activity of units 1..count of one kind from the sums in
 // net; activities also go to `activity`. Returns false when a value may have
 // stopped being finite.
@@ -349,6 +343,22 @@ MeasureRows SizedMeasureRows(NetworkState& state)
     return rows;
 }
 
+// ActivateBlocks for the same units in `patterns` patterns, the vectors of one
+// block of units in every pattern one after the other: they are independent,
+// so the processor works on several exponentials at once.
+bool ActivateBlocksOfPatterns(UnitKind kind, int count, double* const* net, const double* threshold,
+                              double* const* activity, int patterns)
+{
+    Vec probe{};
+    for (int first = 1; first <= count; first += Width) {
+        const Vec theta = kernels::Load(threshold + first);
+        for (int b = 0; b < patterns; ++b)
+            kernels::Store(activity[b] + first,
+                           rules::Activity(kind, kernels::Load(net[b] + first), theta, probe));
+    }
+    return kernels::AllFinite(probe);
+}
+
 // Presents patterns first..first+count-1 without touching the unit records
 // and adds their scores in file order. Returns false, with the total
 // untouched, when a value stopped being finite.
@@ -358,20 +368,20 @@ bool MeasureBatch(NetworkState& state, int first, int count, const MeasureRows& 
     const double* input[MeasuredTogether];
     for (int b = 0; b < count; ++b) input[b] = state.InputPatterns.Row(first + b);
     kernels::SumNetInputsOfPatterns(rows.HiddenNet, input, count, state.NumInputs, state.InputHiddenWeights);
-    for (int b = 0; b < count; ++b)
-        if (!ActivateBlocks(kinds.Hidden, state.NumHidden, rows.HiddenNet[b], hiddenThreshold,
-                            rows.HiddenActivity[b]))
-            return false;
+    if (!ActivateBlocksOfPatterns(kinds.Hidden, state.NumHidden, rows.HiddenNet, hiddenThreshold,
+                                  rows.HiddenActivity, count))
+        return false;
     kernels::SumNetInputsOfPatterns(rows.OutputNet, rows.HiddenActivity, count, state.NumHidden,
                                     state.HiddenOutputWeights);
     if (state.DirectConnections)
         kernels::AccumulateNetInputsOfPatterns(rows.OutputNet, input, count, state.NumInputs,
                                                state.InputOutputWeights);
+    if (!ActivateBlocksOfPatterns(kinds.Output, state.NumOutputs, rows.OutputNet, outputThreshold,
+                                  rows.OutputActivity, count))
+        return false;
     rules::Score batch = total;
     for (int b = 0; b < count; ++b) {
-        double* activity = rows.OutputActivity[b];
-        if (!ActivateBlocks(kinds.Output, state.NumOutputs, rows.OutputNet[b], outputThreshold, activity))
-            return false;
+        const double* activity = rows.OutputActivity[b];
         const double* desired = state.DesiredOutputs.Row(first + b);
         const auto error = [desired, activity](int k) { return rules::OutputError(desired[k], activity[k]); };
         rules::AddScore(batch, rules::PatternScore(state.NumOutputs, error, state.HitCriterion));
