@@ -59,14 +59,17 @@ inline constexpr int SumsPerSumPass = Width == 4 ? 8 : 4;
 // of sums: eight patterns of three vectors with AVX-512, six of two with AVX2,
 // four of two with SSE2 (the best measured).
 inline constexpr int SumsPerPatternPass = Width == 8 ? 3 : 2;
-// Learning: with AVX-512 and AVX2 the gains of a pass are taken into
-// registers before it runs down the rows, so a row waits on nothing but its
-// own weights; a pass covers eight vectors with AVX-512 and four with AVX2
-// (the fastest measured). With SSE2 the gains are read from memory as
-// operands of the products, so only the sums take registers, and the fewer
-// passes a layer needs, the fewer broadcasts and loop steps it costs.
-inline constexpr bool GainsInRegisters = Width >= 4;
+// Learning: with AVX-512 the gains of a pass are taken into registers before
+// it runs down the rows, so a row waits on nothing but its own weights, and
+// so are those of a whole pass with AVX2 (a narrower one, at the end of a
+// layer, runs faster reading them from memory). A pass covers eight vectors
+// with AVX-512 and four with AVX2 (the fastest measured). With SSE2 the gains
+// are read from memory as operands of the products, so only the sums take
+// registers, and the fewer passes a layer needs, the fewer broadcasts and
+// loop steps it costs.
 inline constexpr int SumsPerTrainPass = Width == 8 ? 8 : Width == 4 ? 4 : VectorRegisters / 2;
+template <int V>
+inline constexpr bool GainsInRegisters = Width == 8 || (Width == 4 && V == SumsPerTrainPass);
 
 // net(c) += a(s) x w(s, c) for s = 1..senders, for the V vectors of receiving
 // units that start at column `column` (Fresh: net(c) = the sum, from zero).
@@ -199,7 +202,7 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
     for (int v = 0; v < V; ++v) acc[v] = Vec{};
     const double* g = gain + column;
     Vec gains[V];
-    if constexpr (GainsInRegisters)
+    if constexpr (GainsInRegisters<V>)
         for (int v = 0; v < V; ++v) gains[v] = Load(g + v * Width);
     // The row pointer and stride are taken once for the same reason. Two rows
     // a turn, as in AccumulateColumns.
@@ -211,7 +214,7 @@ inline void TrainColumns(Array2D<double>& w, int senders, const Activities a, co
         const Vec as = Broadcast(a[s]);
         const Vec xs = Sums == Summing::Next ? Broadcast(x[s]) : Vec{};
         for (int v = 0; v < V; ++v) {
-            const Vec gv = GainsInRegisters ? gains[v] : Load(g + v * Width);
+            const Vec gv = GainsInRegisters<V> ? gains[v] : Load(g + v * Width);
             const Vec updated = Load(row + v * Width) + gv * as;
             Store(row + v * Width, updated);
             if constexpr (Sums == Summing::Next)
