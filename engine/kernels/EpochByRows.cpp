@@ -48,6 +48,11 @@ struct Presented {
 // same order, as a sum along a row of the weights).
 struct EpochRows {
     Array2D<double>* TurnedWeights;
+    // The hidden-to-output weights themselves still lack the last learning
+    // step's change (w(j, k) + G(k) x a(j), with Now's activities): the next
+    // presentation makes it in the pass that sums its output net inputs, and
+    // anything that hands the state back makes it first.
+    bool WeightsBehind = false;
     double* HiddenThreshold;
     double* HiddenError;   // the back-propagated sums
     double* HiddenGain;
@@ -73,8 +78,16 @@ EpochRows SizedEpochRows(NetworkState& state)
     for (int r = 0; r < OutputRows; ++r) kernels::ZeroColumns(work.EpochOutput.Row(r), state.NumOutputs);
     const auto hidden = [&work](int r) { return work.EpochHidden.Row(r); };
     const auto output = [&work](int r) { return work.EpochOutput.Row(r); };
-    EpochRows rows{
-        &work.EpochOutputWeights, hidden(4), hidden(5), hidden(6), output(6), output(7), output(8), {}, {}};
+    EpochRows rows{&work.EpochOutputWeights,
+                   false,
+                   hidden(4),
+                   hidden(5),
+                   hidden(6),
+                   output(6),
+                   output(7),
+                   output(8),
+                   {},
+                   {}};
     rows.Now = {0, hidden(0), hidden(2), output(0), output(2), output(4), nullptr};
     rows.Next = {0, hidden(1), hidden(3), output(1), output(3), output(5), nullptr};
     return rows;
@@ -123,9 +136,20 @@ void GatherFields(const NetworkState& state, EpochRows& rows, int p)
     }
 }
 
-// The records take what the rows hold, with the pattern `now` presented.
-void WriteRecords(NetworkState& state, const EpochRows& rows, const Presented& now)
+// The hidden-to-output weights take the change they lack, if any.
+void CatchUpWeights(NetworkState& state, EpochRows& rows)
 {
+    if (!rows.WeightsBehind) return;
+    kernels::StepWeightRows(state.HiddenOutputWeights, state.NumHidden, rows.Now.HiddenActivity,
+                            rows.OutputGain);
+    rows.WeightsBehind = false;
+}
+
+// The records take what the rows hold, with the pattern `now` presented, and
+// the weights catch up.
+void WriteRecords(NetworkState& state, EpochRows& rows, const Presented& now)
+{
+    CatchUpWeights(state, rows);
     const double* input = InputRow(state, now.Pattern);
 #pragma GCC unroll 4
     for (int i = 1; i <= state.NumInputs; ++i) state.InputUnits[i].Activity = input[i];
@@ -173,13 +197,22 @@ bool Activate(UnitKind kind, int count, const double* net, const double* thresho
 
 // Presents pattern `next.Pattern` from the hidden net inputs summed into
 // next.HiddenNet. Returns false when a value may have stopped being finite.
-bool PresentFromSums(const NetworkState& state, LayerKinds kinds, const EpochRows& rows, Presented& next)
+bool PresentFromSums(NetworkState& state, LayerKinds kinds, EpochRows& rows, Presented& next)
 {
     const int numHidden = state.NumHidden;
     const int numOutputs = state.NumOutputs;
     if (!Activate(kinds.Hidden, numHidden, next.HiddenNet, rows.HiddenThreshold, next.HiddenActivity))
         return false;
-    kernels::SumNetInputs(next.OutputNet, next.HiddenActivity, numHidden, state.HiddenOutputWeights);
+    if (rows.WeightsBehind) {
+        // The weights catch up in the same pass: each new weight is summed
+        // while it is in a register. Whether a sum left the double range the
+        // output units' activation tells.
+        (void)kernels::TrainWeightRowsAndSum(state.HiddenOutputWeights, numHidden, rows.Now.HiddenActivity,
+                                             rows.OutputGain, next.HiddenActivity, next.OutputNet);
+        rows.WeightsBehind = false;
+    } else {
+        kernels::SumNetInputs(next.OutputNet, next.HiddenActivity, numHidden, state.HiddenOutputWeights);
+    }
     if (state.DirectConnections)
         kernels::AccumulateNetInputs(next.OutputNet, InputRow(state, next.Pattern), state.NumInputs,
                                      state.InputOutputWeights);
@@ -253,12 +286,13 @@ MaybeFault LearnPattern(NetworkState& state, LayerKinds kinds, EpochRows& rows, 
     if (kinds.Output == UnitKind::Value)
         for (int first = 1; first <= numOutputs; first += Width)
             Store(now.OutputError + first, Load(rows.OutputDelta + first));
-    // w(j, k) + G(k) x a(j) in both copies; the turned one's pass also sums
-    // e(k) x w(j, k) over k for each hidden unit j, and tells for both whether
-    // a new weight left the double range.
-    kernels::StepWeightRows(state.HiddenOutputWeights, numHidden, now.HiddenActivity, rows.OutputGain);
+    // w(j, k) + G(k) x a(j) in the turned copy, whose pass also sums e(k) x
+    // w(j, k) over k for each hidden unit j and tells whether a new weight
+    // left the double range; the weights themselves follow later (see
+    // EpochRows::WeightsBehind).
     bool finite = kernels::TrainWeightRowsAndSum(*rows.TurnedWeights, numOutputs, rows.OutputGain,
                                                  now.HiddenActivity, rows.OutputDelta, rows.HiddenError);
+    rows.WeightsBehind = true;
     if (state.DirectConnections)
         finite =
             kernels::TrainWeightRows(state.InputOutputWeights, numInputs, input, rows.OutputGain) && finite;

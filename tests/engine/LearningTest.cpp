@@ -445,6 +445,8 @@ TEST_P(EpochFault, IsNamedAsThePlainLoopNamesIt)
     const MaybeFault fault = TrainEpoch(epoch);
     ASSERT_TRUE(fault);
     EXPECT_EQ(*fault, *expected) << fault->Describe() << " / " << expected->Describe();
+    // The weights into the output units have had their whole step either way.
+    EXPECT_TRUE(epoch.HiddenOutputWeights == loop.HiddenOutputWeights);
     // A presentation that meets a fault does so after a whole learning step,
     // so the units and weights are those of the plain loop.
     if (c.Operation == "PresentPattern") ExpectIdentical(epoch, loop);
