@@ -112,8 +112,7 @@ void PrefetchPattern(const NetworkState& state, int p)
 void GatherFields(const NetworkState& state, EpochRows& rows, int p)
 {
     Array2D<double>& turned = *rows.TurnedWeights;
-    if (turned.LastRow() != state.NumOutputs || turned.LastColumn() != state.NumHidden)
-        turned.Dimension(state.NumOutputs, state.NumHidden);
+    SizeWorkRows(turned, state.NumOutputs + 1, state.NumHidden);   // rows 0..NumOutputs
     for (int j = 1; j <= state.NumHidden; ++j) {
         const double* w = state.HiddenOutputWeights.Row(j);
         for (int k = 1; k <= state.NumOutputs; ++k) turned(k, j) = w[k];
