@@ -113,6 +113,21 @@ struct Gain {
     T ThresholdStep;   // +G or -G
 };
 
+// The slope d of each activation function at the unit's activity a: a (1 -
+// a), formed as (1 - a) x a, for the logistic; x (-2 pi) a for the Gaussian
+// of argument x.
+template <typename T>
+TOLVANE_RULE T LogisticSlope(T a)
+{
+    return (1.0 - a) * a;
+}
+
+template <typename T>
+TOLVANE_RULE T GaussianSlope(T x, T a)
+{
+    return x * (-2 * Pi) * a;
+}
+
 // field(&UnitRecord::Activity) and the like give the unit's fields as T: one
 // unit's, or a block's in lanes. Only the fields a unit kind uses are read.
 //
@@ -124,13 +139,11 @@ TOLVANE_RULE Gain<T> OutputGain(UnitKind kind, Field field, double eta, T& error
 {
     const T a = field(&UnitRecord::Activity);
     if (kind == UnitKind::IntDev) {
-        const T d = (1.0 - a) * a;
-        const T g = eta * d * error;
+        const T g = eta * LogisticSlope(a) * error;
         return {g, g};
     }
     const T x = ValueArgument(field(&UnitRecord::NetInput), field(&UnitRecord::Threshold));
-    const T d = x * (-2 * Pi) * a;
-    error = d * error - x * field(&UnitRecord::Target);
+    error = GaussianSlope(x, a) * error - x * field(&UnitRecord::Target);
     const T g = eta * error;
     return {g, -g};
 }
@@ -142,13 +155,11 @@ TOLVANE_RULE Gain<T> HiddenGain(UnitKind kind, Field field, double eta, T error)
 {
     const T a = field(&UnitRecord::Activity);
     if (kind == UnitKind::IntDev) {
-        const T d = (1.0 - a) * a;
-        const T g = eta * d * error;
+        const T g = eta * LogisticSlope(a) * error;
         return {g, g};
     }
     const T x = ValueArgument(field(&UnitRecord::NetInput), field(&UnitRecord::Threshold));
-    const T d = x * (-2 * Pi) * a;
-    const T g = eta * (d * error);
+    const T g = eta * (GaussianSlope(x, a) * error);
     return {g, -g};
 }
 
