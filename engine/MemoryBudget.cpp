@@ -204,9 +204,11 @@ std::uint64_t ProblemBytes(const ProblemSizes& sizes)
 
 std::uint64_t NetworkBytes(const NetworkSizes& sizes)
 {
-    // The engine keeps about thirty single rows as wide as a layer to work in.
-    constexpr int WorkingRows = 32;
-    const std::uint64_t working = WorkingRows * Array2DBytes(0, std::max(sizes.NumHidden, sizes.NumOutputs));
+    // The engine keeps about sixty single rows as wide as a layer to work in,
+    // and an epoch a turned copy of the hidden-to-output weights.
+    constexpr int WorkingRows = 64;
+    const std::uint64_t working = WorkingRows * Array2DBytes(0, std::max(sizes.NumHidden, sizes.NumOutputs))
+        + Array2DBytes(sizes.NumOutputs, sizes.NumHidden);
     std::uint64_t bytes = LayerBytes(sizes.NumInputs) + LayerBytes(sizes.NumHidden)
         + LayerBytes(sizes.NumOutputs) + Array2DBytes(sizes.NumInputs, sizes.NumHidden)
         + Array2DBytes(sizes.NumHidden, sizes.NumOutputs) + working;
@@ -216,8 +218,9 @@ std::uint64_t NetworkBytes(const NetworkSizes& sizes)
 
 std::uint64_t HiddenLayerBytes(const NetworkState& state, std::int32_t numHidden)
 {
+    // The hidden-to-output weights count twice: an epoch keeps them turned too.
     return LayerBytes(numHidden) + Array2DBytes(state.NumInputs, numHidden)
-        + Array2DBytes(numHidden, state.NumOutputs) + Array2DBytes(state.NumPatterns, numHidden);
+        + 2 * Array2DBytes(numHidden, state.NumOutputs) + Array2DBytes(state.NumPatterns, numHidden);
 }
 
 std::uint64_t SystemMemoryLeft(const std::filesystem::path& root)

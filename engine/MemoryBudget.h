@@ -31,7 +31,8 @@ struct ProblemSizes {
 std::uint64_t ProblemBytes(const ProblemSizes& sizes);
 
 // The arrays of a network: its three layers, its weights (direct connections
-// only when asked for) and the engine's working rows for it.
+// only when asked for) and what the engine works in for it: its working rows
+// and the turned copy of the hidden-to-output weights an epoch keeps.
 struct NetworkSizes {
     std::int32_t NumInputs = 0;
     std::int32_t NumHidden = 0;

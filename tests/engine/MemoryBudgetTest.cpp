@@ -1,10 +1,13 @@
 #include "MemoryBudget.h"
 #include "MemoryLimit.h"
+#include "PublicStuff.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -71,7 +74,52 @@ TEST(MemoryBudget, NetworkCostGrowsWithItsWeights)
     // 32,767 x 32,767 input-hidden weights alone are over 8 GB (costed, never made).
     EXPECT_EQ(Array2DBytes(32767, 32767), 32768ull * (1 + 4096) * 8 * 8);
     EXPECT_GT(NetworkBytes({32767, 32767, 1, false}), 8 * GB);
-    EXPECT_EQ(HiddenLayerBytes(NetworkState{}, 0), sizeof(UnitRecord) + 3 * Array2DBytes(0, 0));
+    // The hidden layer's units, its two weight arrays (the hidden-to-output one
+    // twice: an epoch keeps it turned too) and its response columns.
+    EXPECT_EQ(HiddenLayerBytes(NetworkState{}, 0), sizeof(UnitRecord) + 4 * Array2DBytes(0, 0));
+}
+
+// What the engine allocates the first time it trains and measures a network
+// is within what the network's cost counted for its work: the arrays the
+// network has and costs of its own are left out of both sides. (With
+// AddressSanitizer the heap counts stay at zero and the test shows nothing.)
+TEST(MemoryBudget, AnEpochWorksWithinTheNetworksCost)
+{
+    constexpr int Inputs = 4, Hidden = 300, Outputs = 200, Patterns = 3;
+    NetworkState state;
+    state.NumInputs = Inputs;
+    state.NumHidden = Hidden;
+    state.NumOutputs = Outputs;
+    state.NumPatterns = Patterns;
+    state.NumTargets = Outputs * Patterns;
+    state.InputPatterns.Dimension(Patterns, Inputs);
+    state.DesiredOutputs.Dimension(Patterns, Outputs);
+    state.OutputResponses.Dimension(Patterns, Outputs);
+    state.HiddenResponses.Dimension(Patterns, Hidden);
+    state.PatternOrder.assign(Patterns + 1, 0);
+    for (int p = 1; p <= Patterns; ++p) {
+        for (int i = 1; i <= Inputs; ++i) state.InputPatterns(p, i) = 0.25 * ((p + i) % 4);
+        state.DesiredOutputs(p, p) = 1;
+    }
+    DimensionLayers(state);
+    state.Random.PinSeed(3);
+    RandomizeWeights(state);
+    RandomizeThresholds(state);
+    SetLayerUnitType(state, "IntDev", "Out");
+    SetLayerUnitType(state, "IntDev", "Hidden");
+
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<std::uint64_t>(info.uordblks) + info.hblkhd;
+    };
+    const std::uint64_t before = heapInUse();
+    ASSERT_FALSE(TrainEpoch(state));
+    ASSERT_FALSE(MeasureNetwork(state));
+    const std::uint64_t grown = heapInUse() - std::min(before, heapInUse());
+
+    const std::uint64_t own = 3 * sizeof(UnitRecord) + (Inputs + Hidden + Outputs) * sizeof(UnitRecord)
+        + Array2DBytes(Inputs, Hidden) + Array2DBytes(Hidden, Outputs);
+    EXPECT_LE(grown, NetworkBytes({Inputs, Hidden, Outputs, false}) - own);
 }
 
 struct TextCase {
